@@ -1,0 +1,44 @@
+#include "paths.h"
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace qx {
+
+QString EXECDIRECTORY;
+QString LOGDATADIRECTORY;
+QString LOGDATAPATHFILE;
+QString XMLDIRECTORY;
+QString ENVPATHFILE;
+
+namespace {
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+} // namespace
+
+QString programDirectory()
+{
+    const QString home = qEnvironmentVariable("QX_HOME");
+    if (!home.isEmpty())
+        return withSlash(QDir(home).absolutePath());
+    return withSlash(QCoreApplication::applicationDirPath());
+}
+
+void initPaths(const QString &directory)
+{
+    EXECDIRECTORY = withSlash(directory);
+    LOGDATADIRECTORY = EXECDIRECTORY + QStringLiteral("LOG/");
+    LOGDATAPATHFILE = LOGDATADIRECTORY + clock().now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    XMLDIRECTORY = EXECDIRECTORY + QStringLiteral("XMLDOC/");
+    ENVPATHFILE = EXECDIRECTORY + QStringLiteral("QX_env.ini");
+    QDir().mkpath(LOGDATADIRECTORY);
+    // Windows folds "Log" and "LOG" into one folder; here both exist.
+    QDir().mkpath(EXECDIRECTORY + QStringLiteral("Log"));
+}
+
+} // namespace qx

@@ -1,0 +1,1 @@
+// Filled by the widget seams of the client core.
