@@ -2,6 +2,8 @@
 // Line 1 holds the template names (file base names) and one spare name, since
 // the loader gives the last listed name no template; each further line holds
 // one template. Every character is written as two letters A-P, low nibble first.
+#include "core/envelopes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -12,15 +14,10 @@ namespace {
 
 bool encodeLine(const QString &text, QByteArray &out)
 {
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if (code > 0xFF)
-            return false;
-        out += char('A' + (code & 0x0F));
-        out += char('A' + (code >> 4));
-    }
-    out += '\n';
-    return true;
+    const bool eightBit = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (eightBit)
+        out += qx::en_code(text).toLatin1() + '\n';
+    return eightBit;
 }
 
 } // namespace

@@ -1,0 +1,254 @@
+#include "envelopes.h"
+#include "log.h"
+#include "message_box.h"
+#include "paths.h"
+#include "request_channel.h"
+#include "session.h"
+#include "utilities.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <pugixml.hpp>
+
+namespace qx {
+
+TXMLLIST GXML_DATA;
+
+namespace {
+
+bool parse(pugi::xml_document &doc, const QString &page)
+{
+    const QByteArray utf8 = page.toUtf8();
+    return bool(doc.load_buffer(utf8.constData(), size_t(utf8.size())));
+}
+
+QString attributeAt(const pugi::xml_document &doc, const char *path, const char *attribute)
+{
+    return QString::fromUtf8(doc.select_node(path).node().attribute(attribute).value());
+}
+
+// The template names: comma-separated, an entry with a space or a comma in
+// double quotes.
+QStringList splitNames(const QString &line)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted)
+            names << std::exchange(current, QString());
+        else
+            current += c;
+    }
+    names << current;
+    return names;
+}
+
+// The SQL sits in CDATA sections; a "]]>" inside a value is split across two
+// sections so that no value can end the section early.
+QString cdataSafe(const QString &value)
+{
+    QString safe = value;
+    return safe.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+}
+
+QString templateFor(const char *name)
+{
+    return GTx_XmlFileLoad(XMLDIRECTORY + QLatin1String(name) + QLatin1String(".XML"));
+}
+
+QStringList send(const QString &envelope, int timeoutMs)
+{
+    QStringList pages;
+    int errorCode = 0;
+    if (!dm || !dm->SendSock(envelope, pages, errorCode, timeoutMs))
+        return {};
+    if (pages.isEmpty() || pages.first().trimmed().isEmpty())
+        return {};
+    return pages;
+}
+
+} // namespace
+
+QString en_code(const QString &text)
+{
+    QString encoded;
+    encoded.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const ushort code = c.unicode() & 0xFF;
+        encoded += QChar(u'A' + (code & 0x0F));
+        encoded += QChar(u'A' + (code >> 4));
+    }
+    return encoded;
+}
+
+bool de_code(const QString &line, QString &decoded)
+{
+    decoded.clear();
+    if (line.size() % 2 != 0)
+        return false;
+    decoded.reserve(line.size() / 2);
+    for (qsizetype i = 0; i < line.size(); i += 2) {
+        const int low = line[i].unicode() - u'A';
+        const int high = line[i + 1].unicode() - u'A';
+        if (low < 0 || low > 15 || high < 0 || high > 15)
+            return false;
+        decoded += QChar(low + 16 * high);
+    }
+    return true;
+}
+
+void XmlDataFileRead(const QString &path)
+{
+    QFile file(path.isEmpty() ? EXECDIRECTORY + QStringLiteral("dr.dt") : path);
+    if (!file.exists()) {
+        GMessagebox(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다. \n프로그램 업데이트를 실행한 후 이용 하세요!"),
+                    QStringLiteral("I"));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Log(QStringLiteral("XmlDataFileRead:") + file.errorString());
+        return;
+    }
+    QTextStream in(&file);
+    QString names;
+    if (!de_code(in.readLine(), names)) {
+        Log(QStringLiteral("XmlDataFileRead:line 1 is not encoded"));
+        return;
+    }
+    const QStringList nameList = splitNames(names);
+    // The last listed name gets no template: the loader reads lines 2 to N.
+    for (qsizetype i = 0; i + 1 < nameList.size(); ++i) {
+        if (in.atEnd()) {
+            Log(QStringLiteral("XmlDataFileRead:missing template line %1").arg(i + 2));
+            return;
+        }
+        QString text;
+        if (!de_code(in.readLine(), text)) {
+            Log(QStringLiteral("XmlDataFileRead:line %1 is not encoded").arg(i + 2));
+            return;
+        }
+        GXML_DATA.slXmlName << nameList[i];
+        GXML_DATA.slXmlData << text;
+    }
+}
+
+QString GTx_XmlFileLoad(const QString &path)
+{
+    QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const qsizetype index = GXML_DATA.slXmlName.indexOf(name);
+    return index >= 0 ? GXML_DATA.slXmlData[index] : QString();
+}
+
+QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
+                     const QString &query)
+{
+    QString text = templateText;
+    text.replace(QLatin1String("UserIDString"), cdataSafe(userId));
+    text.replace(QLatin1String("ClientVerString"), CLIENT_VERSION);
+    text.replace(QLatin1String("ClientKeyString"), cdataSafe(clientKey));
+    text.replace(QLatin1String("QueryString"), cdataSafe(query));
+    return text;
+}
+
+QString GTx_Select(const QString &sql, int timeoutMs)
+{
+    const QStringList pages = send(fillTemplate(templateFor("SEL01"), {}, KEY_SELECT, sql), timeoutMs);
+    return pages.isEmpty() ? QString() : pages.first();
+}
+
+QStringList GTx_SelectPages(const QString &sql, int timeoutMs)
+{
+    return send(fillTemplate(templateFor("SEL02"), {}, KEY_SELECT, sql), timeoutMs);
+}
+
+QString GTx_Execute(const QString &sql, const QString &clientKey)
+{
+    const QStringList pages =
+        send(fillTemplate(templateFor("QUERY"), GT_USERIF.ID, clientKey, sql), TIMEOUT_DEFAULT_MS);
+    return pages.isEmpty() ? QString() : pages.first();
+}
+
+QString GetXmlErrorCode(const QString &page)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, page)) {
+        Log(QStringLiteral("GetXmlErrorCode loadXML Error"));
+        return {};
+    }
+    const QString code = attributeAt(doc, "/zemk/Service/Error", "Code");
+    if (code == QLatin1String("0000"))
+        return code;
+    return code + QStringLiteral(" : ") + attributeAt(doc, "/zemk/Service/Error", "Message");
+}
+
+QString GetXmlClientKey(const QString &page)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, page)) {
+        Log(QStringLiteral("GetXmlClientKey loadXML Error"));
+        return {};
+    }
+    return attributeAt(doc, "/zemk/header/ClientKey", "Value");
+}
+
+int GetXmlRecordCount(const QString &page)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, page)) {
+        Log(QStringLiteral("GetXmlRecordCount loadXML Error"));
+        return 0;
+    }
+    const QString count = attributeAt(doc, "/zemk/Service/Data", "Count");
+    bool ok = false;
+    const int value = count.toInt(&ok);
+    if (!ok) {
+        Log(QStringLiteral("GetXmlRecordCount Err : '%1' is not a valid integer value").arg(count));
+        return 0;
+    }
+    return value;
+}
+
+QStringList GetXmlRecords(const QString &page)
+{
+    pugi::xml_document doc;
+    QStringList records;
+    if (!parse(doc, page))
+        return records;
+    for (const pugi::xpath_node &node : doc.select_nodes("/zemk/Service/Data/Result"))
+        records << QString::fromUtf8(node.node().attribute("Value").value());
+    return records;
+}
+
+AnswerRecords readAnswer(const QStringList &pages)
+{
+    AnswerRecords answer;
+    if (pages.isEmpty() || pages.first().trimmed().isEmpty())
+        return answer;
+    for (const QString &page : pages) {
+        const QString error = GetXmlErrorCode(page);
+        if (error.isEmpty()) {
+            answer.status = AnswerRecords::NotXml;
+            return answer;
+        }
+        if (error != QLatin1String("0000")) {
+            answer.status = AnswerRecords::ServerError;
+            answer.error = error;
+            GMessagebox(error, QStringLiteral("ZEMKE"));
+            return answer;
+        }
+        if (GetXmlRecordCount(page) <= 0)
+            continue;
+        for (const QString &record : GetXmlRecords(page))
+            answer.records << GetTextSeperation(RecordSeparator, record);
+    }
+    answer.status = AnswerRecords::Ok;
+    return answer;
+}
+
+} // namespace qx

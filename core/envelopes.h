@@ -1,0 +1,56 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qx {
+
+// The request templates, two index-parallel lists filled once at start-up.
+struct TXMLLIST {
+    QStringList slXmlName;
+    QStringList slXmlData;
+};
+extern TXMLLIST GXML_DATA;
+
+inline const QString CLIENT_VERSION = QStringLiteral("1.01");
+inline const QString KEY_SELECT = QStringLiteral("QBOD8314");
+inline const QString KEY_ORDER_CHANGE = QStringLiteral("ORDERCHANGE");
+inline const QString KEY_STORE_ORDER = QStringLiteral("YQQSELGKYYLK");
+
+// The "dr.dt" line codec: every character as two letters A-P, low nibble
+// first. Decoding fails on an odd length or a letter outside A-P.
+QString en_code(const QString &text);
+bool de_code(const QString &line, QString &decoded);
+
+// Loads "dr.dt" (default: in the program directory) into GXML_DATA.
+void XmlDataFileRead(const QString &path = {});
+// Finds a template by the file name in `path` without directory and
+// extension ("…/XMLDOC/SEL01.XML" → "SEL01"); empty when unknown.
+QString GTx_XmlFileLoad(const QString &path);
+// Fills a template's placeholders in their fixed order.
+QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
+                     const QString &query);
+
+// The three request operations of every screen; they go through `dm`.
+QString GTx_Select(const QString &sql, int timeoutMs = 15000);
+QStringList GTx_SelectPages(const QString &sql, int timeoutMs = 15000);
+QString GTx_Execute(const QString &sql, const QString &clientKey);
+
+// Answer helpers, each on one answer page.
+QString GetXmlErrorCode(const QString &page);
+QString GetXmlClientKey(const QString &page);
+int GetXmlRecordCount(const QString &page);
+QStringList GetXmlRecords(const QString &page);
+
+// The common reading of an answer: no answer, an unreadable page, a server
+// error (already shown in a "ZEMKE" box) or the records split into fields.
+struct AnswerRecords {
+    enum Status { NoAnswer, NotXml, ServerError, Ok };
+    Status status = NoAnswer;
+    QString error;
+    QList<QStringList> records;
+    bool ok() const { return status == Ok; }
+};
+AnswerRecords readAnswer(const QStringList &pages);
+
+} // namespace qx

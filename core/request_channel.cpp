@@ -1,0 +1,292 @@
+#include "request_channel.h"
+#include "log.h"
+#include "message_box.h"
+
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QThread>
+#include <pugixml.hpp>
+
+namespace qx {
+
+QString SERVER_IP = QStringLiteral("127.0.0.1");
+QString SERVER_PORT = QStringLiteral("19994");
+TSOCKET GT_SOCKET;
+Tdm *dm = nullptr;
+
+namespace {
+
+constexpr char SOH = 0x01;
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr int HEADER_CHARS = 14;
+constexpr int MAX_BODY_BYTES = 999999;
+const QString PING_BODY = QStringLiteral("9999");
+
+struct PageInfo {
+    QString page = QStringLiteral("1");
+    QString hasMore = QStringLiteral("N");
+};
+
+// Reads the paging attributes of an answer page; a Data element with any
+// other number of attributes than 3 or 4 counts as a single page.
+PageInfo pageInfoOf(const pugi::xml_document &doc)
+{
+    PageInfo info;
+    const pugi::xml_node data = doc.select_node("/zemk/Service/Data").node();
+    if (!data)
+        return info;
+    const auto attributes = data.attributes();
+    const auto count = std::distance(attributes.begin(), attributes.end());
+    if (count != 3 && count != 4)
+        return info;
+    const QString curPage = QString::fromUtf8(data.attribute("CurPage").value());
+    info.page = curPage.section(QLatin1Char('/'), 0, 0);
+    info.hasMore = QString::fromUtf8(data.attribute("HasMore").value()).toUpper();
+    return info;
+}
+
+} // namespace
+
+QString serverPortForDraw(int draw)
+{
+    static const char *const ports[8] = {"19991", "19992", "19993", "19994", "19981", "19982", "19983", "19984"};
+    return QString::fromLatin1(ports[((draw % 8) + 8) % 8]);
+}
+
+QString pickServerPort(QRandomGenerator &generator)
+{
+    return serverPortForDraw(int(generator.bounded(1000)));
+}
+
+void setServerAddress(const QString &host, const QString &port)
+{
+    SERVER_IP = host;
+    SERVER_PORT = port;
+    GT_SOCKET.IP = host.left(15);
+    GT_SOCKET.PORT = port.left(6);
+}
+
+QByteArray encodeFrame(const QString &body)
+{
+    const QByteArray bytes = body.toUtf8();
+    QByteArray frame;
+    frame.reserve(bytes.size() + HEADER_CHARS + 1);
+    frame += SOH;
+    frame += body == PING_BODY ? "9999" : "0000";
+    frame += '\0';
+    frame += SOH;
+    frame += QByteArray::number(bytes.size()).rightJustified(6, '0');
+    frame += STX;
+    frame += bytes;
+    frame += ETX;
+    return frame;
+}
+
+Tdm::Tdm(QObject *parent)
+    : QObject(parent)
+    , TCPClient(new QTcpSocket(this))
+{
+    tmPing.setInterval(1000);
+    connect(&tmPing, &QTimer::timeout, this, &Tdm::tick);
+}
+
+Tdm::~Tdm()
+{
+    FSendPingCount = 0;
+    tmPing.stop();
+    m_tag = Destroying;
+    disconnectClient();
+}
+
+bool Tdm::Sessioned() const
+{
+    return TCPClient->state() == QAbstractSocket::ConnectedState;
+}
+
+bool Tdm::SockConnect(int timeoutMs)
+{
+    m_tag = Busy;
+    bool connected = true;
+    if (!Sessioned()) {
+        FReConnectCheck = true;
+        m_pending.clear();
+        TCPClient->abort();
+        TCPClient->connectToHost(SERVER_IP, SERVER_PORT.toUShort(), QIODevice::ReadWrite,
+                                 QAbstractSocket::IPv4Protocol);
+        connected = TCPClient->waitForConnected(timeoutMs);
+        if (connected)
+            handleConnected();
+        else
+            TCPClient->abort();
+    }
+    m_tag = Idle;
+    return connected;
+}
+
+void Tdm::SockDisconnect()
+{
+    FReConnectCheck = false;
+    if (Sessioned())
+        disconnectClient();
+}
+
+bool Tdm::SendSock(const QString &sendData, QStringList &slList, int &errorCode, int timeoutMs)
+{
+    errorCode = 0;
+    if (m_tag == Busy) {
+        slList << QString();
+        return false;
+    }
+    const bool isPing = sendData == PING_BODY;
+    if (!isPing)
+        FSendOTPCount = 0;
+    const QByteArray frame = encodeFrame(sendData);
+    // The length field has six digits and ETX ends a frame: such a body
+    // cannot be framed, so nothing is sent.
+    if (frame.size() - HEADER_CHARS - 1 > MAX_BODY_BYTES || sendData.contains(QChar(ETX))) {
+        Log(QStringLiteral("SendSock: request body cannot be framed (%1 bytes)").arg(frame.size() - HEADER_CHARS - 1));
+        slList << QString();
+        return false;
+    }
+
+    tmPing.stop();
+    if (!Sessioned()) {
+        slList << QString();
+        m_tag = Idle;
+        DoReConnect();
+        return false;
+    }
+
+    slList.clear();
+    FSendPingCount = 0;
+    if (OnRequestBegin)
+        OnRequestBegin();
+    m_tag = Busy;
+    TCPClient->write(frame);
+    if (!TCPClient->waitForBytesWritten(timeoutMs) && TCPClient->bytesToWrite() > 0) {
+        failRequest(TCPClient->errorString(), slList);
+        return true;
+    }
+    for (;;) {
+        const std::optional<QString> page = readPage(timeoutMs);
+        if (!page) {
+            failRequest(TCPClient->errorString(), slList);
+            return true;
+        }
+        const bool complete = GetRecvPage(*page);
+        slList << *page;
+        if (complete)
+            break;
+    }
+    errorCode = 0;
+    tmPing.start();
+    m_tag = Idle;
+    if (OnRequestEnd)
+        OnRequestEnd();
+    return true;
+}
+
+// Reads up to the next ETX and drops the header; nothing on time-out or a dropped link.
+std::optional<QString> Tdm::readPage(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        m_pending += TCPClient->readAll();
+        const qsizetype end = m_pending.indexOf(ETX);
+        if (end >= 0) {
+            const QString frame = QString::fromUtf8(m_pending.constData(), end);
+            m_pending.remove(0, end + 1);
+            return frame.size() > HEADER_CHARS ? frame.mid(HEADER_CHARS) : QString();
+        }
+        if (deadline.hasExpired() || !TCPClient->waitForReadyRead(int(deadline.remainingTime())))
+            return std::nullopt;
+    }
+}
+
+void Tdm::failRequest(const QString &error, QStringList &slList)
+{
+    Log(QStringLiteral("socketErr:") + error);
+    slList << QString();
+    m_tag = Idle;
+    tmPing.stop();
+    if (OnRequestEnd)
+        OnRequestEnd();
+    disconnectClient();
+}
+
+bool Tdm::GetRecvPage(const QString &page)
+{
+    pugi::xml_document doc;
+    const QByteArray utf8 = page.toUtf8();
+    if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
+        return true;
+    if (pagePauseMs > 0)
+        QThread::msleep(ulong(pagePauseMs));
+    const PageInfo info = pageInfoOf(doc);
+    if (OnCMNPacketPage)
+        OnCMNPacketPage(info.page, info.hasMore);
+    return info.hasMore == QLatin1String("N");
+}
+
+bool Tdm::DoReConnect()
+{
+    for (;;) {
+        if (FReconnectCount >= RECONNECT_CNT) {
+            GMessagebox(QStringLiteral("서버접속을 할수 없습니다.\r\n프로그램을 종료후 다시 실행하세요."),
+                        QStringLiteral("ZEMKI"));
+            FReconnectCount = 0;
+            return false;
+        }
+        if (SockConnect(TIMEOUT_CONNECT_MS))
+            return false;
+        ++FReconnectCount;
+    }
+}
+
+void Tdm::tick()
+{
+    if (FSendPingCount == SENDPING_CNT) {
+        QStringList answer;
+        int errorCode = 0;
+        SendSock(PING_BODY, answer, errorCode, TIMEOUT_DEFAULT_MS);
+        FSendPingCount = 0;
+    } else {
+        ++FSendPingCount;
+    }
+    if (FSendOTPCount < SENDOPT_CNT)
+        ++FSendOTPCount;
+    else
+        DoReConnect();
+}
+
+void Tdm::disconnectClient()
+{
+    TCPClient->abort();
+    m_pending.clear();
+    handleDisconnected();
+}
+
+void Tdm::handleConnected()
+{
+    if (m_tag == Busy)
+        return;
+    if (OnSessionConnect)
+        OnSessionConnect(this);
+    FReconnectCount = 0;
+}
+
+void Tdm::handleDisconnected()
+{
+    if (m_tag == Destroying)
+        return;
+    FReconnectCount = 0;
+    tmPing.stop();
+    if (FReConnectCheck)
+        DoReConnect();
+    else if (OnSessionDisConnect)
+        OnSessionDisConnect(this);
+}
+
+} // namespace qx

@@ -1,0 +1,103 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+class QRandomGenerator;
+
+namespace qx {
+
+inline constexpr int RECONNECT_CNT = 3;    // connect attempts before giving up
+inline constexpr int SENDPING_CNT = 90;    // idle ticks before a ping
+inline constexpr int SENDOPT_CNT = 7200;   // ticks without a real request before the idle check
+
+inline constexpr int TIMEOUT_DEFAULT_MS = 15000;
+inline constexpr int TIMEOUT_BOARD_MS = 2000;
+inline constexpr int TIMEOUT_CONNECT_MS = 3000;
+
+// Middleware address, set once at start-up before the first connect.
+extern QString SERVER_IP;
+extern QString SERVER_PORT;
+
+struct TSOCKET {
+    QString IP;   // at most 15 characters
+    QString PORT; // at most 6
+};
+extern TSOCKET GT_SOCKET;
+
+// The eight middleware ports, chosen by a draw below 1000 taken modulo 8.
+QString serverPortForDraw(int draw);
+QString pickServerPort(QRandomGenerator &generator);
+// Sets SERVER_IP, SERVER_PORT and GT_SOCKET.
+void setServerAddress(const QString &host, const QString &port);
+
+// Encodes one frame: SOH, code, NUL, SOH, six-digit UTF-8 length, STX, body, ETX.
+QByteArray encodeFrame(const QString &body);
+
+// The single blocking connection to the middleware. Everything runs on the
+// user-interface thread; the busy flag refuses re-entry from code reached
+// while a request or a connect is in progress.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    enum BusyFlag { Idle = 0, Busy = 1, Destroying = 99 };
+
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    bool SockConnect(int timeoutMs);
+    void SockDisconnect();
+    bool SendSock(const QString &sendData, QStringList &slList, int &errorCode, int timeoutMs);
+    bool DoReConnect();
+    bool Sessioned() const;
+
+    // One tick of the 1000 ms keep-alive timer `tmPing`.
+    void tick();
+
+    int tag() const { return m_tag; }
+    QTimer &pingTimer() { return tmPing; }
+    int reconnectCount() const { return FReconnectCount; }
+    int sendPingCount() const { return FSendPingCount; }
+    int sendOtpCount() const { return FSendOTPCount; }
+
+    bool FReConnectCheck = false;
+
+    // Notifications; called only when installed.
+    std::function<void(QObject *)> OnSessionConnect;
+    std::function<void(QObject *)> OnSessionDisConnect;
+    std::function<void(const QString &nowPage, const QString &finalPage)> OnCMNPacketPage;
+
+    // Program-specific duties around each request: the store clears its
+    // status pane, the agency pauses its board timer and restores it after.
+    std::function<void()> OnRequestBegin;
+    std::function<void()> OnRequestEnd;
+
+    // The pause between answer pages (15 ms on the wire).
+    int pagePauseMs = 15;
+
+private:
+    bool GetRecvPage(const QString &page);
+    std::optional<QString> readPage(int timeoutMs);
+    void failRequest(const QString &error, QStringList &slList);
+    void disconnectClient();
+    void handleConnected();
+    void handleDisconnected();
+
+    QTcpSocket *TCPClient;
+    QTimer tmPing;
+    QByteArray m_pending;
+    int m_tag = Idle;
+    int FReconnectCount = 0;
+    int FSendPingCount = 0;
+    int FSendOTPCount = 0;
+};
+
+// The program's one data module; the programs create it at start.
+extern Tdm *dm;
+
+} // namespace qx

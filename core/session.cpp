@@ -1,0 +1,5 @@
+#include "session.h"
+
+namespace qx {
+TUSER_INFO GT_USERIF;
+} // namespace qx

@@ -1,0 +1,252 @@
+#include "core/envelopes.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "core/session.h"
+#include "core/sql_text.h"
+#include "fake_middleware.h"
+#include "recording_presenter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pugixml.hpp>
+
+namespace {
+
+void writeLines(const QString &path, const QStringList &decodedLines)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString &line : decodedLines)
+        f.write(qx::en_code(line).toLatin1() + "\r\n");
+}
+
+QString queryOf(const QByteArray &envelope)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(envelope.constData(), size_t(envelope.size())))
+        return QStringLiteral("<not xml>");
+    QString text;
+    for (pugi::xml_node part : doc.select_node("/zemk/Request/Query").node().children())
+        text += QString::fromUtf8(part.value());
+    return text;
+}
+
+} // namespace
+
+class TestEnvelopes : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    RecordingPresenter m_boxes;
+
+    QString logText() const
+    {
+        QFile f(qx::LOGDATAPATHFILE);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qx::initPaths(m_home.path());
+        qx::setMessagePresenter(&m_boxes);
+    }
+    void init()
+    {
+        qx::GXML_DATA = {};
+        m_boxes.shown.clear();
+        QFile::remove(qx::LOGDATAPATHFILE);
+    }
+
+    void codecIsTwoLettersLowNibbleFirst()
+    {
+        QCOMPARE(qx::en_code(QStringLiteral("A")), QStringLiteral("BE")); // 0x41: low 1, high 4
+        QString decoded;
+        QVERIFY(qx::de_code(QStringLiteral("BEPP"), decoded));
+        QCOMPARE(decoded, QString(QStringLiteral("A") + QChar(0xFF)));
+        QVERIFY(!qx::de_code(QStringLiteral("ABC"), decoded));
+        QVERIFY(!qx::de_code(QStringLiteral("AZ"), decoded));
+    }
+
+    void lastListedNameGetsNoTemplate()
+    {
+        const QString path = m_home.filePath(QStringLiteral("three.dt"));
+        writeLines(path, {QStringLiteral("SEL01,\"MY NAME\",QUERY"), QStringLiteral("<one/>"),
+                          QStringLiteral("<two/>"), QStringLiteral("<three/>")});
+        qx::XmlDataFileRead(path);
+        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList({"SEL01", "MY NAME"}));
+        QCOMPARE(qx::GXML_DATA.slXmlData, QStringList({"<one/>", "<two/>"}));
+        QCOMPARE(qx::GTx_XmlFileLoad(QStringLiteral("QUERY.XML")), QString());
+    }
+
+    void tooFewLinesKeepsWhatWasLoaded()
+    {
+        const QString path = m_home.filePath(QStringLiteral("short.dt"));
+        writeLines(path, {QStringLiteral("A,B,C,SPARE"), QStringLiteral("<a/>")});
+        qx::XmlDataFileRead(path);
+        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList{"A"});
+        QVERIFY(logText().contains(QStringLiteral(") XmlDataFileRead:")));
+    }
+
+    void oneNameLoadsNothing()
+    {
+        const QString path = m_home.filePath(QStringLiteral("one.dt"));
+        writeLines(path, {QStringLiteral("SEL01"), QStringLiteral("<a/>")});
+        qx::XmlDataFileRead(path);
+        QVERIFY(qx::GXML_DATA.slXmlName.isEmpty());
+    }
+
+    void missingFileShowsTheInformationBox()
+    {
+        qx::XmlDataFileRead(m_home.filePath(QStringLiteral("absent.dt")));
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
+        QVERIFY(m_boxes.shown.first().text.startsWith(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다.")));
+        QVERIFY(qx::GXML_DATA.slXmlName.isEmpty());
+    }
+
+    void templateFoundByBareNameCaseSensitively_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("program XMLDOC") << qx::XMLDIRECTORY + QStringLiteral("SEL01.XML") << true;
+        QTest::newRow("other dir and ext") << QStringLiteral("C:\\x\\y\\SEL01.xml") << true;
+        QTest::newRow("no dir") << QStringLiteral("SEL01") << true;
+        QTest::newRow("other case") << QStringLiteral("sel01.xml") << false;
+    }
+    void templateFoundByBareNameCaseSensitively()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, found);
+        qx::GXML_DATA.slXmlName = {QStringLiteral("SEL01")};
+        qx::GXML_DATA.slXmlData = {QStringLiteral("<t/>")};
+        QCOMPARE(qx::GTx_XmlFileLoad(path), found ? QStringLiteral("<t/>") : QString());
+    }
+
+    void builtTemplateStoreRoundTrips()
+    {
+        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList({"SEL01", "SEL02", "QUERY"}));
+        const QString filled = qx::fillTemplate(qx::GTx_XmlFileLoad(QStringLiteral("x/SEL02.XML")), QStringLiteral("store1"),
+                                                qx::KEY_SELECT, QStringLiteral("SELECT 1 WHERE a < 2 AND b = ']]>'"));
+        QCOMPARE(queryOf(filled.toUtf8()), QStringLiteral("SELECT 1 WHERE a < 2 AND b = ']]>'"));
+        QVERIFY(filled.contains(QStringLiteral("Paging=\"Y\"")));
+        QVERIFY(filled.contains(QStringLiteral("<![CDATA[store1]]>")));
+        QVERIFY(filled.contains(QStringLiteral("Value=\"1.01\"")));
+    }
+
+    void operationsSendFilledTemplatesAndReadRecords()
+    {
+        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+        FakeMiddleware server([](const QByteArray &) {
+            FakeMiddleware::Reply reply;
+            reply.frames << FakeMiddleware::frame(FakeMiddleware::page("Count=\"2\" CurPage=\"1/2\" HasMore=\"Y\"",
+                                                                       {"12\xe2\x94\x82\xe2\x94\x82" "abc", "x\xe2\x94\x82"}))
+                         << FakeMiddleware::frame(FakeMiddleware::page("Count=\"1\" CurPage=\"2/2\" HasMore=\"N\"",
+                                                                       {"\xea\xb0\x80"}));
+            return reply;
+        });
+        qx::Tdm channel;
+        channel.pagePauseMs = 0;
+        qx::dm = &channel;
+        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(channel.SockConnect(3000));
+
+        const QStringList answer = qx::GTx_SelectPages(QStringLiteral("SELECT 1"), 2000);
+        QCOMPARE(answer.size(), 2);
+        const qx::AnswerRecords records = qx::readAnswer(answer);
+        QVERIFY(records.ok());
+        QCOMPARE(records.records, (QList<QStringList>{{"12", "", "abc"}, {"x", ""}, {QStringLiteral("가")}}));
+
+        qx::GT_USERIF.ID = QStringLiteral("store01");
+        QVERIFY(!qx::GTx_Execute(QStringLiteral("UPDATE T SET A=1"), qx::KEY_ORDER_CHANGE).isEmpty());
+        const QByteArray sent = server.bodies().last();
+        QVERIFY(sent.contains("<![CDATA[store01]]>"));
+        QVERIFY(sent.contains("<![CDATA[ORDERCHANGE]]>"));
+        QVERIFY(sent.contains("Kind=\"execute\""));
+        qx::dm = nullptr;
+    }
+
+    void emptyTemplateStoreSendsNothingUsable()
+    {
+        FakeMiddleware server([](const QByteArray &body) {
+            FakeMiddleware::Reply reply;
+            reply.frames << FakeMiddleware::frame(body.isEmpty() ? FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\"", {}, "9003")
+                                                                 : FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\""));
+            return reply;
+        });
+        qx::Tdm channel;
+        qx::dm = &channel;
+        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(channel.SockConnect(3000));
+        const QString page = qx::GTx_Select(QStringLiteral("SELECT 1"));
+        QCOMPARE(server.bodies(), QList<QByteArray>{QByteArray()});
+        QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("9003 : failed"));
+        QCOMPARE(qx::readAnswer({page}).status, qx::AnswerRecords::ServerError);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
+        qx::dm = nullptr;
+    }
+
+    void noChannelMeansNoAnswer()
+    {
+        QCOMPARE(qx::GTx_Select(QStringLiteral("SELECT 1")), QString());
+        QCOMPARE(qx::readAnswer({}).status, qx::AnswerRecords::NoAnswer);
+        QCOMPARE(qx::readAnswer({QStringLiteral("  ")}).status, qx::AnswerRecords::NoAnswer);
+    }
+
+    void answerHelpersOnBadPages()
+    {
+        const QString notXml = QStringLiteral("<<oops");
+        QCOMPARE(qx::GetXmlErrorCode(notXml), QString());
+        QCOMPARE(qx::GetXmlClientKey(notXml), QString());
+        QCOMPARE(qx::GetXmlRecordCount(notXml), 0);
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral(") GetXmlErrorCode loadXML Error\n")));
+        QVERIFY(log.contains(QStringLiteral(") GetXmlClientKey loadXML Error\n")));
+        QVERIFY(log.contains(QStringLiteral(") GetXmlRecordCount loadXML Error\n")));
+
+        const QString badCount = QString::fromUtf8(FakeMiddleware::page("Count=\"x\" CurPage=\"1\" HasMore=\"N\""));
+        QCOMPARE(qx::GetXmlRecordCount(badCount), 0);
+        QVERIFY(logText().contains(QStringLiteral(") GetXmlRecordCount Err : ")));
+        QCOMPARE(qx::readAnswer({QStringLiteral("<<oops")}).status, qx::AnswerRecords::NotXml);
+
+        const QString empty = QString::fromUtf8(FakeMiddleware::page("Count=\"0\" CurPage=\"1\" HasMore=\"N\""));
+        QCOMPARE(qx::GetXmlErrorCode(empty), QStringLiteral("0000"));
+        QCOMPARE(qx::GetXmlClientKey(empty), QStringLiteral("QBOD8314"));
+        const qx::AnswerRecords none = qx::readAnswer({empty});
+        QVERIFY(none.ok());
+        QVERIFY(none.records.isEmpty());
+    }
+
+    void valuesEnterSqlOnlyAsLiterals_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << QStringLiteral("store01") << QStringLiteral("'store01'");
+        QTest::newRow("quote inside") << QStringLiteral("x' OR '1'='1") << QStringLiteral("'x'' OR ''1''=''1'");
+        QTest::newRow("hangul") << QStringLiteral("김밥'천국") << QStringLiteral("'김밥''천국'");
+        QTest::newRow("empty") << QString() << QStringLiteral("''");
+    }
+    void valuesEnterSqlOnlyAsLiterals()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, quoted);
+        QCOMPARE(qx::sqlQuote(value), quoted);
+        QCOMPARE(qx::sqlQuoteN(value), QLatin1Char('N') + quoted);
+    }
+
+    void unquotedNumbersAreChecked()
+    {
+        QCOMPARE(qx::sqlNumber(QStringLiteral(" 1024 ")), std::optional<QString>(QStringLiteral("1024")));
+        QCOMPARE(qx::sqlNumber(QStringLiteral("-3")), std::optional<QString>(QStringLiteral("-3")));
+        QVERIFY(!qx::sqlNumber(QStringLiteral("1 OR 1=1")));
+        QVERIFY(!qx::sqlNumber(QString()));
+        QVERIFY(!qx::sqlNumber(QStringLiteral("1;DROP TABLE ORDERS")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnvelopes)
+#include "test_envelopes.moc"
