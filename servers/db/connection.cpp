@@ -1,0 +1,77 @@
+#include "servers/db/connection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <atomic>
+
+namespace qx::db {
+
+namespace {
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &s : statements) {
+        if (!q.exec(s)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList sessionStatements(Backend backend)
+{
+    if (backend == Backend::Postgres)
+        return {QStringLiteral("SET TIME ZONE 'Asia/Seoul'"), QStringLiteral("SET DateStyle TO ISO, YMD")};
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
+}
+
+} // namespace
+
+QString uniqueConnectionName(const QString &purpose)
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("qx_%1_%2").arg(purpose).arg(++counter);
+}
+
+QSqlDatabase openDatabase(const DbConfig &config, const QString &connectionName, QString *error)
+{
+    const bool pg = config.backend == Backend::Postgres;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                    connectionName);
+        if (pg) {
+            // libpq reads the whole key=value text itself.
+            db.setConnectOptions(config.pgConnInfo);
+        } else {
+            db.setDatabaseName(config.sqlitePath);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(config.busyTimeoutMs));
+        }
+        QString failure;
+        if (!db.open())
+            failure = db.lastError().text();
+        else if (!execAll(db, sessionStatements(config.backend), &failure))
+            db.close();
+        if (failure.isEmpty())
+            return db;
+        if (error)
+            *error = failure;
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return {};
+}
+
+void closeDatabase(const QString &connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace qx::db

@@ -1,0 +1,313 @@
+#include "servers/db/schema.h"
+
+#include "servers/db/order_counters.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace qx::db {
+
+namespace {
+
+Column id() { return {QStringLiteral("UID"), ColumnType::Identity, {}}; }
+Column createdAt(const char *name = "WDATE") { return {QString::fromLatin1(name), ColumnType::CreatedAt, {}}; }
+Column text(const char *name, const char *def = nullptr) { return {QString::fromLatin1(name), ColumnType::Text, def ? QString::fromLatin1(def) : QString()}; }
+Column integer(const char *name, const char *def = "0") { return {QString::fromLatin1(name), ColumnType::Integer, def ? QString::fromLatin1(def) : QString()}; }
+Column money(const char *name) { return {QString::fromLatin1(name), ColumnType::Money, QStringLiteral("0")}; }
+Column real(const char *name, const char *def = "0") { return {QString::fromLatin1(name), ColumnType::Real, QString::fromLatin1(def)}; }
+Column dateTime(const char *name) { return {QString::fromLatin1(name), ColumnType::DateTime, {}}; }
+
+std::vector<Column> texts(std::initializer_list<const char *> names)
+{
+    std::vector<Column> out;
+    for (const char *n : names)
+        out.push_back(text(n));
+    return out;
+}
+
+Table makeTable(const char *name, std::initializer_list<std::vector<Column>> parts,
+                std::vector<Index> indexes = {})
+{
+    Table t{QString::fromLatin1(name), {}, std::move(indexes)};
+    for (const auto &part : parts)
+        t.columns.insert(t.columns.end(), part.begin(), part.end());
+    return t;
+}
+
+Index unique(const char *name, QStringList cols) { return {QString::fromLatin1(name), std::move(cols), true}; }
+Index index(const char *name, QStringList cols) { return {QString::fromLatin1(name), std::move(cols), false}; }
+
+// Columns of an order; ORDERS and its archive ORDERS_OLD share them.
+std::vector<Column> orderColumns()
+{
+    std::vector<Column> c{
+        createdAt(), dateTime("RECEIPT_TIME"), dateTime("MDATE"),
+        text("SOLE_AGENCY_ID", "''"), text("AGENCY_ID", "''"), text("DRIVER_AGENCY_ID", "''"),
+        text("STORE_ID", "''"),
+    };
+    for (Column &col : texts({"STORE_ADDR", "STORE_POSITION", "STORE_DETAIL_INFO", "STORE_MEMO",
+                              "MANAGER", "MANAGER_CLASS",
+                              "START_CUSTOM", "START_CUSTOM_ADDR", "START_CUSTOM_ADDR2",
+                              "START_CUSTOM_POSITION", "START_CUSTOM_DETAIL_INFO",
+                              "ARRIVE_CUSTOM", "ARRIVE_CUSTOM_ADDR", "ARRIVE_CUSTOM_ADDR2",
+                              "ARRIVE_CUSTOM_POSITION", "ARRIVE_CUSTOM_DETAIL_INFO",
+                              "EM_TEL", "RESERVATION_DATE", "RESERVATION_TIME", "DELIVERY_MEMO",
+                              "ORDER_PRODUCT"}))
+        c.push_back(std::move(col));
+    const std::vector<Column> rest{
+        integer("ORDER_SECTION"), integer("RECEIPT_TYPE"),
+        integer("OPERATING_TIME"), // pick-up request in minutes
+        real("ORDER_LENGTH"),
+        money("PRODUCT_FEE"), money("DELIVERY_FEE"), money("IN_MONEY"),
+        integer("ORDER_BUY_TYPE"), integer("ORDER_BUY_TYPE_REAL"),
+        text("ORDER_BUY_CASH", "'0'"), text("STORE_CARD", "'0'"),
+        text("GROUP_ORDER", "'0'"), text("GROUP_ORDER_UID", "''"),
+        integer("ORDER_STATE", nullptr),
+        text("RIDER_ID", "''"),
+        dateTime("OPERATE_TIME"), dateTime("WORKING_TIME"), dateTime("PICKUP_TIME"),
+        dateTime("FINISH_TIME"), dateTime("CANCEL_TIME"),
+        text("CANCEL_CTYPE", "''"),
+        integer("ORDER_SPEED"), dateTime("ORDER_WAIT_TIME"), text("ORDER_M4A", "''"),
+        text("METHOD_TYPE", "''"), text("RETURN_TYPE", "''"), text("EXPRESS_TYPE", "''"),
+        text("BUY_TYPE", "''"), money("SAVE_MONEY"), money("MINUS_MONEY"),
+        text("CREADIT_CHECK", "''"), integer("DELIVERY_CNT"), text("ORDER_WAIT", "'0'"),
+        text("ORDER_OPTION", "''"), text("ORDER_FINISH_CHK", "''"), text("ORDER_CANCEL_CHK", "''"),
+        text("ORDER_CANCEL_MANAGER", "''"), text("ORDER_CANCEL_COMMENT", "''"),
+        text("ORDER_BUY_FINISH_CHK", "''"),
+        text("SERVICE_CALL", "''"), text("SERVICE_OPERATE_SMS", "''"),
+        text("SERVICE_STORE_SMS", "''"), text("SERVICE_REJECT", "''"),
+    };
+    c.insert(c.end(), rest.begin(), rest.end());
+    return c;
+}
+
+std::vector<Column> counterColumns(const char *owner)
+{
+    // STATE4: not yet dispatched (1..4), STATE6: on the road (5..7),
+    // STATE8: delivered, STATE9: cancelled, FAST/SLOW: running orders whose
+    // rider announced an arrival / reported a delay, ETCCNT: change sequence,
+    // moved by every change of one of the owner's orders.
+    return {id(), text(owner), integer("STATE4"), integer("STATE6"), integer("STATE8"),
+            integer("STATE9"), integer("FAST"), integer("SLOW"), integer("ETCCNT")};
+}
+
+std::vector<Table> buildTables()
+{
+    std::vector<Table> t;
+    t.push_back(makeTable("C_ENTERPRISE",
+        {{id()},
+         texts({"COMID", "PASSWD", "CTYPE", "CATE", "COMNAME", "CORPORATION", "COMNUMBER", "CEONAME",
+                "COMJUMIN", "COMTEL", "COMHTEL", "COMFAX", "COMEMAIL", "COMZIPCODE", "COMADDR",
+                "SDATE", "EDATE", "CSTATE", "GPS", "ONLINE_ACCEPT",
+                "OPERATING_HOUR", "OPERATING_EHOUR", "OPERATING_HOUR2", "OPERATING_EHOUR2",
+                "COMPANY_ORDER_CALL", "BANK", "MAPLINEYN", "WAITCOUNT",
+                "EXTRA_CHARGE_FIXED_HOUR", "EXTRA_CHARGE_FIXED_EHOUR",
+                "EXTRA_CHARGE_FIXED_HOUR2", "EXTRA_CHARGE_FIXED_EHOUR2", "EXTRA_CHARGE_URGENCY"}),
+         {money("PRICE"), money("EXTRA_CHARGE_FIXED_PRICE"), money("EXTRA_CHARGE_URGENCY_PRICE"),
+          createdAt()}},
+        {unique("UX_C_ENTERPRISE_COMID", {"COMID"})}));
+    t.push_back(makeTable("C_ENTERPRISE_GROUP",
+        {{id(), text("G_USERID"), dateTime("G_TIME"), createdAt()}},
+        {index("IX_C_ENTERPRISE_GROUP_USER", {"G_USERID"})}));
+    t.push_back(makeTable("C_COMPANY",
+        {{id()},
+         texts({"COMID", "PASSWD", "CATE", "COMNAME", "COMADDR", "GPS", "COMTEL", "COMHTEL",
+                "COMNUMBER", "CEONAME", "SDATE", "EDATE", "SDATECHK", "CSTATE", "ADDRCHK",
+                "POINTCARDY", "POS_MAIN_YN"}),
+         {text("EXTRA_CHARGE_FIXED", "'0'"), text("EXTRA_CHARGE_URGENCY", "'0'"),
+          money("PRICE"), integer("CALL_COUNT"), real("DELIVERY_POWER", "1"), money("DELIVERY_FEE"),
+          integer("F1_TABLE_CNT"), integer("F2_TABLE_CNT"), createdAt()}},
+        {unique("UX_C_COMPANY_COMID", {"COMID"}), index("IX_C_COMPANY_CATE", {"CATE"})}));
+    t.push_back(makeTable("C_COMPANY_ADDR",
+        {{id()}, texts({"STORE_ID", "AREA_ADDR", "AREA_TYPE", "AREA_SADDR", "GPS"}),
+         {money("PRICE"), real("GPS_LENGTH"), createdAt()}},
+        {index("IX_C_COMPANY_ADDR_STORE", {"STORE_ID"})}));
+    t.push_back(makeTable("C_COMPANY_DELIVERY",
+        {{id(), text("COMID"), real("DISTANCE_S"), real("DISTANCE_E"), money("PRICE"), createdAt()}},
+        {index("IX_C_COMPANY_DELIVERY_COMID", {"COMID"})}));
+    t.push_back(makeTable("C_COMPANY_AREA",
+        {{id()}, texts({"COMID", "ADDR02", "ADDR02_NM", "ADDR04", "ADDR18"}), {createdAt()}},
+        {index("IX_C_COMPANY_AREA_COMID", {"COMID"})}));
+    t.push_back(makeTable("COMMONCODE",
+        {{id()}, texts({"SYSTYPE", "SYSCODE", "SYSNAME"}), {createdAt()}}));
+    t.push_back(makeTable("ORDERS", {{id()}, orderColumns()},
+        {index("IX_ORDERS_STORE_WDATE", {"STORE_ID", "WDATE"}),
+         index("IX_ORDERS_AGENCY_WDATE", {"AGENCY_ID", "WDATE"}),
+         index("IX_ORDERS_DRIVER_AGENCY", {"DRIVER_AGENCY_ID"}),
+         index("IX_ORDERS_RIDER", {"RIDER_ID"}),
+         index("IX_ORDERS_WDATE", {"WDATE"})}));
+    t.push_back(makeTable("ORDERS_OLD", {{{QStringLiteral("UID"), ColumnType::Key, {}}}, orderColumns()},
+        {index("IX_ORDERS_OLD_STORE_WDATE", {"STORE_ID", "WDATE"}),
+         index("IX_ORDERS_OLD_AGENCY_WDATE", {"AGENCY_ID", "WDATE"})}));
+    t.push_back(makeTable("C_DRIVER",
+        {{id()}, texts({"D_ID", "D_PWD", "D_CATE", "D_NAME", "D_TEL", "D_NUM"}),
+         {text("D_STATE", "'0201'")},
+         // no default: a rider whose application never reported stays NULL
+         texts({"GPS_X", "GPS_Y", "GPS_APPR"}), {createdAt()}},
+        {unique("UX_C_DRIVER_D_ID", {"D_ID"}), index("IX_C_DRIVER_D_CATE", {"D_CATE"})}));
+    t.push_back(makeTable("GOTOWORK",
+        {{id(), text("D_ID"), text("D_CATE"), text("WTYPE"), createdAt()}},
+        {index("IX_GOTOWORK_RIDER", {"D_ID", "D_CATE"})}));
+    t.push_back(makeTable("C_COMPANY_COUNT", {counterColumns("STORE_ID")},
+        {unique("UX_C_COMPANY_COUNT_STORE", {"STORE_ID"})}));
+    t.push_back(makeTable("C_ENTERPRISE_COUNT", {counterColumns("AGENCY_ID")},
+        {unique("UX_C_ENTERPRISE_COUNT_AGENCY", {"AGENCY_ID"})}));
+    t.push_back(makeTable("ORDERS_COMPULSION",
+        {{id(), integer("ORDERS_UID", nullptr)},
+         texts({"RIDER_ID", "COMPULSION_TYPE", "COMPULSION_MEMO", "COMPULSION_RETURN"}), {createdAt()}},
+        {index("IX_ORDERS_COMPULSION_ORDER", {"ORDERS_UID"})}));
+    t.push_back(makeTable("RIDER_COMPLAINT",
+        {{id(), text("RIDER_ID"), createdAt(), text("MSG")}},
+        {index("IX_RIDER_COMPLAINT_RIDER", {"RIDER_ID"})}));
+    // Addresses behind the per-province views: ADDR02 province code,
+    // ADDR02_NM province name, ADDR04 district, ADDR09 neighbourhood,
+    // ADDR11 road name, ADDR12 building number, ADDR13 lot number.
+    t.push_back(makeTable("ZIPCODE",
+        {{id()}, texts({"ZIPNO", "ADDR02", "ADDR02_NM", "ADDR04", "ADDR09", "ADDR11", "ADDR12",
+                        "ADDR13", "GPS"})},
+        {index("IX_ZIPCODE_AREA", {"ADDR02", "ADDR04", "ADDR09"})}));
+    return t;
+}
+
+QString sqlType(ColumnType type, Backend backend)
+{
+    const bool pg = backend == Backend::Postgres;
+    switch (type) {
+    case ColumnType::Identity:
+        return pg ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnType::Key: return QStringLiteral("INTEGER PRIMARY KEY");
+    case ColumnType::Text: return QStringLiteral("TEXT");
+    case ColumnType::Integer: return QStringLiteral("INTEGER");
+    case ColumnType::Money: return pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    case ColumnType::Real: return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case ColumnType::DateTime:
+    case ColumnType::CreatedAt: return pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("TEXT");
+    }
+    return {};
+}
+
+// Korea keeps no daylight saving time, so UTC+9 is Korean time all year.
+QString koreanNowExpression(Backend backend)
+{
+    return backend == Backend::Postgres
+        ? QStringLiteral("date_trunc('second', now() AT TIME ZONE 'Asia/Seoul')")
+        : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours')");
+}
+
+QString columnDefinition(const Column &c, Backend backend)
+{
+    QString def = c.name + QLatin1Char(' ') + sqlType(c.type, backend);
+    if (c.type == ColumnType::CreatedAt)
+        def += QStringLiteral(" DEFAULT (") + koreanNowExpression(backend) + QLatin1Char(')');
+    else if (!c.defaultValue.isEmpty())
+        def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    return def;
+}
+
+QStringList tableStatements(const Table &t, Backend backend)
+{
+    QStringList defs;
+    for (const Column &c : t.columns)
+        defs << columnDefinition(c, backend);
+    QStringList out{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n  %2\n)")
+                        .arg(t.name, defs.join(QStringLiteral(",\n  ")))};
+    for (const Index &ix : t.indexes)
+        out << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, t.name,
+                        ix.columns.join(QStringLiteral(", ")));
+    return out;
+}
+
+QStringList zipcodeViewStatements(Backend backend)
+{
+    const QString create = backend == Backend::Postgres ? QStringLiteral("CREATE OR REPLACE VIEW")
+                                                        : QStringLiteral("CREATE VIEW IF NOT EXISTS");
+    QStringList out;
+    for (const QString &code : provinceCodes())
+        out << QStringLiteral("%1 VW_ZIPCODE_%2 AS SELECT * FROM ZIPCODE WHERE ADDR02 = '%2'").arg(create, code);
+    return out;
+}
+
+} // namespace
+
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column &c : columns)
+        names << c.name;
+    return names;
+}
+
+const std::vector<Table> &centralTables()
+{
+    static const std::vector<Table> tables = buildTables();
+    return tables;
+}
+
+const Table &table(const QString &name)
+{
+    for (const Table &t : centralTables())
+        if (t.name == name)
+            return t;
+    throw std::out_of_range("no table " + name.toStdString());
+}
+
+const QStringList &provinceCodes()
+{
+    static const QStringList codes{
+        QStringLiteral("SEOUL"), QStringLiteral("BUSAN"), QStringLiteral("DAEJEON"),
+        QStringLiteral("INCHEON"), QStringLiteral("DAEGU"), QStringLiteral("GWANGJU"),
+        QStringLiteral("ULSAN"), QStringLiteral("CHUNGCHEONG_S"), QStringLiteral("CHUNGCHEONG_N"),
+        QStringLiteral("GYEONGGI"), QStringLiteral("GYEONGSANG_S"), QStringLiteral("GYEONGSANG_N"),
+        QStringLiteral("JEOLLA_S"), QStringLiteral("JEOLLA_N"), QStringLiteral("GANGWON"),
+        QStringLiteral("SEJONG"), QStringLiteral("JEJU")};
+    return codes;
+}
+
+const QSet<QString> &textColumnNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const Table &t : centralTables())
+            for (const Column &c : t.columns)
+                if (c.type == ColumnType::Text)
+                    s.insert(c.name.toUpper());
+        return s;
+    }();
+    return names;
+}
+
+QStringList schemaStatements(Backend backend)
+{
+    QStringList out;
+    for (const Table &t : centralTables())
+        out << tableStatements(t, backend);
+    out << zipcodeViewStatements(backend);
+    out << orderCounterTriggerStatements(backend);
+    return out;
+}
+
+bool createSchema(QSqlDatabase &db, Backend backend, QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString &statement : schemaStatements(backend)) {
+        if (!q.exec(statement)) {
+            if (error)
+                *error = q.lastError().text() + QStringLiteral("\n") + statement;
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+} // namespace qx::db
