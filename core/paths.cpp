@@ -1,5 +1,6 @@
 #include "paths.h"
 #include "clock.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ void initPaths(const QString &directory)
     LOGDATAPATHFILE = LOGDATADIRECTORY + clock().now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     XMLDIRECTORY = EXECDIRECTORY + QStringLiteral("XMLDOC/");
     ENVPATHFILE = EXECDIRECTORY + QStringLiteral("QX_env.ini");
+    GS_EnvFile.setFileName(ENVPATHFILE);
     QDir().mkpath(LOGDATADIRECTORY);
     // Windows folds "Log" and "LOG" into one folder; here both exist.
     QDir().mkpath(EXECDIRECTORY + QStringLiteral("Log"));

@@ -13,8 +13,8 @@ extern QString ENVPATHFILE;
 // The program directory: QX_HOME when set, else the running program's own.
 QString programDirectory();
 
-// Sets the globals from `directory` (the start date names the run's log file)
-// and creates "LOG/" and "Log/" inside it.
+// Sets the globals from `directory` (the start date names the run's log file),
+// opens GS_EnvFile on ENVPATHFILE and creates "LOG/" and "Log/" inside it.
 void initPaths(const QString &directory = programDirectory());
 
 } // namespace qx

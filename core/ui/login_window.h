@@ -1,0 +1,54 @@
+#pragma once
+#include "core/login.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qx {
+
+// The login dialog of both programs: borderless, 276 × 364, caption
+// "사용자로그인", dragged by its picture; the store's stays on top. A thin
+// view over LoginController: it closes with OK (accepted) only when a login
+// closes it; leaving it any other way marks the exit (Tag 99).
+class Tfrm_login : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_login(LoginController &controller, QWidget *parent = nullptr);
+
+    QLineEdit *idEdit() const { return edtID; }
+    QLineEdit *passwordEdit() const { return edtPW; }
+    QPushButton *okButton() const { return btnOK; }
+    QPushButton *exitButton() const { return btnExit; }
+
+    void btnOKClick();
+    void btnExitClick();
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool fieldsFilled(const QString &id, const QString &password) const;
+    void openCompanyPage() const;
+
+    LoginController &m_controller;
+    QLabel *imgBack;
+    QLabel *lbCompany;
+    QLabel *lbLink;
+    QLineEdit *edtID;
+    QLineEdit *edtPW;
+    QPushButton *btnOK;
+    QPushButton *btnExit;
+};
+
+// The main window's start-up login with the real login window: func_Login
+// of the controller, showing Tfrm_login modally when needed. True when the
+// program may go on; on false the caller ends the program.
+bool loginAtStartup(LoginController &controller, QWidget *parent = nullptr);
+
+} // namespace qx

@@ -1,1 +1,0 @@
-// Filled by the widget seams of the client core.
