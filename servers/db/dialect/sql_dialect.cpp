@@ -1,13 +1,74 @@
 #include "servers/db/dialect/sql_dialect.h"
 
+#include "servers/db/dialect/sql_renderer.h"
+#include "servers/db/dialect/sql_tokenizer.h"
+#include "servers/db/dialect/sql_tree.h"
+
 namespace qx::sql {
 
-Translation translate(std::string_view mssql, Dialect, const TextColumnLookup &)
+namespace {
+
+constexpr std::size_t kMaxStatementBytes = 1024 * 1024;
+
+// The backends take UTF-8 only, and a NUL would cut the text short on the way.
+bool isCleanUtf8(std::string_view text)
 {
-    Translation t;
-    t.ok = true;
-    t.sql = std::string(mssql);
-    return t;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0)
+            return false;
+        std::size_t length = 1;
+        char32_t minimum = 0;
+        char32_t codePoint = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+Translation failure(std::string error)
+{
+    return {false, {}, std::move(error)};
+}
+
+} // namespace
+
+Translation translate(std::string_view mssql, Dialect dialect, const TextColumnLookup &isText)
+{
+    if (mssql.size() > kMaxStatementBytes)
+        return failure("statement longer than " + std::to_string(kMaxStatementBytes) + " bytes");
+    if (!isCleanUtf8(mssql))
+        return failure("statement is not valid UTF-8 text");
+    auto tokens = detail::tokenize(mssql);
+    if (!tokens.error.empty())
+        return failure(tokens.error);
+    auto tree = detail::buildTree(std::move(tokens.tokens));
+    if (!tree.error.empty())
+        return failure(tree.error);
+    try {
+        return {true, detail::Renderer(dialect, isText).statement(tree.items), {}};
+    } catch (const detail::TranslateError &error) {
+        return failure(error.what());
+    }
 }
 
 } // namespace qx::sql

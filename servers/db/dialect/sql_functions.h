@@ -1,0 +1,13 @@
+#pragma once
+// Rewrites of the source server's built-in functions (GETDATE, CONVERT,
+// CAST, ISNULL, SUBSTRING, LEFT, RIGHT, LEN, UNICODE, ...) for a backend.
+#include "servers/db/dialect/sql_renderer.h"
+
+namespace qx::sql::detail {
+
+Rendered renderCall(Renderer &renderer, const Node &call);
+
+// `dateTime` moved by `days` (a number, fractions allowed) forward or back.
+std::string shiftDays(const std::string &dateTime, const std::string &days, bool forward, Dialect dialect);
+
+} // namespace qx::sql::detail

@@ -1,0 +1,421 @@
+#include "servers/db/dialect/sql_renderer.h"
+
+#include "servers/db/dialect/sql_functions.h"
+#include "servers/db/dialect/sql_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace qx::sql::detail {
+
+namespace {
+
+bool isLeaf(const Node &node, TokenKind kind)
+{
+    return node.kind == Node::Kind::Leaf && node.token.kind == kind;
+}
+
+bool isOperator(const Node &node, std::string_view op)
+{
+    return isLeaf(node, TokenKind::Operator) && node.token.text == op;
+}
+
+bool isUnary(const Node &node) { return isOperator(node, "+") || isOperator(node, "-") || isOperator(node, "~"); }
+
+bool isMultiplicative(const Node &node)
+{
+    return isOperator(node, "*") || isOperator(node, "/") || isOperator(node, "%");
+}
+
+bool isAdditive(const Node &node) { return isOperator(node, "+") || isOperator(node, "-"); }
+
+bool isName(const Node &node)
+{
+    return isLeaf(node, TokenKind::QuotedName) || (isLeaf(node, TokenKind::Word) && !isKeyword(node.token));
+}
+
+bool isSetOperator(const Node &node)
+{
+    return isWord(node, "UNION") || isWord(node, "EXCEPT") || isWord(node, "INTERSECT");
+}
+
+bool isNameCalled(const Node &node, std::string_view upper)
+{
+    return isName(node) && upperAscii(node.token.text) == upper;
+}
+
+// End of the operand that starts at `at` (a literal, a name, a call, a
+// parenthesised expression or CASE ... END), or `at` when none starts there.
+std::size_t primaryEnd(NodeSpan items, std::size_t at)
+{
+    if (at >= items.size())
+        return at;
+    const Node &node = items[at];
+    if (node.kind != Node::Kind::Leaf)
+        return at + 1;
+    switch (node.token.kind) {
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Parameter:
+        return at + 1;
+    case TokenKind::Word:
+        if (isWord(node, "NULL"))
+            return at + 1;
+        if (isKeyword(node.token))
+            return at;
+        [[fallthrough]];
+    case TokenKind::QuotedName: {
+        std::size_t end = at + 1;
+        while (end + 1 < items.size() && isLeaf(items[end], TokenKind::Dot)) {
+            const Node &part = items[end + 1];
+            const bool call = part.kind == Node::Kind::Call;
+            if (!call && !isName(part) && !isOperator(part, "*"))
+                break;
+            end += 2;
+            if (call || isOperator(part, "*"))
+                break;
+        }
+        return end;
+    }
+    default:
+        return at;
+    }
+}
+
+std::size_t skipUnary(NodeSpan items, std::size_t at)
+{
+    while (at < items.size() && isUnary(items[at]))
+        ++at;
+    return at;
+}
+
+// End of a multiplicative term starting at `at`, or `at` when none starts there.
+std::size_t termEnd(NodeSpan items, std::size_t at)
+{
+    std::size_t operand = skipUnary(items, at);
+    std::size_t end = primaryEnd(items, operand);
+    if (end == operand)
+        return at;
+    while (end < items.size() && isMultiplicative(items[end])) {
+        operand = skipUnary(items, end + 1);
+        const std::size_t next = primaryEnd(items, operand);
+        if (next == operand)
+            break;
+        end = next;
+    }
+    return end;
+}
+
+bool isConcatenation(ValueType left, ValueType right)
+{
+    return (left == ValueType::Text && (right == ValueType::Text || right == ValueType::Unknown))
+        || (left == ValueType::Unknown && right == ValueType::Text);
+}
+
+bool isNumeric(ValueType type) { return type == ValueType::Number || type == ValueType::Money; }
+
+} // namespace
+
+struct Renderer::Chain {
+    struct Range {
+        std::size_t begin, end;
+    };
+    std::vector<Range> terms;
+    std::vector<std::size_t> operators; // index of the + or - before terms[k + 1]
+    std::size_t end = 0;
+};
+
+Renderer::Renderer(Dialect dialect, const TextColumnLookup &isText) : m_dialect(dialect), m_isText(isText) {}
+
+std::string Renderer::statement(const Items &items)
+{
+    return sequence(items).sql;
+}
+
+Rendered Renderer::sequence(NodeSpan items)
+{
+    std::vector<std::size_t> setOperators;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (isSetOperator(items[i]))
+            setOperators.push_back(i);
+    }
+    if (setOperators.empty())
+        return member(items, false, true);
+
+    SqlWriter out;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k <= setOperators.size(); ++k) {
+        const std::size_t stop = k < setOperators.size() ? setOperators[k] : items.size();
+        if (stop > start) {
+            out.add(member(items.subspan(start, stop - start), true, k == setOperators.size()).sql,
+                    items[start].token.spaceBefore);
+        }
+        if (k == setOperators.size())
+            break;
+        out.add(leaf(items[stop]), items[stop].token.spaceBefore);
+        start = stop + 1;
+        if (start < items.size() && isWord(items[start], "ALL")) {
+            out.add(leaf(items[start]), true);
+            ++start;
+        }
+    }
+    return {out.take(), ValueType::Unknown};
+}
+
+// One SELECT of a statement or of a UNION. TOP n becomes LIMIT n at the
+// end of that SELECT; inside a UNION the backends only take LIMIT at the end
+// of the whole compound, so such a member is wrapped in a subquery.
+Rendered Renderer::member(NodeSpan items, bool compound, bool last)
+{
+    std::size_t select = 0;
+    while (select < items.size() && !isWord(items[select], "SELECT"))
+        ++select;
+    std::size_t top = select + 1;
+    if (top < items.size() && (isWord(items[top], "DISTINCT") || isWord(items[top], "ALL")))
+        ++top;
+    if (top >= items.size() || !isWord(items[top], "TOP"))
+        return run(items);
+
+    const std::string limit = topLimit(items, top + 1);
+    const std::size_t bodyBegin = top + 2;
+    if (bodyBegin < items.size() && (isWord(items[bodyBegin], "PERCENT") || isWord(items[bodyBegin], "WITH")))
+        throw TranslateError("TOP ... PERCENT and TOP ... WITH TIES are not supported");
+    std::size_t bodyEnd = items.size();
+    if (compound && last) { // a trailing ORDER BY sorts the whole compound
+        for (std::size_t i = bodyBegin; i + 1 < items.size(); ++i) {
+            if (isWord(items[i], "ORDER") && isWord(items[i + 1], "BY")) {
+                bodyEnd = i;
+                break;
+            }
+        }
+    }
+    const NodeSpan body = items.subspan(bodyBegin, bodyEnd - bodyBegin);
+    const bool bodySpace = bodyBegin < items.size() && items[bodyBegin].token.spaceBefore;
+
+    SqlWriter out;
+    if (!compound) {
+        out.add(run(items.first(top)).sql);
+        out.add(run(body).sql, bodySpace);
+        out.add("LIMIT " + limit, true);
+        return {out.take(), ValueType::Unknown};
+    }
+    out.add(run(items.first(select)).sql);
+    out.add("SELECT * FROM (", true);
+    out.add(run(items.subspan(select, top - select)).sql);
+    out.add(run(body).sql, true);
+    out.add("LIMIT " + limit + ") AS qx_top" + std::to_string(++m_subqueryCount), true);
+    out.add(run(items.subspan(bodyEnd)).sql, true);
+    return {out.take(), ValueType::Unknown};
+}
+
+std::string Renderer::topLimit(NodeSpan items, std::size_t at)
+{
+    if (at < items.size()) {
+        const Node &count = items[at];
+        if (isLeaf(count, TokenKind::Number) && count.token.text.find_first_not_of("0123456789") == std::string::npos)
+            return count.token.text;
+        if (count.kind == Node::Kind::Group && !count.items.empty())
+            return "(" + sequence(count.items).sql + ")";
+    }
+    throw TranslateError("TOP needs a whole row count or a parenthesised expression");
+}
+
+Rendered Renderer::run(NodeSpan items)
+{
+    SqlWriter out;
+    ValueType type = ValueType::Unknown;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        if (isWord(items[i], "WITH") && i + 1 < items.size() && items[i + 1].kind == Node::Kind::Group
+            && isTableHintList(items[i + 1].items)) {
+            i += 2;
+            continue;
+        }
+        Chain operands;
+        std::size_t end = termEnd(items, i);
+        if (end == i) {
+            out.add(leaf(items[i]), items[i].token.spaceBefore);
+            ++i;
+            continue;
+        }
+        operands.terms.push_back({i, end});
+        while (end < items.size() && isAdditive(items[end])) {
+            const std::size_t next = termEnd(items, end + 1);
+            if (next == end + 1)
+                break;
+            operands.operators.push_back(end);
+            operands.terms.push_back({end + 1, next});
+            end = next;
+        }
+        operands.end = end;
+        Rendered expression = chain(items, operands);
+        if (i == 0 && end == items.size())
+            type = expression.type;
+        out.add(expression.sql, items[i].token.spaceBefore);
+        i = end;
+    }
+    return {out.take(), type};
+}
+
+// Folds `a + b - c ...` from the left as the source server does, deciding
+// for every `+` between joining text and adding numbers.
+Rendered Renderer::chain(NodeSpan items, const Chain &operands)
+{
+    const auto &first = operands.terms.front();
+    Rendered result = term(items.subspan(first.begin, first.end - first.begin));
+    bool joinedText = false;
+    for (std::size_t k = 0; k < operands.operators.size(); ++k) {
+        const auto &next = operands.terms[k + 1];
+        const Node &op = items[operands.operators[k]];
+        const Rendered right = term(items.subspan(next.begin, next.end - next.begin));
+        const bool concatenation = op.token.text == "+" && isConcatenation(result.type, right.type);
+        if (joinedText && !concatenation) // || and + bind differently on the two backends
+            result.sql = "(" + result.sql + ")";
+        result = combine(result, op, right, items[next.begin].token.spaceBefore);
+        joinedText = concatenation;
+    }
+    return result;
+}
+
+Rendered Renderer::combine(const Rendered &left, const Node &op, const Rendered &right, bool rightSpace)
+{
+    const bool plus = op.token.text == "+";
+    if (plus && isConcatenation(left.type, right.type))
+        return {left.sql + " || " + right.sql, ValueType::Text};
+    if (left.type == ValueType::DateTime && (right.type == ValueType::Number || right.type == ValueType::Unknown))
+        return {shiftDays(left.sql, right.sql, plus, m_dialect), ValueType::DateTime};
+
+    // A number meets text: the source server converts the text to a number.
+    const Rendered lhs{isNumeric(right.type) && left.type == ValueType::Text ? castToNumeric(left, m_dialect)
+                                                                             : left.sql,
+                      left.type};
+    const std::string rhs = isNumeric(left.type) && right.type == ValueType::Text ? castToNumeric(right, m_dialect)
+                                                                                 : right.sql;
+    SqlWriter out;
+    out.add(lhs.sql);
+    out.add(op.token.text, op.token.spaceBefore);
+    out.add(rhs, rightSpace);
+    return {out.take(), ValueType::Number};
+}
+
+Rendered Renderer::term(NodeSpan items)
+{
+    if (primaryEnd(items, 0) == items.size())
+        return primary(items);
+    SqlWriter out;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        const std::size_t end = primaryEnd(items, i);
+        if (end == i) {
+            out.add(leaf(items[i]), items[i].token.spaceBefore);
+            ++i;
+        } else {
+            out.add(primary(items.subspan(i, end - i)).sql, items[i].token.spaceBefore);
+            i = end;
+        }
+    }
+    return {out.take(), ValueType::Number};
+}
+
+Rendered Renderer::primary(NodeSpan items)
+{
+    const Node &node = items.front();
+    switch (node.kind) {
+    case Node::Kind::Group: {
+        const Rendered inner = sequence(node.items);
+        return {"(" + inner.sql + ")", inner.type};
+    }
+    case Node::Kind::Call:
+        return renderCall(*this, node);
+    case Node::Kind::Case: {
+        SqlWriter out;
+        out.add("CASE");
+        out.add(run(node.items).sql, true);
+        out.add("END", true);
+        return {out.take(), ValueType::Unknown};
+    }
+    case Node::Kind::Leaf:
+        break;
+    }
+    switch (node.token.kind) {
+    case TokenKind::String:
+        return {node.token.text, ValueType::Text};
+    case TokenKind::Number:
+        return {node.token.text, ValueType::Number};
+    case TokenKind::Parameter:
+        return {node.token.text, ValueType::Unknown};
+    default:
+        return isWord(node, "NULL") ? Rendered{node.token.text, ValueType::Unknown} : name(items);
+    }
+}
+
+// A dotted name; the schema prefix "dbo." goes, as both backends keep one namespace.
+Rendered Renderer::name(NodeSpan items)
+{
+    if (items.size() >= 3 && isNameCalled(items[0], "DBO"))
+        items = items.subspan(2);
+    SqlWriter out;
+    Rendered last;
+    for (const Node &part : items) {
+        if (part.kind == Node::Kind::Call) {
+            last = renderCall(*this, part);
+            out.add(last.sql);
+        } else {
+            last = {leaf(part), columnType(part)};
+            out.add(last.sql);
+        }
+    }
+    return {out.take(), last.type};
+}
+
+ValueType Renderer::columnType(const Node &node) const
+{
+    if (!isName(node) || !m_isText)
+        return ValueType::Unknown;
+    return m_isText(node.token.text) ? ValueType::Text : ValueType::Unknown;
+}
+
+std::string Renderer::leaf(const Node &node) const
+{
+    const Token &token = node.token;
+    if (isWord(node, "TOP"))
+        throw TranslateError("TOP is only supported right after SELECT");
+    if (token.kind == TokenKind::QuotedName)
+        return quoteName(token.text);
+    if (token.text == "!<")
+        return ">=";
+    if (token.text == "!>")
+        return "<=";
+    return token.text;
+}
+
+// PostgreSQL folds unquoted names to lower case and the schema is created
+// unquoted, so a bracketed name must be quoted in lower case to match it.
+std::string Renderer::quoteName(const std::string &name) const
+{
+    const std::string folded = m_dialect == Dialect::Postgres ? lowerAscii(name) : name;
+    std::string quoted = "\"";
+    for (char c : folded) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+std::string castToText(const Rendered &value, Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite || value.type == ValueType::Text)
+        return value.sql; // SQLite's text functions take any value
+    return "CAST(" + value.sql + " AS text)";
+}
+
+std::string castToNumeric(const Rendered &value, Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite)
+        return value.sql; // SQLite's arithmetic converts text itself
+    return "CAST(" + value.sql + " AS numeric)";
+}
+
+} // namespace qx::sql::detail

@@ -1,0 +1,61 @@
+#pragma once
+// Renders the statement tree as SQL of the target backend. Every expression
+// comes back with what is known of its type, because `+` joins text and adds
+// numbers on the source server, and the backends need to be told which.
+#include "servers/db/dialect/sql_dialect.h"
+#include "servers/db/dialect/sql_tree.h"
+
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace qx::sql::detail {
+
+enum class ValueType { Unknown, Text, Number, Money, DateTime };
+
+struct Rendered {
+    std::string sql;
+    ValueType type = ValueType::Unknown;
+};
+
+using NodeSpan = std::span<const Node>;
+
+// Thrown for anything the rewriter cannot translate faithfully.
+class TranslateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Renderer {
+public:
+    Renderer(Dialect dialect, const TextColumnLookup &isText);
+
+    std::string statement(const Items &items);
+    // A statement, subquery, argument or any run of items at one level.
+    Rendered sequence(NodeSpan items);
+    Dialect dialect() const { return m_dialect; }
+    std::string quoteName(const std::string &name) const;
+
+private:
+    struct Chain;
+    Rendered member(NodeSpan items, bool compound, bool last);
+    std::string topLimit(NodeSpan items, std::size_t at);
+    Rendered run(NodeSpan items);
+    Rendered chain(NodeSpan items, const Chain &chain);
+    Rendered combine(const Rendered &left, const Node &op, const Rendered &right, bool rightSpace);
+    Rendered term(NodeSpan items);
+    Rendered primary(NodeSpan items);
+    Rendered name(NodeSpan items);
+    std::string leaf(const Node &node) const;
+    ValueType columnType(const Node &node) const;
+
+    Dialect m_dialect;
+    const TextColumnLookup &m_isText;
+    int m_subqueryCount = 0;
+};
+
+// Typing and backend-specific conversion helpers shared with the function rewrites.
+std::string castToText(const Rendered &value, Dialect dialect);
+std::string castToNumeric(const Rendered &value, Dialect dialect);
+
+} // namespace qx::sql::detail

@@ -1,0 +1,34 @@
+#pragma once
+// Nests the tokens of one statement by parentheses and CASE ... END, and
+// recognises function calls, so that rewrites can see whole arguments and
+// operands.
+#include "servers/db/dialect/sql_tokenizer.h"
+
+#include <string>
+#include <vector>
+
+namespace qx::sql::detail {
+
+struct Node {
+    enum class Kind { Leaf, Group, Call, Case };
+    Kind kind = Kind::Leaf;
+    Token token;             // Leaf: itself; Group: "("; Call: the function name; Case: CASE
+    std::vector<Node> items; // Group, Call: inside the parentheses; Case: between CASE and END
+};
+
+using Items = std::vector<Node>;
+
+struct TreeResult {
+    Items items;
+    std::string error; // empty on success
+};
+
+// One statement only: a ';' is accepted only at the very end.
+TreeResult buildTree(std::vector<Token> tokens);
+
+bool isKeyword(const Token &token);          // reserved word, never a column or a function name
+bool isWord(const Node &node, std::string_view upperWord);
+// "NOLOCK" or a comma list of such table hints.
+bool isTableHintList(const Items &items);
+
+} // namespace qx::sql::detail
