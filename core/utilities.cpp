@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringEncoder>
 
 #include <cmath>
@@ -79,7 +80,7 @@ int codePageLength(const QString &text)
 {
     // Unified Hangul Code through ICU counts exactly as the Korean Windows
     // code page does (unmappable characters become one "?").
-    QStringEncoder encoder("windows-949");
+    static QStringEncoder encoder("windows-949", QStringConverter::Flag::Stateless);
     if (encoder.isValid())
         return int(QByteArray(encoder(text)).size());
     // Qt without ICU: every non-ASCII unit is taken as a double-byte character.

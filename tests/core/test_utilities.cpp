@@ -77,6 +77,8 @@ private slots:
         QTest::newRow("two syllables to 6") << "가나" << QChar(' ') << 6 << "    가나" << "  가나" << "가나  ";
         QTest::newRow("mixed") << "a가" << QChar('*') << 5 << "***a가" << "**a가" << "a가**";
         QTest::newRow("extended syllable counts 2") << "똠" << QChar('-') << 3 << "--똠" << "-똠" << "똠-";
+        QTest::newRow("Hanja counts 2") << "漢" << QChar('-') << 3 << "--漢" << "-漢" << "漢-";
+        QTest::newRow("unmappable is one '?'") << "😀" << QChar('-') << 3 << "-😀" << "--😀" << "😀--";
         QTest::newRow("exact width") << "가나" << QChar(' ') << 4 << "  가나" << "가나" << "가나";
         QTest::newRow("longer is unchanged") << "가나다" << QChar(' ') << 2 << "가나다" << "가나다" << "가나다";
         QTest::newRow("wide fill stops at or past width") << "ab" << QChar(u'다') << 5 << "다다다ab" << "다다ab" << "ab다다";
