@@ -65,7 +65,10 @@ Translation translate(std::string_view mssql, Dialect dialect, const TextColumnL
     if (!tree.error.empty())
         return failure(tree.error);
     try {
-        return {true, detail::Renderer(dialect, isText).statement(tree.items), {}};
+        std::string sql = detail::Renderer(dialect, isText).statement(tree.items);
+        if (sql.empty()) // e.g. nothing but a table hint
+            return failure("nothing to run");
+        return {true, std::move(sql), {}};
     } catch (const detail::TranslateError &error) {
         return failure(error.what());
     }

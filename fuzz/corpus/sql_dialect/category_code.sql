@@ -1,0 +1,1 @@
+insert into category(cid, lname, lcode, sort) values(:cid, :lname, (SELECT RIGHT('00' + CAST(MAX(lcode) + 1 as varchar), 2) FROM category where cid=:cid), (select COALESCE(MAX(sort), 0) + 1 from category where cid=:cid)) 

@@ -1,0 +1,1 @@
+SELECT [ORDER ID], LEN(N'가나 '), UNICODE(N'가'), FLOOR(-2.5), LEFT(NAME, 2) + '-' + RIGHT(NAME, 3), GETDATE() - 1 /* yesterday */ FROM [dbo].[T] -- end

@@ -1,0 +1,1 @@
+select menu_name, replace( convert( VARCHAR, convert( MONEY, s_price ), 1 ), '.00', '' ) as price from order_list where uid > 0 and cid=:cid and order_status=0 order by uid asc

@@ -1,0 +1,1 @@
+select * from order_sale where uid > 0 and cid='S1' and REPLACE(CONVERT(VARCHAR(10),wdate,120),'-','') >= '20240101' and REPLACE(CONVERT(VARCHAR(10),wdate,120),'-','') <= '20240131' and cancel_yn <> 1 order by uid desc

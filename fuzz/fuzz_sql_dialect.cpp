@@ -1,0 +1,38 @@
+// Feeds arbitrary text to the SQL rewriter: it must never crash, hang or
+// break its contract (either translated SQL or an error, never both).
+#include "servers/db/dialect/sql_dialect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMaxInput = 64 * 1024;
+
+bool namesText(std::string_view column)
+{
+    return !column.empty() && (column.front() == 'T' || column.front() == 't' || column.front() == 'N');
+}
+
+void check(std::string_view input, qx::sql::Dialect dialect)
+{
+    const auto first = qx::sql::translate(input, dialect, namesText);
+    if (first.ok == first.sql.empty() || first.ok != first.error.empty())
+        __builtin_trap();
+    const auto again = qx::sql::translate(input, dialect, namesText);
+    if (again.ok != first.ok || again.sql != first.sql || again.error != first.error)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size > kMaxInput)
+        return -1; // not added to the corpus
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    check(input, qx::sql::Dialect::Sqlite);
+    check(input, qx::sql::Dialect::Postgres);
+    return 0;
+}
