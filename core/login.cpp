@@ -1,0 +1,422 @@
+#include "login.h"
+
+#include "envelopes.h"
+#include "log.h"
+#include "message_box.h"
+#include "request_channel.h"
+#include "settings.h"
+#include "sql_text.h"
+#include "utilities.h"
+
+#include <QRegularExpression>
+#include <exception>
+
+namespace qx {
+
+namespace {
+
+const QString StoreLoginSql = QStringLiteral(
+    "SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCARDY, A.COMNUMBER  , "
+    "C.OPERATING_HOUR  AS OPERATINGHOUR, C.OPERATING_EHOUR  AS OPERATINGEHOUR  , C.COMNAME  AS AGENCY_COMNAME, "
+    "C.COMPANY_ORDER_CALL  AS COMPANYORDERCALL, C.PRICE  AS ENTERPRICEPRICE  , A.PRICE, A.DELIVERY_POWER, "
+    "A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, "
+    "A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='%S'   "
+    "AND A.PASSWD='%S'   AND A.CSTATE='0403' ");
+
+const QString AllianceSql = QStringLiteral(
+    "SELECT G_USERID  FROM C_ENTERPRISE_GROUP  WHERE G_TIME IN (   SELECT G_TIME FROM C_ENTERPRISE_GROUP "
+    "WHERE G_USERID IN (SELECT CATE FROM C_COMPANY WHERE COMID='%s') ) GROUP BY G_USERID ");
+
+const QString AgencyLoginSql = QStringLiteral(
+    "SELECT UID, CTYPE, CATE,  (SELECT COMNAME FROM C_ENTERPRISE WHERE COMID=A.COMID) CATESOLENAME,  COMID, "
+    "PASSWD, COMNAME, CORPORATION, COMNUMBER, CEONAME, COMJUMIN, COMTEL, COMHTEL, COMFAX, COMEMAIL, "
+    "COMZIPCODE,  COMADDR, SDATE, CSTATE, WDATE, GPS, ONLINE_ACCEPT  FROM C_ENTERPRISE A  WHERE UID > 0  "
+    "AND COMID='%s'  AND PASSWD='%s'  AND CTYPE='3'  AND CSTATE='0403'");
+
+const QString AgencyListSql = QStringLiteral(
+    "SELECT COMID, COMNAME, COMTEL  FROM C_ENTERPRISE WHERE UID > 0  AND CTYPE = '3'  ORDER BY COMNAME ASC");
+
+const QString WrongUserMessage = QStringLiteral("사용자 정보가 잘못되었습니다\n아이디와 비밀번호를 확인하세요");
+const QString NoChargeMessage =
+    QStringLiteral("배달 대행 사용에 대한 충전금이 없어\n배달 대행은 사용 하실 수 없습니다.");
+const QString ContractExpiredMessage = QStringLiteral("배달 대행은 계약기간이 만료되어 사용하실 수 없습니다.");
+const QString ConnectFailedMessage = QStringLiteral("서버접속에 실패했습니다.");
+
+const QString LoginSection = QStringLiteral("LOGIN");
+constexpr int OnLogInRetries = 4;
+
+double numberOr(const QString &text, double fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+int integerOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The store login query's columns, in select order.
+void fillStoreFields(TUSER_INFO &user, const QStringList &f)
+{
+    user.StoreID = user.ID;
+    user.UID = f.value(0);
+    user.StoreName = f.value(1);
+    user.StoreAddress = f.value(2);
+    user.StorePosition = f.value(3);
+    user.AgencyID = f.value(4);
+    user.EndDate = f.value(5);
+    user.addrChk = f.value(6).left(1);
+    user.pointCardY = f.value(7).left(1);
+    user.StoreComnumber = f.value(8);
+    user.OperatingHour = f.value(9);
+    user.OperatingEHour = f.value(10);
+    user.AgencyComName = f.value(11);
+    user.CompanyOrderCall = f.value(12);
+    user.EnterpricePrice = f.value(13);
+    user.RemainPrice = numberOr(f.value(14), 0);
+    user.DisRate = numberOr(f.value(15), 1);
+    user.DeliveryFee = numberOr(f.value(16), 0);
+    user.ComID = f.value(17);
+    user.VBank = f.value(18);
+    user.MapLine = f.value(19).left(1);
+    user.WaitCount = f.value(20).left(1);
+    user.F1TableCnt = integerOr(f.value(21), 0);
+    user.F2TableCnt = integerOr(f.value(22), 0);
+    user.COMTEL = QString(f.value(23)).remove(QLatin1Char('-'));
+    user.POS_MAIN_YN = f.value(24);
+}
+
+void fillAgencyFields(TUSER_INFO &user, const QStringList &f)
+{
+    if (f.value(2) != QLatin1String("admin")) {
+        user.SoleAgencyID = f.value(2);
+        user.SoleAgencyName = f.value(3);
+        user.AgencyID = f.value(4);
+        user.AgencyName = f.value(6);
+        user.AgencyTEL = f.value(11);
+        user.AgencyAddr = f.value(16);
+        user.AgencyGPS = f.value(20);
+        user.Online_Acc = f.value(21);
+    } else {
+        // An administrator of a sole agency: the row itself is the sole
+        // agency and no single agency is selected.
+        user.SoleAgencyID = f.value(4);
+        user.SoleAgencyName = f.value(6);
+        user.AgencyID.clear();
+        user.AgencyName.clear();
+    }
+    user.CType = f.value(1);
+}
+
+// One answer page read for the login: the status of readAnswer plus the
+// record count the server declared (a positive count may come without rows).
+struct LoginAnswer {
+    AnswerRecords answer;
+    int declaredCount = 0;
+};
+
+LoginAnswer readLoginAnswer(const QString &page)
+{
+    LoginAnswer read{readAnswer(QStringList{page}), 0};
+    if (read.answer.ok())
+        read.declaredCount = GetXmlRecordCount(page);
+    return read;
+}
+
+// Step 6 of the store login, the part after the charge-money and contract
+// gates: the agencies grouped with the store's. False when an error answer
+// ends the login without closing the window.
+bool loadAllianceAgencies(TUSER_INFO &user)
+{
+    user.aliance_agency.clear();
+    const QString page = GTx_Select(fillStatement(AllianceSql, {user.ID}));
+    const AnswerRecords answer = readAnswer(QStringList{page});
+    if (answer.status == AnswerRecords::NoAnswer)
+        return true;
+    if (!answer.ok())
+        return false;
+    if (GetXmlClientKey(page) != KEY_SELECT)
+        return true;
+    for (const QStringList &record : answer.records) {
+        if (!record.join(QString()).trimmed().isEmpty())
+            user.aliance_agency += record.value(0) + QLatin1Char('^');
+    }
+    return true;
+}
+
+LoginOutcome storeLogin(const LoginHooks &hooks)
+{
+    TUSER_INFO &user = GT_USERIF;
+    const QString page = GTx_Select(fillStatement(StoreLoginSql, {user.ID, user.PW}));
+    const LoginAnswer read = readLoginAnswer(page);
+    bool filled = false;
+    switch (read.answer.status) {
+    case AnswerRecords::ServerError:
+    case AnswerRecords::NotXml:
+        return {};
+    case AnswerRecords::NoAnswer:
+        break; // the gates below judge the session as it was
+    case AnswerRecords::Ok:
+        if (read.declaredCount <= 0) {
+            GMessagebox(WrongUserMessage, QStringLiteral("E"));
+            return {};
+        }
+        if (read.answer.records.isEmpty()) {
+            clearStoreFields(user);
+        } else {
+            fillStoreFields(user, read.answer.records.first());
+            filled = true;
+        }
+        deriveStoreFields(user);
+        break;
+    }
+
+    DeliveryUseDisable = true;
+    if (integerOr(user.EnterpricePrice, 0) <= 0) {
+        GMessagebox(NoChargeMessage, QStringLiteral("I"));
+        DeliveryUseDisable = false;
+        return {filled, false};
+    }
+    if (QString(user.EndDate).remove(QLatin1Char('-')) < GetDateTime(QStringLiteral("yyyymmdd"))) {
+        GMessagebox(ContractExpiredMessage, QStringLiteral("I"));
+        DeliveryUseDisable = false;
+        return {filled, false};
+    }
+    // Without an answer the password was never checked: the session of an
+    // earlier attempt must not let anyone in.
+    if (!filled)
+        return {};
+    if (!loadAllianceAgencies(user))
+        return {true, false};
+    if (hooks.loadOperatingState)
+        hooks.loadOperatingState();
+    return {true, true};
+}
+
+// Step 6 of the agency login: the list of all agencies. False when an
+// error answer ends the login without closing the window.
+bool loadAgencyList()
+{
+    const AnswerRecords answer = readAnswer(GTx_SelectPages(AgencyListSql));
+    if (answer.status == AnswerRecords::NoAnswer)
+        return true;
+    GSL_AGENCY_ID.clear();
+    GSL_AGENCY_NAME.clear();
+    GSL_AGENCY_TEL.clear();
+    for (const QStringList &record : answer.records) {
+        GSL_AGENCY_ID << record.value(0);
+        GSL_AGENCY_NAME << record.value(1);
+        GSL_AGENCY_TEL << record.value(2);
+    }
+    return answer.ok();
+}
+
+LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
+{
+    TUSER_INFO &user = GT_USERIF;
+    step = 1;
+    const LoginAnswer read = readLoginAnswer(GTx_Select(fillStatement(AgencyLoginSql, {user.ID, user.PW})));
+    if (!read.answer.ok())
+        return {};
+    if (read.declaredCount <= 0) {
+        GMessagebox(WrongUserMessage, QStringLiteral("E"));
+        return {};
+    }
+    if (read.answer.records.isEmpty()) {
+        clearAgencyFields(user);
+        GS_ADM_ID = user.ID;
+        return {};
+    }
+    step = 2;
+    fillAgencyFields(user, read.answer.records.first());
+    GS_ADM_ID = user.ID;
+    step = 3;
+    if (hooks.showLoginName)
+        hooks.showLoginName(QStringLiteral("대리점명 : ") + user.AgencyName);
+    step = 4;
+    deriveAgencyPosition(user);
+    step = 5;
+    if (!loadAgencyList())
+        return {true, false};
+    return {true, true};
+}
+
+} // namespace
+
+QString fillStatement(const QString &statement, const QStringList &values)
+{
+    static const QRegularExpression placeholder(QStringLiteral("'%[sS]'"));
+    QString filled;
+    qsizetype from = 0;
+    qsizetype next = 0;
+    QRegularExpressionMatchIterator it = placeholder.globalMatch(statement);
+    while (it.hasNext() && next < values.size()) {
+        const QRegularExpressionMatch match = it.next();
+        filled += statement.mid(from, match.capturedStart() - from) + sqlQuote(values[next++]);
+        from = match.capturedEnd();
+    }
+    return filled + statement.mid(from);
+}
+
+LoginOutcome func_login(Program program, const LoginHooks &hooks)
+{
+    int step = 0;
+    try {
+        return program == Program::Store ? storeLogin(hooks) : agencyLogin(hooks, step);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromLocal8Bit(error.what());
+        Log(program == Program::Store ? QStringLiteral("dm[loginch1:") + text
+                                      : QStringLiteral("dm[func_login:[%1]:").arg(step) + text);
+        if (dm)
+            dm->DoReConnect();
+        return {};
+    }
+}
+
+QString encodeRemembered(const QString &value)
+{
+    return QString::fromLatin1(value.toUtf8().toBase64()).replace(QLatin1Char('='), QLatin1Char('['));
+}
+
+QString decodeRemembered(const QString &stored)
+{
+    const QByteArray base64 = QString(stored).replace(QLatin1Char('['), QLatin1Char('=')).toLatin1();
+    return QString::fromUtf8(QByteArray::fromBase64(base64));
+}
+
+bool presetLoginFromArgument(const QString &argument)
+{
+    const QString trimmed = argument.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QStringList parts = trimmed.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    GT_USERIF.ID = parts[0];
+    GT_USERIF.PW = parts[1];
+    return true;
+}
+
+LoginController::LoginController(Program program, LoginHooks hooks, IniFile &settings)
+    : m_program(program), m_hooks(std::move(hooks)), m_settings(settings)
+{
+}
+
+LoginController::LoginController(Program program, LoginHooks hooks)
+    : LoginController(program, std::move(hooks), GS_EnvFile)
+{
+}
+
+QString LoginController::idKey() const
+{
+    return m_program == Program::Store ? QStringLiteral("ID") : QStringLiteral("ADMINID");
+}
+
+QString LoginController::passwordKey() const
+{
+    return m_program == Program::Store ? QStringLiteral("PW") : QStringLiteral("ADMINPW");
+}
+
+QString LoginController::rememberedId() const
+{
+    return decodeRemembered(m_settings.readString(LoginSection, idKey()));
+}
+
+QString LoginController::rememberedPassword() const
+{
+    return decodeRemembered(m_settings.readString(LoginSection, passwordKey()));
+}
+
+void LoginController::rememberTyped(const QString &id, const QString &password)
+{
+    m_settings.writeString(LoginSection, idKey(), encodeRemembered(id));
+    m_settings.writeString(LoginSection, passwordKey(), encodeRemembered(password));
+}
+
+bool LoginController::storeFieldsFilled(const QString &id, const QString &password) const
+{
+    if (id.trimmed().isEmpty()) {
+        GMessagebox(QStringLiteral("아이디를 입력하세요"), QStringLiteral("I"));
+        return false;
+    }
+    if (password.trimmed().isEmpty()) {
+        GMessagebox(QStringLiteral("비밀번호를 입력하세요"), QStringLiteral("I"));
+        return false;
+    }
+    return true;
+}
+
+bool LoginController::connect()
+{
+    if (!dm)
+        return false;
+    dm->FReConnectCheck = false;
+    dm->SockDisconnect();
+    return dm->SockConnect(TIMEOUT_CONNECT_MS);
+}
+
+bool LoginController::logIn(const QString &id, const QString &password)
+{
+    GT_USERIF.ID = id;
+    GT_USERIF.PW = password;
+    if (dm) {
+        // The login window reacts to neither event.
+        dm->OnSessionConnect = [](QObject *) {};
+        dm->OnSessionDisConnect = [](QObject *) {};
+    }
+    if (!connect()) {
+        GMessagebox(ConnectFailedMessage, QStringLiteral("ZEMKI"));
+        return false;
+    }
+    return func_login(m_program, m_hooks).closeWindow;
+}
+
+bool LoginController::storeOk(const QString &id, const QString &password)
+{
+    rememberTyped(id, password);
+    return storeFieldsFilled(id, password) && logIn(id, password);
+}
+
+bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showLoginWindow)
+{
+    bool connected = connect();
+    while (!connected && Reconnect && FReCount < OnLogInRetries) {
+        ++FReCount;
+        connected = dm && dm->SockConnect(TIMEOUT_CONNECT_MS);
+    }
+    FReCount = 0;
+    if (connected && func_login(m_program, m_hooks).result)
+        return true;
+    if (!connected) {
+        GMessagebox(Reconnect ? QStringLiteral("현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요.")
+                              : ConnectFailedMessage,
+                    Reconnect ? QStringLiteral("I") : QStringLiteral("ZEMKI"));
+    }
+    // A preset login that was not checked by the server lets nobody in: the
+    // user logs in through the window instead.
+    GT_USERIF.ID.clear();
+    showLoginWindow();
+    return false;
+}
+
+bool LoginController::func_Login(const std::function<void()> &showLoginWindow)
+{
+    try {
+        if (!GT_USERIF.ID.isEmpty()) {
+            GT_USERIF.LOGIN = QStringLiteral("0");
+            FReCount = 0;
+            OnLogIn(false, showLoginWindow);
+        } else {
+            showLoginWindow();
+        }
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("func_Login:") + QString::fromLocal8Bit(error.what()));
+    }
+    return !GT_USERIF.ID.isEmpty() && !m_exitRequested;
+}
+
+} // namespace qx

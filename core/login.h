@@ -1,0 +1,105 @@
+#pragma once
+#include "core/session.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qx {
+
+class IniFile;
+
+// What the login asks of the main window. Both are optional.
+struct LoginHooks {
+    // Store program, after a successful login: load today's operating hours
+    // and the call counts (func_OperatingHour, then func_Callcount(StoreID)).
+    std::function<void()> loadOperatingState;
+    // Agency program: the text for the login-name status pane
+    // ("대리점명 : " + agency name).
+    std::function<void(const QString &text)> showLoginName;
+};
+
+// The result of the login queries. `result` is what func_login returns;
+// `closeWindow` tells the login window to close with OK. A store whose
+// agency has no charge money or whose contract expired logs in (result
+// true) without closing the window: from the window the user can only try
+// again or exit, from the command line the program starts with delivery
+// requests refused (DeliveryUseDisable false).
+struct LoginOutcome {
+    bool result = false;
+    bool closeWindow = false;
+};
+
+// Runs the login queries for GT_USERIF.ID / PW over the connected channel
+// (`dm`), fills the session and shows every failure message itself.
+LoginOutcome func_login(Program program, const LoginHooks &hooks = {});
+
+// Fills each quoted placeholder '%s' (or '%S') of `statement`, in order, with
+// the next value as an SQL literal (qx::sqlQuote), so a typed value can never
+// change the statement. Placeholders beyond the values are left as they are.
+QString fillStatement(const QString &statement, const QStringList &values);
+
+// Remembered login values: Base64 with "[" as padding instead of "=".
+QString encodeRemembered(const QString &value);
+QString decodeRemembered(const QString &stored);
+
+// The command-line login: a first argument that, trimmed, splits at "," into
+// exactly two parts presets GT_USERIF.ID and PW; anything else presets
+// nothing. Returns whether it preset.
+bool presetLoginFromArgument(const QString &argument);
+
+// The login window's logic and the start-up login of the main window.
+// Settings keys: section "LOGIN", "ID"/"PW" (store) or "ADMINID"/"ADMINPW"
+// (agency).
+class LoginController {
+public:
+    LoginController(Program program, LoginHooks hooks, IniFile &settings);
+    explicit LoginController(Program program, LoginHooks hooks = {});
+
+    Program program() const { return m_program; }
+
+    // The remembered ID and password, decoded (shown when the window opens).
+    QString rememberedId() const;
+    QString rememberedPassword() const;
+    // OK step 1: writes both values as typed (always; there is no opt-out).
+    void rememberTyped(const QString &id, const QString &password);
+    // OK step 2 of the store: "아이디를 입력하세요" / "비밀번호를 입력하세요"
+    // (code "I") for a value empty after trimming. The agency window words
+    // the same check with the shared required-field check.
+    bool storeFieldsFilled(const QString &id, const QString &password) const;
+    // OK steps 3-4: presets the session (untrimmed), reconnects, runs
+    // func_login. True when the window should close with OK. A failed
+    // connect shows "서버접속에 실패했습니다." (code "ZEMKI").
+    bool logIn(const QString &id, const QString &password);
+    // The full OK of the store window (steps 1-4).
+    bool storeOk(const QString &id, const QString &password);
+
+    // Exit (or any other way of leaving the window without a login): the
+    // main window's Tag 99, so the program ends.
+    void requestExit() { m_exitRequested = true; }
+    bool exitRequested() const { return m_exitRequested; }
+
+    // The main window's start-up login (func_Login). With an ID preset from
+    // the command line it logs in without the window (OnLogIn); when that
+    // login fails, or without a preset, `showLoginWindow` runs the modal
+    // login window over this controller. True when the program may go on.
+    bool func_Login(const std::function<void()> &showLoginWindow);
+    // Connects and runs func_login for the preset ID. With `Reconnect` a
+    // failed connect is retried up to 4 times before "현재 서버에 접속할 수
+    // 없습니다. 관리자 확인 후 접속 하여 주세요." (code "I"). True when the
+    // preset login succeeded.
+    bool OnLogIn(bool Reconnect, const std::function<void()> &showLoginWindow);
+
+private:
+    QString idKey() const;
+    QString passwordKey() const;
+    bool connect();
+
+    Program m_program;
+    LoginHooks m_hooks;
+    IniFile &m_settings;
+    bool m_exitRequested = false;
+    int FReCount = 0;
+};
+
+} // namespace qx
