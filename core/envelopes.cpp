@@ -251,4 +251,21 @@ AnswerRecords readAnswer(const QStringList &pages)
     return answer;
 }
 
+bool executeStatement(const QString &sql, const QString &clientKey)
+{
+    const QString page = GTx_Execute(sql, clientKey);
+    if (page.trimmed().isEmpty())
+        return false;
+    const QString error = GetXmlErrorCode(page);
+    if (error.isEmpty()) {
+        GMessagebox(QStringLiteral("실패했습니다."), QStringLiteral("E"));
+        return false;
+    }
+    if (error != QLatin1String("0000")) {
+        GMessagebox(error, QStringLiteral("ZEMKE"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace qx

@@ -53,4 +53,9 @@ struct AnswerRecords {
 };
 AnswerRecords readAnswer(const QStringList &pages);
 
+// Sends a statement through GTx_Execute and reports a failure the way every
+// screen does: no answer says nothing, an unreadable answer shows
+// "실패했습니다.", a server error its code. True when the server took it.
+bool executeStatement(const QString &sql, const QString &clientKey);
+
 } // namespace qx

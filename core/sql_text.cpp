@@ -26,3 +26,39 @@ std::optional<QString> sqlNumber(const QString &value)
 }
 
 } // namespace qx
+
+namespace qx {
+
+std::optional<QString> fillSql(const QString &statement, const QStringList &values)
+{
+    QString filled;
+    qsizetype next = 0;
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype at = statement.indexOf(QLatin1String("%s"), from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        if (next >= values.size())
+            return std::nullopt;
+        const QString &value = values[next++];
+        const bool quoted = at > 0 && statement[at - 1] == QLatin1Char('\'')
+            && at + 2 < statement.size() && statement[at + 2] == QLatin1Char('\'');
+        if (quoted) {
+            const bool unicode = at > 1 && statement[at - 2].toUpper() == QLatin1Char('N');
+            filled += statement.mid(from, at - 1 - from - (unicode ? 1 : 0));
+            filled += unicode ? sqlQuoteN(value) : sqlQuote(value);
+            from = at + 3;
+        } else {
+            const std::optional<QString> number = sqlNumber(value);
+            if (!number)
+                return std::nullopt;
+            filled += statement.mid(from, at - from) + *number;
+            from = at + 2;
+        }
+    }
+    if (next != values.size())
+        return std::nullopt;
+    return filled + statement.mid(from);
+}
+
+} // namespace qx

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qx {
@@ -14,5 +15,10 @@ QString sqlQuoteN(const QString &value);
 // A value placed unquoted (a UID, a count): only an optionally signed run of
 // decimal digits passes; anything else yields nothing.
 std::optional<QString> sqlNumber(const QString &value);
+
+// Fills a statement written with "%s" (or "%S") markers, in order:
+// N'%s' takes a Unicode literal, '%s' a quoted literal, a bare %s a checked
+// number. Nothing when a bare value is not a number or the counts differ.
+std::optional<QString> fillSql(const QString &statement, const QStringList &values);
 
 } // namespace qx

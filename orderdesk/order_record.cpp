@@ -1,0 +1,198 @@
+#include "order_record.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+
+#include <QList>
+
+namespace qx::orderdesk {
+
+namespace {
+
+const OrderState STATES[] = {
+    {StateWaiting, "대기", "대기", "CB_1", "clWhite", NoSound, NoSound},
+    {StateOnHold, "보류", "쇼핑몰접수(퀵)", "CB_2", "clWhite", NoSound, NoSound},
+    {StateReserved, "예약", "예약", "CB_3", "clWhite", NoSound, NoSound},
+    {StateAccepted, "접수", "접수", "CB_40", "clWhite", NoSound, 8},
+    {StateAssigned, "배차", "배차", "CB_5", "clLime", NoSound, 0},
+    {StateDispatched, "진행", "진행", "CB_6", "clLime", 0, 0},
+    {StatePickedUp, "픽업", "픽업", "CB_7", "clYellow", NoSound, NoSound},
+    {StateFinished, "완료", "완료", "CB_8", "clSkyBlue", 1, 1},
+    {StateCancelled, "취소", "취소", "CB_9", "clRed", 2, 2},
+    {StateInquiry, "문의", "문의", "CB_10", "clWhite", NoSound, NoSound},
+};
+
+const QList<ColourKey> STORE_COLOUR_KEYS = {
+    {"CB_1", "대기", "clWhite"},        {"CB_2", "보류", "clWhite"},
+    {"CB_3", "예약", "clWhite"},        {"CB_40", "접수(0~4)", "clWhite"},
+    {"CB_41", "접수(5~9)", "clWhite"},  {"CB_42", "접수(10이후)", "clWhite"},
+    {"CB_5", "배차", "clLime"},         {"CB_6", "진행", "clLime"},
+    {"CB_7", "픽업", "clYellow"},       {"CB_8", "완료", "clSkyBlue"},
+    {"CB_9", "취소", "clRed"},          {"CB_10", "문의", "clWhite"},
+};
+
+QString textAt(const char *const table[], int size, const QString &code)
+{
+    bool ok = false;
+    const int index = code.trimmed().toInt(&ok);
+    return ok && index >= 0 && index < size ? QString::fromUtf8(table[index]) : QString();
+}
+
+} // namespace
+
+const OrderState *orderState(int code)
+{
+    return code >= StateWaiting && code <= StateInquiry ? &STATES[code - 1] : nullptr;
+}
+
+int stateCodeOf(const QString &text)
+{
+    bool ok = false;
+    const int code = text.trimmed().toInt(&ok);
+    return ok ? code : 1;
+}
+
+QString storeStateName(int code)
+{
+    const OrderState *state = orderState(code);
+    return state ? QString::fromUtf8(state->storeName) : QString();
+}
+
+QString agencyStateName(int code)
+{
+    const OrderState *state = orderState(code);
+    return state ? QString::fromUtf8(state->agencyName) : QString();
+}
+
+bool isRunningState(int code)
+{
+    return code >= StateAccepted && code <= StatePickedUp;
+}
+
+const QList<ColourKey> &storeColourKeys()
+{
+    return STORE_COLOUR_KEYS;
+}
+
+std::optional<QString> storeColourKeyFor(int code, int elapsedMinutes)
+{
+    if (code == StateAccepted) {
+        if (elapsedMinutes < 6)
+            return QStringLiteral("CB_40");
+        return elapsedMinutes <= 10 ? QStringLiteral("CB_41") : QStringLiteral("CB_42");
+    }
+    const OrderState *state = orderState(code);
+    if (!state)
+        return std::nullopt;
+    return QString::fromLatin1(state->colourKey);
+}
+
+QColor defaultColourOf(const QString &colourKey)
+{
+    for (const ColourKey &key : STORE_COLOUR_KEYS)
+        if (colourKey == QLatin1String(key.key))
+            return colorFromIdent(QString::fromLatin1(key.defaultColour)).value_or(QColor(Qt::white));
+    return QColor(Qt::white);
+}
+
+QString buyTypeText(const QString &code)
+{
+    static const char *const texts[] = {"대기", "현금", "카드", "온라인"};
+    return textAt(texts, 4, code);
+}
+
+QString buyTypeRealText(const QString &code)
+{
+    static const char *const texts[] = {"현금", "현금R", "카드", "카드취소", "온라인", "상점카드"};
+    return textAt(texts, 6, code);
+}
+
+QString settlementText(int state, const QString &buyCash, const QString &methodText, const QString &actualText)
+{
+    const QString cash = QStringLiteral("현금");
+    const QString card = QStringLiteral("카드");
+    const QString online = QStringLiteral("온라인");
+    QString text;
+    if (state == StateFinished) {
+        if (buyCash == QLatin1String("0") && actualText.contains(cash))
+            text = QStringLiteral("결제대기");
+        else if (buyCash == QLatin1String("1") && actualText.contains(cash))
+            text = QStringLiteral("현금결제완료");
+        else if (buyCash == QLatin1String("2"))
+            text = QStringLiteral("기사지급완료");
+    }
+    if (methodText == cash && actualText == card && text != QStringLiteral("현금결제완료")
+        && buyCash != QLatin1String("2"))
+        return QStringLiteral("결제금지급");
+    if (methodText == actualText && (methodText == cash || methodText == card || methodText == online))
+        return QStringLiteral("결제완료");
+    if ((methodText == online) != (actualText == online))
+        return QStringLiteral("결제금확인");
+    return text;
+}
+
+std::optional<SettlementStep> settlementStepFor(const QString &text)
+{
+    if (text == QStringLiteral("결제대기"))
+        return SettlementStep{QStringLiteral("기사에게서 결제금을 받으셨습니까?"), QStringLiteral("1"),
+                              QStringLiteral("현금결제완료")};
+    if (text == QStringLiteral("결제금지급"))
+        return SettlementStep{QStringLiteral("기사에게서 결제금을 지급하셨습니까?"), QStringLiteral("2"),
+                              QStringLiteral("기사지급완료")};
+    return std::nullopt;
+}
+
+QString storeInsertStatement(const StoreOrderInsert &o)
+{
+    static const QString statement = QStringLiteral(
+        "INSERT INTO ORDERS (SOLE_AGENCY_ID, AGENCY_ID, STORE_ID, RECEIPT_TYPE, STORE_ADDR , STORE_POSITION, "
+        "START_CUSTOM, START_CUSTOM_ADDR, START_CUSTOM_ADDR2, START_CUSTOM_POSITION , ARRIVE_CUSTOM, "
+        "ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION , ARRIVE_CUSTOM_DETAIL_INFO, EM_TEL, "
+        "RESERVATION_DATE, RESERVATION_TIME, DELIVERY_MEMO , ORDER_SECTION, PRODUCT_FEE, DELIVERY_FEE, IN_MONEY, "
+        "ORDER_STATE, ORDER_BUY_TYPE, OPERATING_TIME , ORDER_PRODUCT, GROUP_ORDER, GROUP_ORDER_UID, STORE_CARD, "
+        "ORDER_LENGTH, RECEIPT_TIME) VALUES ('%s', '%s', '%s', %s, N'%s' , '%s', N'%s', N'%s', N'%s', '%s' , "
+        "N'%s', N'%s', N'%s', '%s' , '%s', '%s', '%s', '%s', N'%s' , %s, %s, %s, %s, %s, %s, '%s' , '%s', '%s', "
+        "'%s', '%s', '%s',  getdate()) ");
+    // Every value is quoted or checked as a number, so the statement always fills.
+    return *fillSql(statement,
+                    {o.soleAgencyId, o.agencyId, o.storeId, QStringLiteral("0"), o.storeAddr, o.storePosition,
+                     o.startCustom, o.startCustomAddr, o.startCustomAddr2, o.startCustomPosition, o.arriveCustom,
+                     o.arriveCustomAddr, o.arriveCustomAddr2, o.arriveCustomPosition, o.arriveCustomDetailInfo,
+                     o.emTel, o.reservationDate, o.reservationTime, o.deliveryMemo, QStringLiteral("0"),
+                     QString::number(o.productFee), QString::number(o.deliveryFee), QStringLiteral("0"),
+                     QString::number(StateAccepted), QString::number(o.orderBuyType), o.operatingTime,
+                     o.orderProduct, o.groupOrder, o.groupOrderUid, o.storeCard, o.orderLength});
+}
+
+std::optional<QString> stateSelectStatement(const QString &uid)
+{
+    return fillSql(QStringLiteral("SELECT ORDER_STATE FROM ORDERS WHERE UID = %s"), {uid});
+}
+
+std::optional<QString> stateUpdateStatement(const QString &state, const QString &uid, const QString &now)
+{
+    const std::optional<QString> checkedUid = sqlNumber(uid);
+    if (!checkedUid)
+        return std::nullopt;
+    const QString cancelTimes = state.trimmed() == QLatin1String("9")
+        ? QStringLiteral(", CANCEL_TIME=") + sqlQuote(now) + QStringLiteral(" ") + QStringLiteral(" ,FINISH_TIME=")
+            + sqlQuote(now) + QStringLiteral(" ")
+        : QString();
+    return QStringLiteral("UPDATE ORDERS SET ORDER_STATE=") + sqlQuote(state)
+        + QStringLiteral(",rider_id=''  ,operate_time=NULL ,working_time=NULL ,pickup_time=NULL  ") + cancelTimes
+        + QStringLiteral("  WHERE UID = ") + *checkedUid + QStringLiteral(" ");
+}
+
+std::optional<QString> storeCancelStatement(const QString &uid)
+{
+    return fillSql(QStringLiteral("UPDATE ORDERS SET ORDER_STATE='9', FINISH_TIME=GETDATE(),  CANCEL_TIME=GETDATE(), "
+                                  "CANCEL_CTYPE= '2', MDATE = GETDATE()  WHERE UID = %s "),
+                   {uid});
+}
+
+std::optional<QString> settlementStatement(const QString &buyCash, const QString &uid)
+{
+    return fillSql(QStringLiteral("UPDATE ORDERS SET ORDER_BUY_CASH='%s', MDATE = GETDATE() WHERE UID = %s "),
+                   {buyCash, uid});
+}
+
+} // namespace qx::orderdesk
