@@ -156,18 +156,39 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    return writeValues(section, {{key, value}});
+}
+
+bool IniFile::writeValues(const QString &section, const QList<QPair<QString, QString>> &values)
+{
     IniText ini = loadIni(m_fileName);
-    const SectionSpan span = findSection(ini.lines, section);
-    if (span.header < 0) {
-        ini.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
-        ini.finalEol = true;
-    } else if (const qsizetype at = findKey(ini.lines, span, key); at >= 0) {
-        QString &line = ini.lines[at];
-        line = line.left(line.indexOf(QLatin1Char('='))) + QLatin1Char('=') + value;
-    } else {
-        ini.lines.insert(insertionPoint(ini.lines, span), key + QLatin1Char('=') + value);
+    for (const auto &[key, value] : values) {
+        const SectionSpan span = findSection(ini.lines, section);
+        if (span.header < 0) {
+            ini.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+            ini.finalEol = true;
+        } else if (const qsizetype at = findKey(ini.lines, span, key); at >= 0) {
+            QString &line = ini.lines[at];
+            line = line.left(line.indexOf(QLatin1Char('='))) + QLatin1Char('=') + value;
+        } else {
+            ini.lines.insert(insertionPoint(ini.lines, span), key + QLatin1Char('=') + value);
+        }
     }
     return saveIni(m_fileName, ini);
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    const IniText ini = loadIni(m_fileName);
+    const SectionSpan span = findSection(ini.lines, section);
+    QStringList names;
+    for (qsizetype i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
+        const QString &line = ini.lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && !isComment(line))
+            names << line.left(eq).trimmed();
+    }
+    return names;
 }
 
 std::optional<qint32> parseIniInteger(const QString &text)

@@ -1,6 +1,9 @@
 #pragma once
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +27,10 @@ public:
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // Creates the file when missing; false when it cannot be written.
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section in a single write.
+    bool writeValues(const QString &section, const QList<QPair<QString, QString>> &values);
+    // The keys of a section in file order; empty when it does not exist.
+    QStringList keys(const QString &section) const;
 
 private:
     QString m_fileName;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -108,6 +109,11 @@ QString RightPad(const QString &S, QChar Ch, int Len) { return padded(S, Ch, Len
 QStringList GetTextSeperation(QChar ss_Delimiter, const QString &ss_DelimitedText)
 {
     return ss_DelimitedText.split(ss_Delimiter, Qt::KeepEmptyParts);
+}
+
+QString formatMoney(qint64 amount)
+{
+    return QLocale(QLocale::English).toString(amount);
 }
 
 QString En_Coding(const QString &sTemp)

@@ -31,6 +31,9 @@ QString RightPad(const QString &S, QChar Ch, int Len);
 // one empty field and a trailing delimiter ends with an empty field.
 QStringList GetTextSeperation(QChar ss_Delimiter, const QString &ss_DelimitedText);
 
+// Whole won as "#,##0" ("1,234,500").
+QString formatMoney(qint64 amount);
+
 // Escapes a value for XML ("&" first, so an escaped text is escaped again).
 QString En_Coding(const QString &sTemp);
 

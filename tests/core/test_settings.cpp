@@ -62,6 +62,22 @@ private slots:
                  QStringLiteral("d"));
     }
 
+    void keysAndBatchWrites()
+    {
+        writeAll(m_file, handWritten);
+        IniFile ini(m_file);
+        QCOMPARE(ini.keys(QStringLiteral("vendor")), QStringList{QStringLiteral("Mode")});
+        QVERIFY(ini.keys(QStringLiteral("Nowhere")).isEmpty());
+        QVERIFY(ini.writeValues(QStringLiteral("User"), {{QStringLiteral("GoodType"), QStringLiteral("2")},
+                                                         {QStringLiteral("Msg2"), QStringLiteral("벨 누르지 마세요")}}));
+        QVERIFY(ini.writeValues(QStringLiteral("Accept_Title"), {{QStringLiteral("0"), QStringLiteral("No")},
+                                                                 {QStringLiteral("1"), QStringLiteral("UID")}}));
+        QCOMPARE(ini.keys(QStringLiteral("User")), QStringList({"Msg1", "GoodType", "Msg2"}));
+        QCOMPARE(ini.keys(QStringLiteral("Accept_Title")), QStringList({"0", "1"}));
+        QCOMPARE(ini.readString(QStringLiteral("User"), QStringLiteral("GoodType")), QStringLiteral("2"));
+        QVERIFY(readAll(m_file).startsWith("; QX 설정 파일\n[LOGIN]\nID=c3RvcmUx\n"));
+    }
+
     void sameKeyInAnotherSectionIsNotConfused()
     {
         writeAll(m_file, "[A]\nk=1\n;k=3\n[B]\nk=2\n");

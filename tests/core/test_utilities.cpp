@@ -11,6 +11,22 @@ using namespace qx;
 class TestUtilities : public QObject {
     Q_OBJECT
 private slots:
+    void moneyHasThousandsSeparators_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("hundreds") << qint64(999) << "999";
+        QTest::newRow("millions") << qint64(1234500) << "1,234,500";
+        QTest::newRow("negative") << qint64(-3000) << "-3,000";
+    }
+    void moneyHasThousandsSeparators()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(QString, text);
+        QCOMPARE(qx::formatMoney(amount), text);
+    }
+
     void getDateTime_data()
     {
         QTest::addColumn<QString>("format");
