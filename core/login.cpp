@@ -8,7 +8,6 @@
 #include "sql_text.h"
 #include "utilities.h"
 
-#include <QRegularExpression>
 #include <exception>
 
 namespace qx {
@@ -133,7 +132,7 @@ LoginAnswer readLoginAnswer(const QString &page)
 bool loadAllianceAgencies(TUSER_INFO &user)
 {
     user.aliance_agency.clear();
-    const QString page = GTx_Select(fillStatement(AllianceSql, {user.ID}));
+    const QString page = GTx_Select(fillSql(AllianceSql, {user.ID}).value());
     const AnswerRecords answer = readAnswer(QStringList{page});
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
@@ -151,7 +150,7 @@ bool loadAllianceAgencies(TUSER_INFO &user)
 LoginOutcome storeLogin(const LoginHooks &hooks)
 {
     TUSER_INFO &user = GT_USERIF;
-    const QString page = GTx_Select(fillStatement(StoreLoginSql, {user.ID, user.PW}));
+    const QString page = GTx_Select(fillSql(StoreLoginSql, {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     bool filled = false;
     switch (read.answer.status) {
@@ -219,7 +218,7 @@ LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
 {
     TUSER_INFO &user = GT_USERIF;
     step = 1;
-    const LoginAnswer read = readLoginAnswer(GTx_Select(fillStatement(AgencyLoginSql, {user.ID, user.PW})));
+    const LoginAnswer read = readLoginAnswer(GTx_Select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value()));
     if (!read.answer.ok())
         return {};
     if (read.declaredCount <= 0) {
@@ -246,21 +245,6 @@ LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
 }
 
 } // namespace
-
-QString fillStatement(const QString &statement, const QStringList &values)
-{
-    static const QRegularExpression placeholder(QStringLiteral("'%[sS]'"));
-    QString filled;
-    qsizetype from = 0;
-    qsizetype next = 0;
-    QRegularExpressionMatchIterator it = placeholder.globalMatch(statement);
-    while (it.hasNext() && next < values.size()) {
-        const QRegularExpressionMatch match = it.next();
-        filled += statement.mid(from, match.capturedStart() - from) + sqlQuote(values[next++]);
-        from = match.capturedEnd();
-    }
-    return filled + statement.mid(from);
-}
 
 LoginOutcome func_login(Program program, const LoginHooks &hooks)
 {

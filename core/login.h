@@ -34,11 +34,6 @@ struct LoginOutcome {
 // (`dm`), fills the session and shows every failure message itself.
 LoginOutcome func_login(Program program, const LoginHooks &hooks = {});
 
-// Fills each quoted placeholder '%s' (or '%S') of `statement`, in order, with
-// the next value as an SQL literal (qx::sqlQuote), so a typed value can never
-// change the statement. Placeholders beyond the values are left as they are.
-QString fillStatement(const QString &statement, const QStringList &values);
-
 // Remembered login values: Base64 with "[" as padding instead of "=".
 QString encodeRemembered(const QString &value);
 QString decodeRemembered(const QString &stored);

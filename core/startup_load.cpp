@@ -1,9 +1,9 @@
 #include "startup_load.h"
 
 #include "envelopes.h"
-#include "login.h"
 #include "message_box.h"
 #include "request_channel.h"
+#include "sql_text.h"
 
 #include <initializer_list>
 
@@ -89,7 +89,7 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
 {
     const TUSER_INFO &user = GT_USERIF;
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadInto(fillStatement(FavouritesSql, {user.ID}),
+    if (!loadInto(fillSql(FavouritesSql, {user.ID}).value(),
                   {{&GSL_ST_MAP.slUid, 0}, {&GSL_ST_MAP.slAddr, 1}, {&GSL_ST_MAP.slType, 2},
                    {&GSL_ST_MAP.slSAddr, 3}, {&GSL_ST_MAP.slGps, 4}, {&GSL_ST_MAP.slPrice, 5},
                    {&GSL_ST_MAP.slGpsLen, 6}}))
@@ -97,12 +97,12 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
     applyDisRate(GSL_ST_MAP.slGpsLen, user.DisRate);
 
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadInto(fillStatement(FeeBandsSql, {user.ID}),
+    if (!loadInto(fillSql(FeeBandsSql, {user.ID}).value(),
                   {{&GSL_CHARGE.slDis_s, 0}, {&GSL_CHARGE.slDis_e, 1}, {&GSL_CHARGE.slPrice, 2}}))
         return false;
 
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadInto(fillStatement(DeliveryAreasSql, {user.ID}),
+    if (!loadInto(fillSql(DeliveryAreasSql, {user.ID}).value(),
                   {{&GSL_USERMAP.slSidoNm, 0}, {&GSL_USERMAP.slSido, 1}, {&GSL_USERMAP.slWard, 2},
                    {&GSL_USERMAP.slStreet, 3}}))
         return false;
@@ -117,7 +117,7 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
     if (user.Area2.isEmpty())
         return true;
     report(hooks, QStringLiteral("동"));
-    return loadInto(fillStatement(provinceView(NeighbourhoodsSql, user.AreaCode2), {user.Area2}),
+    return loadInto(fillSql(provinceView(NeighbourhoodsSql, user.AreaCode2), {user.Area2}).value(),
                     {{&GSL_USERADDR.slStreet, 0}}, QStringLiteral("전체"));
 }
 

@@ -34,6 +34,9 @@ public:
     // Whether the last load ended normally.
     bool loadSucceeded() const { return m_succeeded; }
 
+    // The window closes only when the load ends, not on Escape.
+    void reject() override {}
+
 protected:
     void showEvent(QShowEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
