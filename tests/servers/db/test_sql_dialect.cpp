@@ -1,0 +1,227 @@
+// The rewriter from the source server's SQL to SQLite and PostgreSQL: the
+// text it produces for every feature the programs use, what it refuses, and
+// (on an in-memory SQLite) the values the translated statements give.
+#include "servers/db/dialect/sql_dialect.h"
+#include "test_sql_dialect_cases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+using qx::sql::Dialect;
+using qx::sql::translate;
+
+namespace {
+
+bool textColumn(std::string_view column)
+{
+    return column == "COMNAME" || column == "NAME";
+}
+
+QString translated(const QString &mssql, Dialect dialect)
+{
+    const auto t = translate(mssql.toStdString(), dialect, textColumn);
+    return t.ok ? QString::fromStdString(t.sql) : QStringLiteral("ERROR: ") + QString::fromStdString(t.error);
+}
+
+} // namespace
+
+class TestSqlDialect : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rewritesText_data();
+    void rewritesText();
+    void rejects_data();
+    void rejects();
+    void rejectsOversizedStatement();
+    void translatesEveryProgramStatement();
+    void valuesOnSqlite_data();
+    void valuesOnSqlite();
+    void koreanTimeOnSqlite();
+
+private:
+    QSqlDatabase m_db;
+};
+
+void TestSqlDialect::initTestCase()
+{
+    // The server's clock must not matter: run in a zone far from Korea.
+    qputenv("TZ", "America/New_York");
+    tzset();
+    m_db = QSqlDatabase::addDatabase("QSQLITE", "dialect");
+    m_db.setDatabaseName(":memory:");
+    QVERIFY(m_db.open());
+    qx::sql::test::createFixture(m_db, Dialect::Sqlite);
+}
+
+void TestSqlDialect::rewritesText_data()
+{
+    QTest::addColumn<QString>("mssql");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("postgres");
+    const auto row = [](const char *name, const char *mssql, const char *sqlite, const char *postgres) {
+        QTest::newRow(name) << QString::fromUtf8(mssql) << QString::fromUtf8(sqlite) << QString::fromUtf8(postgres);
+    };
+    row("top", "SELECT TOP 1 UID FROM ORDERS WHERE STORE_ID = 'S1' AND GROUP_ORDER != '1' ORDER BY UID DESC",
+        "SELECT UID FROM ORDERS WHERE STORE_ID = 'S1' AND GROUP_ORDER != '1' ORDER BY UID DESC LIMIT 1",
+        "SELECT UID FROM ORDERS WHERE STORE_ID = 'S1' AND GROUP_ORDER != '1' ORDER BY UID DESC LIMIT 1");
+    row("distinct top, lower case", "select distinct top 5 uid from order_sale order by uid desc",
+        "select distinct uid from order_sale order by uid desc LIMIT 5",
+        "select distinct uid from order_sale order by uid desc LIMIT 5");
+    row("top in subquery", "SELECT A, (SELECT TOP (1) B FROM T2 ORDER BY B) FROM T1",
+        "SELECT A, (SELECT B FROM T2 ORDER BY B LIMIT (1)) FROM T1",
+        "SELECT A, (SELECT B FROM T2 ORDER BY B LIMIT (1)) FROM T1");
+    row("top in a union member", "SELECT TOP 2 A FROM T UNION ALL SELECT B FROM U ORDER BY 1",
+        "SELECT * FROM (SELECT A FROM T LIMIT 2) AS qx_top1 UNION ALL SELECT B FROM U ORDER BY 1",
+        "SELECT * FROM (SELECT A FROM T LIMIT 2) AS qx_top1 UNION ALL SELECT B FROM U ORDER BY 1");
+    row("getdate in insert", "INSERT INTO T (A, B) VALUES (N'가', getdate())",
+        "INSERT INTO T(A, B) VALUES ('가', strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours'))",
+        "INSERT INTO T(A, B) VALUES ('가', date_trunc('second', now() AT TIME ZONE 'Asia/Seoul'))");
+    row("getdate arithmetic", "SELECT GETDATE() - 1",
+        "SELECT strftime('%Y-%m-%d %H:%M:%S', strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours'), (-(1)) || ' days')",
+        "SELECT (date_trunc('second', now() AT TIME ZONE 'Asia/Seoul') - (1) * interval '1 day')");
+    row("convert style 120", "SELECT CONVERT(VARCHAR(10),WDATE,120), CONVERT(VARCHAR(19), GETDATE(),120)",
+        "SELECT substr(WDATE, 1, 10), strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours')",
+        "SELECT substr(to_char(CAST(WDATE AS timestamp), 'YYYY-MM-DD HH24:MI:SS'), 1, 10), "
+        "to_char(date_trunc('second', now() AT TIME ZONE 'Asia/Seoul'), 'YYYY-MM-DD HH24:MI:SS')");
+    row("convert and cast without style", "SELECT CONVERT(INT, X), CONVERT(VARCHAR, X), CAST(X AS VARCHAR(4))",
+        "SELECT CAST(X AS INTEGER), CAST(X AS TEXT), substr(CAST(X AS TEXT), 1, 4)",
+        "SELECT CAST(X AS integer), CAST(X AS text), substr(CAST(X AS text), 1, 4)");
+    row("isnull", "SELECT ISNULL(DE.COMNAME,'') FROM T DE", "SELECT COALESCE(DE.COMNAME, '') FROM T DE",
+        "SELECT COALESCE(DE.COMNAME, '') FROM T DE");
+    row("unicode literals", "SELECT N'그''s', N'' FROM T", "SELECT '그''s', '' FROM T", "SELECT '그''s', '' FROM T");
+    row("plus decided by operands",
+        "SELECT COMNAME + ' ' + X, X + 1, (SELECT COUNT(UID) FROM A) + (SELECT COUNT(UID) FROM B), "
+        "SUBSTRING(X, 1, 2) + X FROM T",
+        "SELECT COMNAME || ' ' || X, X + 1, (SELECT COUNT(UID) FROM A) + (SELECT COUNT(UID) FROM B), "
+        "substr(X, 1, 2) || X FROM T",
+        "SELECT COMNAME || ' ' || X, X + 1, (SELECT COUNT(UID) FROM A) + (SELECT COUNT(UID) FROM B), "
+        "substr(CAST(X AS text), 1, 2) || X FROM T");
+    row("qualified text column", "SELECT A.NAME + B.X FROM A, B", "SELECT A.NAME || B.X FROM A, B",
+        "SELECT A.NAME || B.X FROM A, B");
+    row("text then number", "SELECT NAME + 'x' + 1 FROM T", "SELECT (NAME || 'x') + 1 FROM T",
+        "SELECT CAST((NAME || 'x') AS numeric) + 1 FROM T");
+    row("schema prefix and brackets", "SELECT [Order Id] FROM [dbo].[ORDERS] O, DBO.GOTOWORK G",
+        "SELECT \"Order Id\" FROM \"ORDERS\" O, GOTOWORK G", "SELECT \"order id\" FROM \"orders\" O, GOTOWORK G");
+    row("substring, unicode, floor", "SELECT SUBSTRING(X, 12, 5), UNICODE(X), FLOOR(X) FROM T",
+        "SELECT substr(X, 12, 5), unicode(X), FLOOR(X) FROM T",
+        "SELECT substr(CAST(X AS text), 12, 5), ascii(NULLIF(CAST(X AS text), '')), FLOOR(X) FROM T");
+    row("substring from a computed start", "SELECT SUBSTRING(X, Y, 2) FROM T",
+        "SELECT substr(X, max(Y, 1), max((Y) + (2) - max(Y, 1), 0)) FROM T",
+        "SELECT substr(CAST(X AS text), Y, 2) FROM T");
+    row("right, left, len", "SELECT RIGHT(X, 2), LEFT(X, 3), LEN(X) FROM T",
+        "SELECT substr(X, -2, 2), substr(X, 1, 3), length(rtrim(X)) FROM T",
+        "SELECT right(CAST(X AS text), 2), left(CAST(X AS text), 3), length(rtrim(CAST(X AS text))) FROM T");
+    row("table hints", "SELECT A FROM T WITH (NOLOCK) JOIN U (NOLOCK) ON T.A = U.A WHERE A !< 1",
+        "SELECT A FROM T JOIN U ON T.A = U.A WHERE A >= 1", "SELECT A FROM T JOIN U ON T.A = U.A WHERE A >= 1");
+    row("comments", "SELECT A -- TOP 1\n FROM /* x /* nested */ GETDATE() */ T", "SELECT A FROM T",
+        "SELECT A FROM T");
+    row("literals that look like SQL", "SELECT 'TOP 1', 'a+b', N'GETDATE()', '--x', '/*' FROM T WHERE C = 'it''s'",
+        "SELECT 'TOP 1', 'a+b', 'GETDATE()', '--x', '/*' FROM T WHERE C = 'it''s'",
+        "SELECT 'TOP 1', 'a+b', 'GETDATE()', '--x', '/*' FROM T WHERE C = 'it''s'");
+    row("named parameters", "update category set sort=:sort where uid=:uid",
+        "update category set sort=:sort where uid=:uid", "update category set sort=:sort where uid=:uid");
+    row("final semicolon", "SELECT 1;", "SELECT 1", "SELECT 1");
+    // A name right before a literal stays apart: E'..' would be an escape string on PostgreSQL.
+    row("name before literal", "SELECT E'a\\n'", "SELECT E 'a\\n'", "SELECT E 'a\\n'");
+}
+
+void TestSqlDialect::rewritesText()
+{
+    QFETCH(QString, mssql);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, postgres);
+    QCOMPARE(translated(mssql, Dialect::Sqlite), sqlite);
+    QCOMPARE(translated(mssql, Dialect::Postgres), postgres);
+}
+
+void TestSqlDialect::rejects_data()
+{
+    QTest::addColumn<QByteArray>("mssql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unterminated literal") << QByteArray("SELECT 'abc FROM T") << "unterminated string literal";
+    QTest::newRow("literal ending in a doubled quote") << QByteArray("SELECT N'it''") << "unterminated string literal";
+    QTest::newRow("unterminated comment") << QByteArray("SELECT 1 /* /* */") << "unterminated comment";
+    QTest::newRow("unterminated bracket") << QByteArray("SELECT [A FROM T") << "unterminated quoted name";
+    QTest::newRow("missing ')'") << QByteArray("SELECT COUNT(UID FROM T") << "missing ')'";
+    QTest::newRow("extra ')'") << QByteArray("SELECT 1) FROM T") << "unexpected ')'";
+    QTest::newRow("two statements") << QByteArray("SELECT 1; DELETE FROM T") << "only one statement";
+    QTest::newRow("semicolon in parentheses") << QByteArray("SELECT (1;)") << "only one statement";
+    QTest::newRow("unknown style") << QByteArray("SELECT CONVERT(VARCHAR(10), WDATE, 103) FROM T")
+                                   << "unsupported CONVERT style 103";
+    QTest::newRow("style on a number") << QByteArray("SELECT CONVERT(INT, X, 120)") << "only supported for VARCHAR";
+    QTest::newRow("unknown target type") << QByteArray("SELECT CAST(X AS DATETIME2)")
+                                         << "unsupported conversion to DATETIME2";
+    QTest::newRow("bad length") << QByteArray("SELECT CAST(X AS VARCHAR(0))") << "invalid length";
+    QTest::newRow("isnull arity") << QByteArray("SELECT ISNULL(A) FROM T") << "ISNULL needs 2 arguments";
+    QTest::newRow("top percent") << QByteArray("SELECT TOP 10 PERCENT A FROM T") << "PERCENT";
+    QTest::newRow("top outside select") << QByteArray("DELETE TOP (1) FROM T") << "TOP is only supported";
+    QTest::newRow("case without end") << QByteArray("SELECT CASE WHEN A=1 THEN 2 FROM T") << "CASE without END";
+    QTest::newRow("end without case") << QByteArray("SELECT A END FROM T") << "END without CASE";
+    QTest::newRow("variable") << QByteArray("SELECT @X") << "variables are not supported";
+    QTest::newRow("empty") << QByteArray(" -- nothing\n") << "empty statement";
+    QTest::newRow("hint only") << QByteArray("WITH (NOLOCK)") << "nothing to run";
+    QTest::newRow("NUL byte") << QByteArray("SELECT 'a\0b'", 13) << "not valid UTF-8";
+    QTest::newRow("invalid UTF-8") << QByteArray("SELECT '\xff'") << "not valid UTF-8";
+    QTest::newRow("too deep") << QByteArray(200, '(') + QByteArray(200, ')') << "nested too deeply";
+}
+
+void TestSqlDialect::rejects()
+{
+    QFETCH(QByteArray, mssql);
+    QFETCH(QString, error);
+    for (Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
+        const auto t = translate(std::string_view(mssql.constData(), mssql.size()), dialect, textColumn);
+        QVERIFY(!t.ok);
+        QVERIFY2(t.sql.empty(), t.sql.c_str());
+        QVERIFY2(QString::fromStdString(t.error).contains(error), t.error.c_str());
+    }
+}
+
+void TestSqlDialect::rejectsOversizedStatement()
+{
+    const std::string padded = "SELECT 1" + std::string(1024 * 1024, ' ');
+    QVERIFY(!translate(padded, Dialect::Sqlite).ok);
+    QVERIFY(translate(padded.substr(0, 1024 * 1024), Dialect::Sqlite).ok);
+}
+
+// The statements of the programs, kept as the fuzzer's seed corpus.
+void TestSqlDialect::translatesEveryProgramStatement()
+{
+    const QDir corpus(QStringLiteral(QX_SQL_CORPUS_DIR));
+    const QStringList files = corpus.entryList({"*.sql"}, QDir::Files);
+    QVERIFY(files.size() >= 12);
+    for (const QString &name : files) {
+        QFile file(corpus.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray sql = file.readAll();
+        for (Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
+            const auto t = translate(sql.toStdString(), dialect, textColumn);
+            QVERIFY2(t.ok, qPrintable(name + ": " + QString::fromStdString(t.error)));
+        }
+    }
+}
+
+void TestSqlDialect::valuesOnSqlite_data()
+{
+    qx::sql::test::addValueCases();
+}
+
+void TestSqlDialect::valuesOnSqlite()
+{
+    qx::sql::test::checkValueCase(m_db, Dialect::Sqlite);
+}
+
+void TestSqlDialect::koreanTimeOnSqlite()
+{
+    qx::sql::test::checkKoreanNow(m_db, Dialect::Sqlite);
+}
+
+QTEST_GUILESS_MAIN(TestSqlDialect)
+#include "test_sql_dialect.moc"
