@@ -1,0 +1,29 @@
+#pragma once
+#include "envelope.h"
+#include "request_executor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace qx::mw {
+
+// Columns of a record are joined by U+2502 BOX DRAWINGS LIGHT VERTICAL.
+inline constexpr QChar kColumnSeparator = QChar(0x2502);
+
+// Replaces every character XML 1.0 cannot carry (control characters, lone
+// surrogates, U+FFFE/U+FFFF) by U+FFFD, so that no value can break the
+// document or put an ETX into a frame.
+QString sanitizeXmlText(const QString &text);
+
+// One `zemk` answer body carrying only an error code and its message.
+QByteArray buildErrorAnswer(const QString &clientKey, const QString &code, const QString &message);
+
+// The answer bodies for a request's result, in order. A select on "SEL02"
+// is split into pages of at most `pageSize` records (fewer where a page would
+// exceed the frame's body limit), the others are one page. A failed result
+// and an answer that cannot fit a frame give one error page.
+QList<QByteArray> buildAnswerPages(const QString &clientKey, RequestMode mode,
+                                   const ExecResult &result, int pageSize);
+
+} // namespace qx::mw

@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArrayView>
+#include <QString>
+
+namespace qx::mw {
+
+// How the answer to a request is laid out, decided by its template.
+enum class RequestMode {
+    Select,      // "SEL01": rows in one page
+    SelectPages, // "SEL02": rows in pages
+    Execute,     // "QUERY": a statement; the answer carries the rows affected
+};
+
+struct Envelope {
+    QString templateName;
+    RequestMode mode = RequestMode::Select;
+    QString clientKey;
+    QString userId;
+    QString query;
+};
+
+struct EnvelopeParse {
+    bool ok = false;
+    QString errorCode;    // one of the ServiceError codes when !ok
+    QString errorMessage;
+    Envelope envelope;    // the client key is filled whenever it could be read
+};
+
+// Reads a request body (an XML document made from one of the request
+// templates). The SQL text may be split over several CDATA sections; typed
+// values inside it arrive XML-escaped and are decoded here.
+EnvelopeParse parseEnvelope(QByteArrayView body);
+
+// Decodes the five predefined XML entities and numeric character references;
+// anything else (unknown names, invalid code points) is left as it stands.
+QString decodeXmlEntities(const QString &text);
+
+} // namespace qx::mw

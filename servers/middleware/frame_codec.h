@@ -1,0 +1,57 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace qx::mw {
+
+// One frame on the wire: SOH, 4-byte code, NUL, SOH, 6-digit body length,
+// STX, UTF-8 body, ETX.
+inline constexpr char kSoh = 0x01;
+inline constexpr char kStx = 0x02;
+inline constexpr char kEtx = 0x03;
+inline constexpr qsizetype kHeaderSize = 14;
+inline constexpr qsizetype kMaxBodySize = 999'999;
+inline constexpr qsizetype kMaxFrameSize = kHeaderSize + kMaxBodySize + 1;
+
+inline constexpr QByteArrayView kRequestCode = "0000";
+inline constexpr QByteArrayView kPingCode = "9999";
+
+enum class FrameError {
+    None,
+    BadStartByte,   // the first byte is not SOH
+    BadSeparator,   // bytes 5, 6 or 13 are not NUL, SOH, STX
+    BadLength,      // the length field is not six ASCII digits
+    LengthMismatch, // ETX is not where the length field puts it
+    UnknownCode,    // a well-formed frame whose code is neither request nor ping
+    InvalidUtf8,    // a well-formed frame whose body is not UTF-8
+};
+
+// A framing fault that leaves the stream position unknown: the connection
+// cannot be trusted any further.
+bool isFatal(FrameError error);
+const char *describe(FrameError error);
+
+struct DecodedFrame {
+    enum class Status { NeedMore, Frame, Invalid };
+    Status status = Status::NeedMore;
+    FrameError error = FrameError::None;
+    // Bytes of the input this frame occupies; 0 for NeedMore and fatal errors.
+    qsizetype consumed = 0;
+    QByteArrayView code; // views into the decoded input
+    QByteArrayView body;
+
+    bool isPing() const { return code == kPingCode; }
+};
+
+// Decodes the frame at the start of `input`. Header bytes are checked as soon
+// as they arrive, so garbage is refused before the declared length is read,
+// and an ETX inside the declared body (which no valid body contains) exposes a
+// length that claims more than was sent. A caller never needs to hold more
+// than kMaxFrameSize bytes to get a decision.
+DecodedFrame decodeFrame(QByteArrayView input);
+
+// Builds a frame. The body must be at most kMaxBodySize bytes and free of ETX;
+// the answer builder guarantees both.
+QByteArray encodeFrame(QByteArrayView code, QByteArrayView body);
+
+} // namespace qx::mw

@@ -1,0 +1,491 @@
+#include "io_loop.h"
+#include "frame_codec.h"
+#include "server_log.h"
+
+#include <QHostAddress>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qx::mw {
+namespace {
+
+enum class Kind : uint64_t { Listener = 1, Wake = 2, Connection = 3 };
+
+uint64_t makeTag(Kind kind, int fd)
+{
+    return (uint64_t(kind) << 32) | uint32_t(fd);
+}
+
+Kind tagKind(uint64_t tag)
+{
+    return Kind(tag >> 32);
+}
+
+int tagFd(uint64_t tag)
+{
+    return int(uint32_t(tag));
+}
+
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr int kMaxEvents = 256;
+constexpr int kAcceptBurst = 64;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+quint16 peerPort(const sockaddr_storage &addr)
+{
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(addr).sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in &>(addr).sin_port);
+}
+
+} // namespace
+
+struct IoLoop::Connection {
+    int fd = -1;
+    quint64 serial = 0;
+    QString name; // for the log: loop, serial and peer
+    QByteArray in;
+    QByteArray out;
+    qsizetype outPos = 0;
+    std::shared_ptr<std::atomic_bool> request; // set while a request runs
+    uint32_t interest = 0;
+    bool closeAfterFlush = false;
+    bool closing = false;
+    QString closeReason;
+
+    bool busy() const { return request != nullptr; }
+    bool hasOutput() const { return outPos < out.size(); }
+};
+
+IoLoop::IoLoop(int index, const ServerConfig &config, WorkerPool &pool)
+    : m_index(index), m_config(config), m_pool(pool)
+{
+}
+
+IoLoop::~IoLoop()
+{
+    join();
+    closeAll(QStringLiteral("server stopped"));
+    for (int fd : {m_epoll, m_wakeFd, m_spareFd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool IoLoop::init(const std::vector<Listener> &listeners, QString *error)
+{
+    m_listeners = listeners;
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (m_epoll < 0 || m_wakeFd < 0) {
+        *error = QStringLiteral("cannot create the event loop: %1").arg(errnoText(errno));
+        return false;
+    }
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = makeTag(Kind::Wake, m_wakeFd);
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &wake);
+    for (const Listener &listener : m_listeners) {
+        // Every loop waits on every listener; EPOLLEXCLUSIVE wakes one of them.
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+        ev.data.u64 = makeTag(Kind::Listener, listener.fd);
+        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, listener.fd, &ev) < 0) {
+            *error = QStringLiteral("cannot watch port %1: %2").arg(listener.port).arg(errnoText(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+void IoLoop::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void IoLoop::beginDrain()
+{
+    m_drainRequested = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void IoLoop::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void IoLoop::run()
+{
+    epoll_event events[kMaxEvents];
+    for (;;) {
+        if (m_drainRequested && !m_draining) {
+            m_draining = true;
+            m_drainDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_config.drainTimeoutMs);
+            stopListening();
+        }
+        if (m_draining && (drained() || std::chrono::steady_clock::now() >= m_drainDeadline))
+            break;
+        const int count = epoll_wait(m_epoll, events, kMaxEvents, waitTimeoutMs());
+        if (count < 0 && errno != EINTR) {
+            logLine(LogLevel::Error, QStringLiteral("I/O loop %1: epoll_wait failed: %2").arg(m_index).arg(errnoText(errno)));
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+            handleEvent(events[i].data.u64, events[i].events);
+    }
+    setNotListening();
+    closeAll(drained() ? QStringLiteral("server shutting down")
+                       : QStringLiteral("server shutting down before its answer was sent"));
+}
+
+void IoLoop::handleEvent(uint64_t tag, uint32_t events)
+{
+    const int fd = tagFd(tag);
+    switch (tagKind(tag)) {
+    case Kind::Listener:
+        for (const Listener &listener : m_listeners) {
+            if (listener.fd == fd)
+                acceptFrom(listener);
+        }
+        return;
+    case Kind::Wake: {
+        uint64_t value = 0;
+        [[maybe_unused]] const ssize_t got = ::read(m_wakeFd, &value, sizeof value);
+        takeCompletions();
+        return;
+    }
+    case Kind::Connection:
+        break;
+    }
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    Connection &conn = *found->second;
+    if (events & EPOLLIN)
+        readFrom(conn);
+    else if (events & (EPOLLERR | EPOLLHUP | EPOLLRDHUP))
+        markClosing(conn, QStringLiteral("closed by peer"));
+    if ((events & EPOLLOUT) && !conn.closing) {
+        flush(conn);
+        processInput(conn);
+    }
+    destroyIfClosing(fd);
+}
+
+void IoLoop::acceptFrom(const Listener &listener)
+{
+    for (int i = 0; i < kAcceptBurst; ++i) {
+        sockaddr_storage addr{};
+        socklen_t length = sizeof addr;
+        const int fd = accept4(listener.fd, reinterpret_cast<sockaddr *>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE)
+                shedConnection(listener);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                logLine(LogLevel::Error, QStringLiteral("accept on port %1 failed: %2").arg(listener.port).arg(errnoText(errno)));
+            return;
+        }
+        const QHostAddress peer(reinterpret_cast<const sockaddr *>(&addr));
+        const QString peerText = QStringLiteral("%1:%2").arg(peer.toString()).arg(peerPort(addr));
+        if (!peerAllowed(peer)) {
+            logLine(LogLevel::Warning, QStringLiteral("refused connection from %1 on port %2: address not allowed").arg(peerText).arg(listener.port));
+            ::close(fd);
+            continue;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+        auto conn = std::make_unique<Connection>();
+        conn->fd = fd;
+        conn->serial = m_nextSerial++;
+        conn->name = QStringLiteral("%1.%2 (%3)").arg(m_index).arg(conn->serial).arg(peerText);
+        conn->interest = EPOLLIN | EPOLLRDHUP;
+        epoll_event ev{};
+        ev.events = conn->interest;
+        ev.data.u64 = makeTag(Kind::Connection, fd);
+        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev) < 0) {
+            logLine(LogLevel::Error, QStringLiteral("cannot watch connection %1: %2").arg(conn->name, errnoText(errno)));
+            ::close(fd);
+            continue;
+        }
+        logLine(LogLevel::Info, QStringLiteral("connection %1 opened on port %2").arg(conn->name).arg(listener.port));
+        m_connections.emplace(fd, std::move(conn));
+        ++m_connectionCount;
+    }
+}
+
+// Out of descriptors: take the waiting connection with the spare descriptor
+// and close it at once, so the listener does not stay readable forever.
+void IoLoop::shedConnection(const Listener &listener)
+{
+    logLine(LogLevel::Error, QStringLiteral("accept on port %1: out of file descriptors, connection refused").arg(listener.port));
+    if (m_spareFd < 0)
+        return;
+    ::close(m_spareFd);
+    const int fd = ::accept(listener.fd, nullptr, nullptr);
+    if (fd >= 0)
+        ::close(fd);
+    m_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+bool IoLoop::peerAllowed(const QHostAddress &address) const
+{
+    if (m_config.allowedNetworks.isEmpty())
+        return true;
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    const QHostAddress peer = mapped ? QHostAddress(ipv4) : address;
+    return std::any_of(m_config.allowedNetworks.begin(), m_config.allowedNetworks.end(),
+                       [&peer](const Subnet &subnet) { return peer.isInSubnet(subnet); });
+}
+
+void IoLoop::readFrom(Connection &conn)
+{
+    static thread_local char buffer[kReadChunk];
+    while (conn.in.size() < kMaxFrameSize) {
+        const ssize_t got = ::recv(conn.fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            conn.in.append(buffer, got);
+            if (size_t(got) < sizeof buffer)
+                break;
+            continue;
+        }
+        if (got == 0) {
+            markClosing(conn, QStringLiteral("closed by peer"));
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            markClosing(conn, QStringLiteral("read failed: %1").arg(errnoText(errno)));
+        break;
+    }
+    processInput(conn);
+}
+
+void IoLoop::processInput(Connection &conn)
+{
+    while (!conn.closing && !conn.closeAfterFlush && !conn.busy() && !conn.hasOutput() && !m_draining) {
+        const DecodedFrame frame = decodeFrame(conn.in);
+        if (frame.status == DecodedFrame::Status::NeedMore)
+            break;
+        if (isFatal(frame.error)) {
+            logLine(LogLevel::Warning, QStringLiteral("connection %1: %2; closing it").arg(conn.name, QLatin1String(describe(frame.error))));
+            conn.in.clear();
+            conn.closeAfterFlush = true;
+            queueAnswer(conn, frameErrorAnswer(QLatin1String(describe(frame.error))));
+            break;
+        }
+        const FrameError error = frame.error;
+        const bool ping = frame.isPing();
+        QByteArray body = (error == FrameError::None && !ping) ? frame.body.toByteArray() : QByteArray();
+        conn.in.remove(0, frame.consumed);
+        if (conn.in.isEmpty())
+            conn.in.clear(); // give the buffer back while the connection idles
+        if (error != FrameError::None) {
+            logLine(LogLevel::Warning, QStringLiteral("connection %1: %2").arg(conn.name, QLatin1String(describe(error))));
+            queueAnswer(conn, frameErrorAnswer(QLatin1String(describe(error))));
+        } else if (ping) {
+            queueAnswer(conn, pingAnswerFrame());
+        } else {
+            dispatch(conn, std::move(body));
+        }
+    }
+    updateInterest(conn);
+}
+
+void IoLoop::dispatch(Connection &conn, QByteArray body)
+{
+    conn.request = std::make_shared<std::atomic_bool>(false);
+    ++m_inFlight;
+    m_pool.submit(Job{std::move(body), conn.request,
+                      [this, fd = conn.fd, serial = conn.serial](HandledRequest &&handled) {
+                          post(Completion{fd, serial, std::move(handled.frames)});
+                      }});
+}
+
+void IoLoop::queueAnswer(Connection &conn, const QByteArray &frame)
+{
+    conn.out.append(frame);
+    flush(conn);
+}
+
+void IoLoop::flush(Connection &conn)
+{
+    while (conn.hasOutput()) {
+        const ssize_t sent = ::send(conn.fd, conn.out.constData() + conn.outPos,
+                                    size_t(conn.out.size() - conn.outPos), MSG_NOSIGNAL);
+        if (sent > 0) {
+            conn.outPos += sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        markClosing(conn, QStringLiteral("write failed: %1").arg(errnoText(errno)));
+        return;
+    }
+    if (!conn.hasOutput()) {
+        conn.out.clear();
+        conn.outPos = 0;
+        if (conn.closeAfterFlush)
+            markClosing(conn, QStringLiteral("closed after a framing error"));
+    }
+    updateInterest(conn);
+}
+
+void IoLoop::updateInterest(Connection &conn)
+{
+    if (conn.closing)
+        return;
+    uint32_t wanted = EPOLLRDHUP;
+    // Reading stops once a whole frame's worth is buffered: a client cannot
+    // make the server hold more than that.
+    if (!conn.closeAfterFlush && conn.in.size() < kMaxFrameSize)
+        wanted |= EPOLLIN;
+    if (conn.hasOutput())
+        wanted |= EPOLLOUT;
+    if (wanted == conn.interest)
+        return;
+    epoll_event ev{};
+    ev.events = wanted;
+    ev.data.u64 = makeTag(Kind::Connection, conn.fd);
+    epoll_ctl(m_epoll, EPOLL_CTL_MOD, conn.fd, &ev);
+    conn.interest = wanted;
+}
+
+void IoLoop::markClosing(Connection &conn, const QString &reason)
+{
+    if (conn.closing)
+        return;
+    conn.closing = true;
+    conn.closeReason = reason;
+}
+
+void IoLoop::destroyIfClosing(int fd)
+{
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end() || !found->second->closing)
+        return;
+    Connection &conn = *found->second;
+    if (conn.busy()) {
+        conn.request->store(true);
+        --m_inFlight;
+    }
+    ::close(fd);
+    logLine(LogLevel::Info, QStringLiteral("connection %1 closed: %2").arg(conn.name, conn.closeReason));
+    m_connections.erase(found);
+    --m_connectionCount;
+}
+
+void IoLoop::post(Completion completion)
+{
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(m_postMutex);
+        wasEmpty = m_posted.empty();
+        m_posted.push_back(std::move(completion));
+    }
+    // The loop reads the eventfd before taking the queue, so one wake per
+    // batch is enough.
+    if (wasEmpty) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void IoLoop::takeCompletions()
+{
+    std::vector<Completion> batch;
+    {
+        std::lock_guard lock(m_postMutex);
+        batch.swap(m_posted);
+    }
+    for (Completion &completion : batch) {
+        const auto found = m_connections.find(completion.fd);
+        if (found == m_connections.end() || found->second->serial != completion.serial)
+            continue; // the connection went away while its request ran
+        Connection &conn = *found->second;
+        conn.request.reset();
+        --m_inFlight;
+        for (const QByteArray &frame : completion.frames)
+            conn.out.append(frame);
+        flush(conn);
+        processInput(conn);
+        destroyIfClosing(completion.fd);
+    }
+}
+
+void IoLoop::stopListening()
+{
+    for (const Listener &listener : m_listeners)
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, listener.fd, nullptr);
+    setNotListening();
+}
+
+void IoLoop::setNotListening()
+{
+    {
+        std::lock_guard lock(m_listeningMutex);
+        m_listening = false;
+    }
+    m_listeningChanged.notify_all();
+}
+
+void IoLoop::waitUntilNotListening()
+{
+    std::unique_lock lock(m_listeningMutex);
+    m_listeningChanged.wait(lock, [this] { return !m_listening; });
+}
+
+bool IoLoop::drained() const
+{
+    if (m_inFlight > 0)
+        return false;
+    return std::none_of(m_connections.begin(), m_connections.end(),
+                        [](const auto &entry) { return entry.second->hasOutput(); });
+}
+
+int IoLoop::waitTimeoutMs() const
+{
+    if (!m_draining)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_drainDeadline - std::chrono::steady_clock::now());
+    return int(qMax<qint64>(left.count(), 0));
+}
+
+void IoLoop::closeAll(const QString &reason)
+{
+    if (m_connections.empty())
+        return;
+    for (auto &[fd, conn] : m_connections) {
+        if (conn->busy())
+            conn->request->store(true);
+        ::close(fd);
+    }
+    logLine(LogLevel::Info, QStringLiteral("I/O loop %1: closed %2 connection(s): %3").arg(m_index).arg(m_connections.size()).arg(reason));
+    m_connections.clear();
+    m_connectionCount = 0;
+    m_inFlight = 0;
+}
+
+} // namespace qx::mw

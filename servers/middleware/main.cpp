@@ -1,0 +1,58 @@
+// The middleware server: frames of SQL text in, rows out, on the central database.
+#include "central_db_executor.h"
+#include "middleware_server.h"
+#include "server_log.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+using namespace qx::mw;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const ConfigLoad load = loadServerConfig(app.arguments());
+    if (load.helpRequested) {
+        std::fputs(qPrintable(load.error), stdout);
+        return 0;
+    }
+    if (!load.ok) {
+        std::fprintf(stderr, "qx_middleware: %s\n", qPrintable(load.error));
+        return 2;
+    }
+    const ServerConfig &config = load.config;
+    setLogLevel(config.logLevel);
+    if (!setLogFile(config.logFile)) {
+        std::fprintf(stderr, "qx_middleware: cannot open log file %s\n", qPrintable(config.logFile));
+        return 2;
+    }
+    raiseFileLimit();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Every thread inherits the blocked signals; only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (config.allowedNetworks.isEmpty())
+        logLine(LogLevel::Warning, QStringLiteral("accepting connections from every address"));
+    if (config.backend == u"sqlite")
+        logLine(LogLevel::Info, QStringLiteral("database file %1").arg(config.sqlitePath));
+
+    MiddlewareServer server(config, centralDbFactory(toDbConfig(config)));
+    QString error;
+    if (!server.start(&error)) {
+        logLine(LogLevel::Error, QStringLiteral("middleware cannot start: %1").arg(error));
+        return 1;
+    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    logLine(LogLevel::Info, QStringLiteral("signal %1 received").arg(received));
+    server.stop();
+    return 0;
+}

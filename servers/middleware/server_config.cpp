@@ -1,0 +1,171 @@
+#include "server_config.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <functional>
+
+namespace qx::mw {
+namespace {
+
+// Applies one textual value; returns an error text or an empty string.
+using Apply = std::function<QString(ServerConfig &, const QString &)>;
+
+struct Setting {
+    const char *option;   // command-line option
+    const char *iniKey;   // key in the INI file
+    const char *valueName;
+    const char *description;
+    Apply apply;
+};
+
+QString applyInt(int *target, const QString &value, int minimum, int maximum, const char *name)
+{
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok);
+    if (!ok || number < minimum || number > maximum)
+        return QStringLiteral("%1 must be a number from %2 to %3, not \"%4\"").arg(QLatin1String(name)).arg(minimum).arg(maximum).arg(value);
+    *target = number;
+    return {};
+}
+
+QString applyPorts(ServerConfig &config, const QString &value)
+{
+    QList<quint16> ports;
+    for (const QString &part : value.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const uint port = part.trimmed().toUInt(&ok);
+        if (!ok || port > 65535)
+            return QStringLiteral("bad port \"%1\"").arg(part.trimmed());
+        ports.append(quint16(port));
+    }
+    if (ports.isEmpty())
+        return QStringLiteral("no port given");
+    config.ports = ports;
+    return {};
+}
+
+QString applyNetworks(ServerConfig &config, const QString &value)
+{
+    QList<Subnet> networks;
+    for (const QString &part : value.split(u',', Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        if (entry == u'*') {
+            config.allowedNetworks.clear();
+            return {};
+        }
+        const Subnet subnet = QHostAddress::parseSubnet(entry);
+        if (subnet.first.isNull())
+            return QStringLiteral("bad network \"%1\"").arg(entry);
+        networks.append(subnet);
+    }
+    config.allowedNetworks = networks;
+    return {};
+}
+
+QString applyBackend(ServerConfig &config, const QString &value)
+{
+    const QString backend = value.trimmed().toLower();
+    if (backend != u"sqlite" && backend != u"postgres")
+        return QStringLiteral("backend must be sqlite or postgres, not \"%1\"").arg(value);
+    config.backend = backend;
+    return {};
+}
+
+QString applyLogLevel(ServerConfig &config, const QString &value)
+{
+    return parseLogLevel(value.trimmed(), &config.logLevel)
+        ? QString()
+        : QStringLiteral("log level must be error, warning, info or debug, not \"%1\"").arg(value);
+}
+
+const QList<Setting> &settings()
+{
+    static const QList<Setting> table = {
+        {"host", "server/host", "address", "Address to listen on.",
+         [](ServerConfig &c, const QString &v) { return c.host = v.trimmed(), QString(); }},
+        {"ports", "server/ports", "list", "Comma-separated ports to listen on (0: ephemeral).", applyPorts},
+        {"page-size", "server/page_size", "rows", "Records per page of a paged select.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.pageSize, v, 1, 1000000, "page size"); }},
+        {"workers", "server/workers", "count", "Database worker threads.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.workers, v, 1, 256, "workers"); }},
+        {"io-threads", "server/io_threads", "count", "Network I/O threads.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.ioThreads, v, 1, 64, "io threads"); }},
+        {"drain-timeout-ms", "server/drain_timeout_ms", "ms", "Longest wait for running requests at shutdown.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.drainTimeoutMs, v, 0, 600000, "drain timeout"); }},
+        {"allowed-networks", "server/allowed_networks", "list",
+         "Comma-separated networks (a.b.c.d/n) allowed to connect; * allows all.", applyNetworks},
+        {"backend", "database/backend", "name", "Database backend: sqlite or postgres.", applyBackend},
+        {"sqlite-path", "database/sqlite_path", "file", "SQLite database file.",
+         [](ServerConfig &c, const QString &v) { return c.sqlitePath = v, QString(); }},
+        {"pg-conninfo", "database/pg_conninfo", "conninfo", "PostgreSQL connection string.",
+         [](ServerConfig &c, const QString &v) { return c.pgConnInfo = v, QString(); }},
+        {"busy-timeout-ms", "database/busy_timeout_ms", "ms", "SQLite busy time-out.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.busyTimeoutMs, v, 0, 600000, "busy timeout"); }},
+        {"log-level", "log/level", "level", "error, warning, info or debug.", applyLogLevel},
+        {"log-file", "log/file", "file", "Log file (default: standard error).",
+         [](ServerConfig &c, const QString &v) { return c.logFile = v, QString(); }},
+    };
+    return table;
+}
+
+ConfigLoad failed(ConfigLoad load, const QString &error)
+{
+    load.ok = false;
+    load.error = error;
+    return load;
+}
+
+} // namespace
+
+ServerConfig::ServerConfig()
+{
+    // Loopback and the private ranges: a store network or a VPN reaches the
+    // server; the open internet does not unless the operator says so.
+    applyNetworks(*this, QStringLiteral("127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16"));
+}
+
+ConfigLoad loadServerConfig(const QStringList &arguments)
+{
+    ConfigLoad load;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Middleware server: runs the SQL text of framed requests on the central database."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("INI configuration file."), QStringLiteral("file"));
+    parser.addOption(configOption);
+    for (const Setting &setting : settings())
+        parser.addOption(QCommandLineOption(QLatin1String(setting.option), QLatin1String(setting.description),
+                                            QLatin1String(setting.valueName)));
+    if (!parser.parse(arguments))
+        return failed(load, parser.errorText());
+    if (parser.isSet(helpOption)) {
+        load.helpRequested = true;
+        load.error = parser.helpText();
+        return load;
+    }
+
+    std::unique_ptr<QSettings> ini;
+    if (parser.isSet(configOption)) {
+        const QString path = parser.value(configOption);
+        if (!QFileInfo(path).isReadable())
+            return failed(load, QStringLiteral("cannot read configuration file \"%1\"").arg(path));
+        ini = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    for (const Setting &setting : settings()) {
+        const QString option = QLatin1String(setting.option);
+        QString value;
+        if (parser.isSet(option))
+            value = parser.value(option);
+        else if (ini && ini->contains(QLatin1String(setting.iniKey)))
+            value = ini->value(QLatin1String(setting.iniKey)).toStringList().join(u',');
+        else
+            continue;
+        if (const QString error = setting.apply(load.config, value); !error.isEmpty())
+            return failed(load, error);
+    }
+    load.ok = true;
+    return load;
+}
+
+} // namespace qx::mw

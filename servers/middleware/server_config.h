@@ -1,0 +1,47 @@
+#pragma once
+#include "server_log.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace qx::mw {
+
+using Subnet = QPair<QHostAddress, int>;
+
+struct ServerConfig {
+    QString host = QStringLiteral("0.0.0.0");
+    // The eight ports the programs pick from; 0 binds an ephemeral port.
+    QList<quint16> ports = {19991, 19992, 19993, 19994, 19981, 19982, 19983, 19984};
+    int pageSize = 500;
+    int workers = 4;
+    int ioThreads = 2;
+    int drainTimeoutMs = 10000;
+    // Peers allowed to connect; empty allows every address.
+    QList<Subnet> allowedNetworks;
+
+    QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
+    QString sqlitePath = QStringLiteral("qx_central.db");
+    QString pgConnInfo;
+    int busyTimeoutMs = 5000;
+
+    LogLevel logLevel = LogLevel::Info;
+    QString logFile;
+
+    ServerConfig();
+};
+
+struct ConfigLoad {
+    bool ok = false;
+    bool helpRequested = false;
+    QString error; // or the help text when helpRequested
+    ServerConfig config;
+};
+
+// Reads the INI file named by --config (if any), then lets the other
+// command-line options override it. `arguments` includes the program name.
+ConfigLoad loadServerConfig(const QStringList &arguments);
+
+} // namespace qx::mw

@@ -1,0 +1,104 @@
+#include "worker_pool.h"
+#include "server_log.h"
+#include "service_error.h"
+
+namespace qx::mw {
+
+WorkerPool::WorkerPool(int workerCount, ExecutorFactory factory, int pageSize)
+    : m_workerCount(qMax(workerCount, 1)), m_factory(std::move(factory)), m_pageSize(pageSize)
+{
+}
+
+WorkerPool::~WorkerPool()
+{
+    stop();
+}
+
+bool WorkerPool::start(QString *error)
+{
+    for (int i = 0; i < m_workerCount; ++i)
+        m_threads.emplace_back([this, i] { run(i); });
+    std::unique_lock lock(m_mutex);
+    m_opened.wait(lock, [this] { return m_openedCount == m_workerCount; });
+    if (m_openError.isEmpty())
+        return true;
+    if (error)
+        *error = m_openError;
+    lock.unlock();
+    stop();
+    return false;
+}
+
+void WorkerPool::submit(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+int WorkerPool::queuedCount()
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_queue.size());
+}
+
+void WorkerPool::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+    m_threads.clear();
+}
+
+void WorkerPool::reportOpened(bool ok, const QString &error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!ok && m_openError.isEmpty())
+            m_openError = error;
+        ++m_openedCount;
+    }
+    m_opened.notify_all();
+}
+
+bool WorkerPool::nextJob(Job *job)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    if (m_stopping)
+        return false;
+    *job = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+void WorkerPool::run(int index)
+{
+    QString error;
+    std::unique_ptr<RequestExecutor> executor = m_factory(&error);
+    reportOpened(executor != nullptr, error);
+    if (!executor) {
+        logLine(LogLevel::Error, QStringLiteral("worker %1: cannot open the database: %2").arg(index).arg(error));
+        return;
+    }
+    Job job;
+    while (nextJob(&job)) {
+        if (job.cancelled->load())
+            continue;
+        HandledRequest handled = handleRequest(job.body, *executor, m_pageSize);
+        if (handled.errorCode != ServiceError::Ok)
+            logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") answered with error %2: %3")
+                                           .arg(handled.clientKey, handled.errorCode, handled.errorMessage));
+        job.done(std::move(handled));
+        job = Job();
+    }
+}
+
+} // namespace qx::mw

@@ -1,0 +1,218 @@
+#include "core/envelopes.h"
+#include "servers/middleware/answer.h"
+#include "servers/middleware/frame_codec.h"
+#include "servers/middleware/service_error.h"
+
+#include <QTest>
+#include <pugixml.hpp>
+
+using namespace qx::mw;
+
+namespace {
+
+ExecResult rowsResult(const QList<QStringList> &rows)
+{
+    ExecResult result;
+    result.ok = true;
+    result.errorCode = ServiceError::Ok;
+    result.rows = rows;
+    return result;
+}
+
+QList<QStringList> numberedRows(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({QString::number(i), QStringLiteral("가맹점%1").arg(i)});
+    return rows;
+}
+
+pugi::xml_node dataOf(pugi::xml_document &doc, const QByteArray &page)
+{
+    if (!doc.load_buffer(page.constData(), size_t(page.size())))
+        qFatal("answer is not XML: %s", page.constData());
+    return doc.select_node("/zemk/Service/Data").node();
+}
+
+} // namespace
+
+class TestAnswer : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesSurviveTheClientsReading_data();
+    void valuesSurviveTheClientsReading();
+    void noBodyEverCarriesAnEtx();
+    void pagedSelectComesInOrderedPages();
+    void singlePageAnswers_data();
+    void singlePageAnswers();
+    void failedResultCarriesTheDatabaseError_data();
+    void failedResultCarriesTheDatabaseError();
+    void oversizedAnswers();
+};
+
+void TestAnswer::valuesSurviveTheClientsReading_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("markup characters") << QStringList{"a&b", "<x>", "\"q\" 'a'"} << QStringList{"a&b", "<x>", "\"q\" 'a'"};
+    QTest::newRow("Hangul") << QStringList{"김밥천국", "서울시 강남구"} << QStringList{"김밥천국", "서울시 강남구"};
+    QTest::newRow("line ends and tabs") << QStringList{"a\r\nb", "c\td"} << QStringList{"a\r\nb", "c\td"};
+    QTest::newRow("empty columns") << QStringList{"", "x", ""} << QStringList{"", "x", ""};
+    QTest::newRow("control characters replaced")
+        << QStringList{QString("a") + QChar(0x03) + "b", QString(QChar(0x00)) + QChar(0x1F)}
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD\uFFFD")};
+    QTest::newRow("lone surrogate replaced") << QStringList{QString(QChar(0xD800)) + "z"} << QStringList{QStringLiteral("\uFFFDz")};
+    QTest::newRow("non-characters replaced") << QStringList{QString(QChar(0xFFFE)) + QChar(0xFFFF)} << QStringList{QStringLiteral("\uFFFD\uFFFD")};
+    QTest::newRow("emoji kept") << QStringList{QString::fromUcs4(U"\U0001F600")} << QStringList{QString::fromUcs4(U"\U0001F600")};
+}
+
+// Read back with the programs' own answer helpers.
+void TestAnswer::valuesSurviveTheClientsReading()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, expected);
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::Select, rowsResult({columns}), 500);
+    QCOMPARE(pages.size(), 1);
+    const QString page = QString::fromUtf8(pages.first());
+    QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("0000"));
+    QCOMPARE(qx::GetXmlClientKey(page), QStringLiteral("QBOD8314"));
+    QCOMPARE(qx::GetXmlRecordCount(page), 1);
+    const QStringList records = qx::GetXmlRecords(page);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().split(kColumnSeparator), expected);
+}
+
+void TestAnswer::noBodyEverCarriesAnEtx()
+{
+    const QString etx(QChar(0x03));
+    ExecResult result = rowsResult({{etx, "a" + etx}});
+    const QString key = "K" + etx;
+    for (RequestMode mode : {RequestMode::Select, RequestMode::SelectPages, RequestMode::Execute}) {
+        for (const QByteArray &page : buildAnswerPages(key, mode, result, 1))
+            QVERIFY(!page.contains(kEtx));
+    }
+    ExecResult failed;
+    failed.errorCode = QStringLiteral("9002");
+    failed.errorMessage = "near \"" + etx + "\": syntax error";
+    QVERIFY(!buildAnswerPages(key, RequestMode::Select, failed, 1).first().contains(kEtx));
+    QVERIFY(!buildErrorAnswer(key, ServiceError::BadFrame, etx).contains(kEtx));
+}
+
+void TestAnswer::pagedSelectComesInOrderedPages()
+{
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, rowsResult(numberedRows(5)), 2);
+    QCOMPARE(pages.size(), 3);
+    const QStringList curPages{"1/3", "2/3", "3/3"};
+    const QStringList hasMore{"Y", "Y", "N"};
+    const QList<int> counts{2, 2, 1};
+    QStringList allRecords;
+    for (int i = 0; i < 3; ++i) {
+        pugi::xml_document doc;
+        const pugi::xml_node data = dataOf(doc, pages[i]);
+        QCOMPARE(std::distance(data.attributes_begin(), data.attributes_end()), 3);
+        QCOMPARE(QString::fromUtf8(data.attribute("CurPage").value()), curPages[i]);
+        QCOMPARE(QString::fromUtf8(data.attribute("HasMore").value()), hasMore[i]);
+        QCOMPARE(qx::GetXmlRecordCount(QString::fromUtf8(pages[i])), counts[i]);
+        allRecords += qx::GetXmlRecords(QString::fromUtf8(pages[i]));
+    }
+    QCOMPARE(allRecords.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(allRecords[i], QStringLiteral("%1│가맹점%1").arg(i + 1));
+}
+
+void TestAnswer::singlePageAnswers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<qint64>("rowsAffected");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<int>("expectedResults");
+    QTest::newRow("SEL01 ignores the page size") << int(RequestMode::Select) << 7 << qint64(-1) << 7 << 7;
+    QTest::newRow("SEL02 with no rows") << int(RequestMode::SelectPages) << 0 << qint64(-1) << 0 << 0;
+    QTest::newRow("SEL02 exactly one page") << int(RequestMode::SelectPages) << 2 << qint64(-1) << 2 << 2;
+    QTest::newRow("statement counts rows affected") << int(RequestMode::Execute) << 0 << qint64(3) << 3 << 0;
+    QTest::newRow("statement without a count") << int(RequestMode::Execute) << 0 << qint64(-1) << 0 << 0;
+}
+
+void TestAnswer::singlePageAnswers()
+{
+    QFETCH(int, mode);
+    QFETCH(int, rowCount);
+    QFETCH(qint64, rowsAffected);
+    QFETCH(int, expectedCount);
+    QFETCH(int, expectedResults);
+    ExecResult result = rowsResult(numberedRows(rowCount));
+    result.rowsAffected = rowsAffected;
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("ORDERCHANGE"), RequestMode(mode), result, 2);
+    QCOMPARE(pages.size(), 1);
+    pugi::xml_document doc;
+    const pugi::xml_node data = dataOf(doc, pages.first());
+    QCOMPARE(data.attribute("Count").as_int(-1), expectedCount);
+    QCOMPARE(QString::fromUtf8(data.attribute("CurPage").value()), QStringLiteral("1/1"));
+    QCOMPARE(QString::fromUtf8(data.attribute("HasMore").value()), QStringLiteral("N"));
+    QCOMPARE(qx::GetXmlRecords(QString::fromUtf8(pages.first())).size(), expectedResults);
+    QCOMPARE(qx::GetXmlClientKey(QString::fromUtf8(pages.first())), QStringLiteral("ORDERCHANGE"));
+}
+
+void TestAnswer::failedResultCarriesTheDatabaseError_data()
+{
+    QTest::addColumn<QString>("dbCode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("database code") << "9002" << "9002 : no such table: NOPE";
+    QTest::newRow("no code given") << "" << ServiceError::DatabaseError + " : no such table: NOPE";
+    QTest::newRow("success code on a failure") << "0000" << ServiceError::DatabaseError + " : no such table: NOPE";
+}
+
+void TestAnswer::failedResultCarriesTheDatabaseError()
+{
+    QFETCH(QString, dbCode);
+    QFETCH(QString, expected);
+    ExecResult failed;
+    failed.errorCode = dbCode;
+    failed.errorMessage = QStringLiteral("no such table: NOPE");
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, failed, 2);
+    QCOMPARE(pages.size(), 1);
+    const QString page = QString::fromUtf8(pages.first());
+    QCOMPARE(qx::GetXmlErrorCode(page), expected);
+    QCOMPARE(qx::GetXmlRecordCount(page), 0);
+    pugi::xml_document doc;
+    QCOMPARE(QString::fromUtf8(dataOf(doc, pages.first()).attribute("HasMore").value()), QStringLiteral("N"));
+}
+
+// A page must fit the six-digit length: paged selects shrink their pages,
+// a one-page select that cannot fit is refused rather than sent with a
+// length that lies.
+void TestAnswer::oversizedAnswers()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append({QString(300'000, QLatin1Char('a' + i))});
+    const ExecResult result = rowsResult(rows);
+
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, result, 500);
+    QVERIFY(pages.size() >= 2);
+    QStringList records;
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY(pages[i].size() <= kMaxBodySize);
+        pugi::xml_document doc;
+        const pugi::xml_node data = dataOf(doc, pages[i]);
+        QCOMPARE(QString::fromUtf8(data.attribute("CurPage").value()), QStringLiteral("%1/%2").arg(i + 1).arg(pages.size()));
+        QCOMPARE(QString::fromUtf8(data.attribute("HasMore").value()), QString(i + 1 < pages.size() ? "Y" : "N"));
+        records += qx::GetXmlRecords(QString::fromUtf8(pages[i]));
+    }
+    QCOMPARE(records.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(records[i], rows[i].first());
+
+    const QList<QByteArray> single = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::Select, result, 500);
+    QCOMPARE(single.size(), 1);
+    QVERIFY(qx::GetXmlErrorCode(QString::fromUtf8(single.first())).startsWith(ServiceError::AnswerTooLarge + " : "));
+
+    const ExecResult hugeRow = rowsResult({{QString(kMaxBodySize, QLatin1Char('x'))}});
+    const QList<QByteArray> refused = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, hugeRow, 500);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY(qx::GetXmlErrorCode(QString::fromUtf8(refused.first())).startsWith(ServiceError::AnswerTooLarge));
+}
+
+QTEST_APPLESS_MAIN(TestAnswer)
+#include "test_answer.moc"

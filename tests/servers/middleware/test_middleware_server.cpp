@@ -1,0 +1,456 @@
+#include "core/envelopes.h"
+#include "servers/db/schema.h"
+#include "servers/db/seed.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/frame_codec.h"
+#include "servers/middleware/middleware_server.h"
+#include "servers/middleware/service_error.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace qx::mw;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QString templateText(const QString &name)
+{
+    QFile file(QStringLiteral(QX_TEMPLATES_DIR "/%1.xml").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing template %s", qPrintable(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QByteArray requestFrame(const QString &templateName, const QString &sql)
+{
+    const QString key = templateName == u"QUERY" ? QStringLiteral("ORDERCHANGE") : QStringLiteral("QBOD8314");
+    const QByteArray body = qx::fillTemplate(templateText(templateName), QStringLiteral("tester"), key, sql).toUtf8();
+    return encodeFrame(kRequestCode, body);
+}
+
+// A client that speaks raw frames, so that tests can also send broken ones.
+class RawClient {
+public:
+    bool connectTo(quint16 port)
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return m_socket.waitForConnected(kWaitMs);
+    }
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // The next frame, up to and including ETX; empty on time-out or close.
+    QByteArray readFrame()
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf(kEtx);
+            if (end >= 0) {
+                const QByteArray frame = m_buffer.left(end + 1);
+                m_buffer.remove(0, end + 1);
+                return frame;
+            }
+            if (!m_socket.waitForReadyRead(kWaitMs))
+                return {};
+            m_buffer += m_socket.readAll();
+        }
+    }
+    // Every page of one answer, as the programs' channel collects them.
+    QStringList readAnswer()
+    {
+        QStringList pages;
+        for (;;) {
+            const QByteArray frame = readFrame();
+            if (frame.isEmpty())
+                return pages;
+            pages.append(QString::fromUtf8(frame.mid(kHeaderSize, frame.size() - kHeaderSize - 1)));
+            if (!pages.last().contains(QLatin1String("HasMore=\"Y\"")))
+                return pages;
+        }
+    }
+    QStringList ask(const QString &templateName, const QString &sql)
+    {
+        send(requestFrame(templateName, sql));
+        return readAnswer();
+    }
+    bool closedByServer()
+    {
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        m_socket.waitForDisconnected(kWaitMs);
+        return m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    void drop() { m_socket.abort(); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+QList<QStringList> records(const QStringList &pages)
+{
+    const qx::AnswerRecords answer = qx::readAnswer(pages);
+    if (!answer.ok())
+        qWarning("answer not ok: %s", qPrintable(answer.error));
+    return answer.records;
+}
+
+// Holds requests marked "GATE:" until opened, so a test can keep a worker busy.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int parked = 0;
+    QStringList executed;
+
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++parked;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+    }
+    bool waitParked(int count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return parked >= count; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void record(const QString &sql)
+    {
+        std::lock_guard lock(mutex);
+        executed.append(sql);
+    }
+};
+
+class GatedExecutor final : public RequestExecutor {
+public:
+    GatedExecutor(std::unique_ptr<RequestExecutor> inner, Gate &gate) : m_inner(std::move(inner)), m_gate(gate) {}
+    ExecResult run(const QString &sql) override
+    {
+        m_gate.record(sql);
+        if (!sql.startsWith(QLatin1String("GATE:")))
+            return m_inner->run(sql);
+        m_gate.pass();
+        return m_inner->run(sql.mid(5));
+    }
+
+private:
+    std::unique_ptr<RequestExecutor> m_inner;
+    Gate &m_gate;
+};
+
+bool acceptsConnections(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return probe.waitForConnected(1000);
+}
+
+} // namespace
+
+class TestMiddlewareServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void answersPing();
+    void answersSelectWithRows();
+    void pagedSelectArrivesInOrder();
+    void failedStatementKeepsTheConnection();
+    void hangulValueRoundTrips();
+    void unreadableRequestsAreAnsweredWithErrors_data();
+    void unreadableRequestsAreAnsweredWithErrors();
+    void brokenFramesCloseOnlyTheirConnection_data();
+    void brokenFramesCloseOnlyTheirConnection();
+    void droppedConnectionFreesItsWorker();
+    void shutdownFinishesRunningRequest();
+    void refusesPeersOutsideAllowedNetworks();
+
+private:
+    void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {});
+    quint16 port() const { return m_server->ports().first(); }
+
+    QTemporaryDir m_dir;
+    QString m_dbPath;
+    Gate *m_gate = nullptr;
+    std::unique_ptr<MiddlewareServer> m_server;
+    QString m_storeId;
+};
+
+void TestMiddlewareServer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_dbPath = m_dir.filePath(QStringLiteral("central.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        db.setDatabaseName(m_dbPath);
+        QVERIFY(db.open());
+        QString error;
+        QVERIFY2(qx::db::createSchema(db, qx::db::Backend::Sqlite, &error), qPrintable(error));
+        QVERIFY2(qx::db::seedDemoData(db, qx::db::Backend::Sqlite, QDateTime::currentDateTime(), &error), qPrintable(error));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    setLogLevel(LogLevel::Warning);
+}
+
+void TestMiddlewareServer::init()
+{
+    m_gate = new Gate;
+    startServer(2);
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    const QList<QStringList> rows = records(client.ask(QStringLiteral("SEL01"), QStringLiteral("SELECT TOP 1 COMID FROM C_COMPANY ORDER BY COMID")));
+    QCOMPARE(rows.size(), 1);
+    m_storeId = rows.first().first();
+}
+
+void TestMiddlewareServer::cleanup()
+{
+    m_server.reset();
+    delete m_gate;
+    m_gate = nullptr;
+}
+
+void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> allowed)
+{
+    m_server.reset();
+    ServerConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.ports = {0, 0};
+    config.workers = workers;
+    config.ioThreads = 2;
+    config.pageSize = pageSize;
+    config.allowedNetworks = allowed;
+    config.sqlitePath = m_dbPath;
+    const ExecutorFactory real = centralDbFactory(toDbConfig(config));
+    Gate *gate = m_gate;
+    m_server = std::make_unique<MiddlewareServer>(config, [real, gate](QString *error) -> std::unique_ptr<RequestExecutor> {
+        std::unique_ptr<RequestExecutor> inner = real(error);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<GatedExecutor>(std::move(inner), *gate);
+    });
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    QCOMPARE(m_server->ports().size(), 2);
+    QVERIFY(m_server->ports().first() != 0);
+}
+
+void TestMiddlewareServer::answersPing()
+{
+    for (quint16 listening : m_server->ports()) {
+        RawClient client;
+        QVERIFY(client.connectTo(listening));
+        client.send(encodeFrame(kPingCode, kPingCode));
+        QCOMPARE(client.readFrame(), encodeFrame(kPingCode, kPingCode));
+    }
+}
+
+void TestMiddlewareServer::answersSelectWithRows()
+{
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    const QStringList pages = client.ask(QStringLiteral("SEL01"),
+        QStringLiteral("SELECT COMID, COMNAME FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(qx::GetXmlClientKey(pages.first()), QStringLiteral("QBOD8314"));
+    const QList<QStringList> rows = records(pages);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().size(), 2);
+    QCOMPARE(rows.first().first(), m_storeId);
+    QVERIFY(!rows.first().last().isEmpty());
+}
+
+void TestMiddlewareServer::pagedSelectArrivesInOrder()
+{
+    startServer(2, 2);
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    const QString sql = QStringLiteral("SELECT COMID FROM C_COMPANY ORDER BY COMID");
+    const QList<QStringList> all = records(client.ask(QStringLiteral("SEL01"), sql));
+    QVERIFY(all.size() >= 5);
+    const QStringList pages = client.ask(QStringLiteral("SEL02"), sql);
+    QCOMPARE(pages.size(), int((all.size() + 1) / 2));
+    for (int i = 0; i < pages.size(); ++i) {
+        const bool last = i + 1 == pages.size();
+        QVERIFY2(pages[i].contains(QStringLiteral("CurPage=\"%1/%2\"").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
+        QVERIFY(pages[i].contains(last ? QLatin1String("HasMore=\"N\"") : QLatin1String("HasMore=\"Y\"")));
+    }
+    QCOMPARE(records(pages), all);
+}
+
+void TestMiddlewareServer::failedStatementKeepsTheConnection()
+{
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    const QStringList failed = client.ask(QStringLiteral("QUERY"), QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"));
+    QCOMPARE(failed.size(), 1);
+    const QString code = qx::GetXmlErrorCode(failed.first());
+    QVERIFY2(!code.isEmpty() && !code.startsWith(QLatin1String("0000")), qPrintable(code));
+    QVERIFY2(code.contains(QLatin1String(" : ")) && code.size() > 7, qPrintable(code)); // code and message
+    QCOMPARE(qx::GetXmlClientKey(failed.first()), QStringLiteral("ORDERCHANGE"));
+
+    const QStringList next = client.ask(QStringLiteral("SEL01"),
+        QStringLiteral("SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId));
+    QCOMPARE(records(next), QList<QStringList>{{m_storeId}});
+}
+
+void TestMiddlewareServer::hangulValueRoundTrips()
+{
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    const QString name = QStringLiteral("김밥천국 &amp; 떡볶이 \"역삼\"");
+    const QStringList updated = client.ask(QStringLiteral("QUERY"),
+        QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'%1' WHERE COMID='%2'").arg(name, m_storeId));
+    QCOMPARE(qx::GetXmlErrorCode(updated.value(0)), QStringLiteral("0000"));
+    QCOMPARE(qx::GetXmlRecordCount(updated.value(0)), 1);
+    const QList<QStringList> rows = records(client.ask(QStringLiteral("SEL01"),
+        QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
+    QCOMPARE(rows, QList<QStringList>{{QStringLiteral("김밥천국 & 떡볶이 \"역삼\"")}});
+}
+
+void TestMiddlewareServer::unreadableRequestsAreAnsweredWithErrors_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("invalid UTF-8") << encodeFrame(kRequestCode, "<zemk>\xff</zemk>") << ServiceError::BadFrame;
+    QTest::newRow("unknown message code") << encodeFrame("1234", "<zemk/>") << ServiceError::BadFrame;
+    QTest::newRow("not XML") << encodeFrame(kRequestCode, "hello") << ServiceError::NotXml;
+    QTest::newRow("unknown template")
+        << encodeFrame(kRequestCode, "<zemk><header><Template Value=\"SEL03\"/></header></zemk>") << ServiceError::UnknownTemplate;
+    QTest::newRow("no query") << requestFrame(QStringLiteral("SEL01"), QString()) << ServiceError::NoQuery;
+}
+
+void TestMiddlewareServer::unreadableRequestsAreAnsweredWithErrors()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, code);
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    client.send(frame);
+    const QStringList answer = client.readAnswer();
+    QCOMPARE(answer.size(), 1);
+    QVERIFY2(qx::GetXmlErrorCode(answer.first()).startsWith(code + " : "), qPrintable(answer.first()));
+    client.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(client.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+void TestMiddlewareServer::brokenFramesCloseOnlyTheirConnection_data()
+{
+    QTest::addColumn<QByteArray>("firstPart");
+    QTest::addColumn<QByteArray>("secondPart");
+    QByteArray header("\x01" "0000" "\0" "\x01" "999999" "\x02", kHeaderSize);
+    QTest::newRow("wrong start byte") << QByteArray("GET / HTTP/1.0\r\n\r\n") << QByteArray();
+    QTest::newRow("length shorter than body")
+        << QByteArray("\x01" "0000" "\0" "\x01" "000002" "\x02" "abc", 17) << QByteArray("\x03");
+    QTest::newRow("length longer than body")
+        << QByteArray("\x01" "0000" "\0" "\x01" "000100" "\x02" "abc", 17) << QByteArray("\x03");
+    QTest::newRow("body over the limit")
+        << header + QByteArray(600'000, 'a') << QByteArray(600'000, 'a') + kEtx;
+    QTest::newRow("seven-digit length") << QByteArray("\x01" "0000" "\0" "\x01" "1000000", 14) << QByteArray();
+}
+
+void TestMiddlewareServer::brokenFramesCloseOnlyTheirConnection()
+{
+    QFETCH(QByteArray, firstPart);
+    QFETCH(QByteArray, secondPart);
+    RawClient good;
+    RawClient bad;
+    QVERIFY(good.connectTo(port()));
+    QVERIFY(bad.connectTo(port()));
+
+    bad.send(firstPart);
+    const QString select = QStringLiteral("SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId);
+    QCOMPARE(records(good.ask(QStringLiteral("SEL01"), select)), QList<QStringList>{{m_storeId}});
+    if (!secondPart.isEmpty())
+        bad.send(secondPart);
+
+    const QStringList answer = bad.readAnswer();
+    QCOMPARE(answer.size(), 1);
+    QVERIFY2(qx::GetXmlErrorCode(answer.first()).startsWith(ServiceError::BadFrame + " : "), qPrintable(answer.first()));
+    QVERIFY(bad.closedByServer());
+    QCOMPARE(records(good.ask(QStringLiteral("SEL01"), select)), QList<QStringList>{{m_storeId}});
+}
+
+// One worker: a client that goes away, whether its request runs or still
+// waits, must not keep the worker from the next client.
+void TestMiddlewareServer::droppedConnectionFreesItsWorker()
+{
+    startServer(1);
+    RawClient running;
+    RawClient queued;
+    RawClient next;
+    QVERIFY(running.connectTo(port()));
+    QVERIFY(queued.connectTo(port()));
+    QVERIFY(next.connectTo(port()));
+    QTRY_COMPARE(m_server->connectionCount(), 3);
+
+    running.send(requestFrame(QStringLiteral("SEL02"), QStringLiteral("GATE:SELECT COMID FROM C_COMPANY")));
+    QVERIFY(m_gate->waitParked(1));
+    queued.send(requestFrame(QStringLiteral("SEL01"), QStringLiteral("SELECT 'queued-and-dropped'")));
+    QTRY_COMPARE(m_server->queuedRequests(), 1);
+    queued.drop();
+    running.drop();
+    QTRY_COMPARE(m_server->connectionCount(), 1);
+    m_gate->release();
+
+    const QString select = QStringLiteral("SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId);
+    QCOMPARE(records(next.ask(QStringLiteral("SEL01"), select)), QList<QStringList>{{m_storeId}});
+    std::lock_guard lock(m_gate->mutex);
+    QVERIFY(!m_gate->executed.join('\n').contains(QLatin1String("queued-and-dropped")));
+}
+
+void TestMiddlewareServer::shutdownFinishesRunningRequest()
+{
+    startServer(1);
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    client.send(requestFrame(QStringLiteral("SEL01"),
+        QStringLiteral("GATE:SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
+    QVERIFY(m_gate->waitParked(1));
+
+    const quint16 listening = port();
+    std::thread stopper([this] { m_server->stop(); });
+    QTRY_VERIFY(!acceptsConnections(listening));
+    m_gate->release();
+    const QList<QStringList> rows = records(client.readAnswer());
+    stopper.join();
+    QCOMPARE(rows, QList<QStringList>{{m_storeId}});
+    QVERIFY(client.closedByServer());
+}
+
+void TestMiddlewareServer::refusesPeersOutsideAllowedNetworks()
+{
+    startServer(1, 500, {QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8"))});
+    RawClient outsider;
+    QVERIFY(outsider.connectTo(port()));
+    QVERIFY(outsider.closedByServer());
+
+    startServer(1, 500, {QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8"))});
+    RawClient local;
+    QVERIFY(local.connectTo(port()));
+    local.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(local.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+QTEST_GUILESS_MAIN(TestMiddlewareServer)
+#include "test_middleware_server.moc"
