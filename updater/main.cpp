@@ -1,0 +1,36 @@
+// QXADMUpdater: brings the agency program up to date, then starts it.
+#include "component_registrar.h"
+#include "instance_lock.h"
+#include "pauser.h"
+#include "program_starter.h"
+#include "ui/eupdater.h"
+#include "updater_controller.h"
+#include "updater_settings.h"
+
+#include "core/paths.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+
+using namespace qx::updater;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QXADMUpdater"));
+    qx::initPaths();
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    QNetworkAccessManager network;
+    TfrmUpdater window;
+    DetachedProgramStarter starter;
+    LockFileInstanceLock lock;
+    LoggingComponentRegistrar registrar;
+    EventLoopPauser pauser;
+    UpdaterController controller(qx::EXECDIRECTORY, updateBaseUrl(),
+                                 {window, starter, lock, registrar, pauser, network});
+    if (!controller.start())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,221 @@
+#include "updater_controller.h"
+#include "component_registrar.h"
+#include "executable_names.h"
+#include "instance_lock.h"
+#include "pauser.h"
+#include "program_starter.h"
+#include "update_rules.h"
+#include "updater_view.h"
+
+#include "core/log.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace qx::updater {
+
+namespace {
+
+void logLine(const QString &routine, const QString &text)
+{
+    Log(QStringLiteral("[%1] %2").arg(routine, text));
+}
+
+class BusyCursor {
+public:
+    explicit BusyCursor(UpdaterView &view) : m_view(view) { m_view.setBusyCursor(true); }
+    ~BusyCursor() { m_view.setBusyCursor(false); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    UpdaterView &m_view;
+};
+
+QByteArray sha256Hex(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+// Replaces the target in one step, so that it is never missing or partial.
+bool replaceFile(const QString &source, const QString &target, QString &error)
+{
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), code);
+    error = QString::fromStdString(code.message());
+    return !code;
+}
+
+bool setLastWriteTime(const TUpdateInfos &entry)
+{
+    QFile file(entry.full_path);
+    return file.open(QIODevice::ReadOnly)
+        && file.setFileTime(QDateTime::fromString(entry.file_time, FileTimeFormat), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+UpdaterController::UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, QObject *parent)
+    : QObject(parent)
+    , m_programDirectory(std::move(programDirectory))
+    , m_baseUrl(std::move(baseUrl))
+    , m_parts(parts)
+    , m_http(parts.network)
+{
+    m_tmExecute.setObjectName(QStringLiteral("tmExecute"));
+    m_tmExecute.setInterval(ExecuteDelayMs);
+    connect(&m_tmExecute, &QTimer::timeout, this, &UpdaterController::tmExecuteTimer);
+}
+
+bool UpdaterController::start()
+{
+    if (!m_parts.lock.tryAcquire()) {
+        m_parts.view.showAlreadyRunning(AlreadyRunningText);
+        return false;
+    }
+    runUpdate();
+    return true;
+}
+
+void UpdaterController::runUpdate()
+{
+    m_parts.view.setStatus(CheckVersionText);
+    const std::optional<QByteArray> manifest = fetchManifest();
+    if (!manifest) {
+        m_parts.view.setStatus(NotConnectionText);
+    } else if (updateFiles(*manifest)) {
+        m_parts.view.setStatus(StartingAgencyText);
+        m_parts.view.showWaitLine();
+    }
+    m_parts.view.showWindow();
+    m_tmExecute.start();
+}
+
+std::optional<QByteArray> UpdaterController::fetchManifest()
+{
+    const QUrl url(m_baseUrl + ManifestName);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QBuffer answer;
+        answer.open(QIODevice::WriteOnly);
+        const HttpSession::Transfer transfer = m_http.get(url, answer);
+        if (transfer.outcome == HttpSession::Outcome::Complete)
+            return answer.data();
+        logLine(QStringLiteral("Updater.Manifest"),
+                QStringLiteral("%1, try %2: %3").arg(url.toString()).arg(attempt).arg(transfer.error));
+    }
+    return std::nullopt;
+}
+
+bool UpdaterController::updateFiles(const QByteArray &manifestXml)
+{
+    if (manifestXml.isEmpty())
+        return true;
+    const UpdateManifest manifest = parseManifest(manifestXml, m_baseUrl, m_programDirectory);
+    for (const TUpdateInfos &entry : manifest.entries)
+        if (!processEntry(entry))
+            return false;
+    if (!manifest.error.isEmpty()) {
+        logLine(QStringLiteral("Updater.Manifest"), manifest.error);
+        return false;
+    }
+    return true;
+}
+
+bool UpdaterController::processEntry(const TUpdateInfos &entry)
+{
+    if (!entry.isInsideProgramDirectory()) {
+        logLine(QStringLiteral("Updater.Entry"),
+                QStringLiteral("\"%1\" refused: it leads out of the program directory").arg(entry.dest_path));
+        return true;
+    }
+    if (isUpToDate(comparisonPath(entry, m_programDirectory), entry.file_time))
+        return true;
+    m_parts.view.setStatus(QStringLiteral("[%1] Downing...").arg(QFileInfo(entry.full_path).fileName()));
+    m_parts.view.showWindow();
+    if (!Download(entry))
+        return true;
+    m_parts.pauser.pause(TimeSetDelayMs);
+    if (!setLastWriteTime(entry)) {
+        logLine(QStringLiteral("Updater.Entry"), QStringLiteral("cannot set the time of %1").arg(entry.full_path));
+        return false;
+    }
+    if (needsRegistration(entry.full_path))
+        m_parts.registrar.registerComponent(entry.full_path);
+    return true;
+}
+
+bool UpdaterController::Download(const TUpdateInfos &entry)
+{
+    const BusyCursor busy(m_parts.view);
+    QDir().mkpath(QFileInfo(entry.full_path).absolutePath());
+    const QString workPath = m_programDirectory + WorkFileName;
+    QFile work(workPath);
+    if (!work.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logLine(QStringLiteral("Updater.Download"), QStringLiteral("cannot create %1: %2").arg(workPath, work.errorString()));
+        return false;
+    }
+    const QUrl url(entry.src_path);
+    const std::optional<qint64> total = m_http.announcedLength(url);
+    const HttpSession::Transfer transfer = m_http.get(url, work, [&](qint64 received) {
+        m_parts.view.setProgressWidth(progressWidth(received, total));
+    });
+    work.close();
+
+    QString replaceError;
+    const bool accepted = acceptTransfer(transfer, entry, workPath);
+    const bool replaced = accepted && replaceFile(workPath, entry.full_path, replaceError);
+    if (accepted && !replaced)
+        logLine(QStringLiteral("Updater.Download"), QStringLiteral("cannot replace %1: %2").arg(entry.full_path, replaceError));
+    if (!replaced)
+        QFile::remove(workPath);
+    m_parts.view.setProgressWidth(0);
+    return replaced;
+}
+
+bool UpdaterController::acceptTransfer(const HttpSession::Transfer &transfer, const TUpdateInfos &entry,
+                                       const QString &workPath)
+{
+    const QString routine = QStringLiteral("Updater.Download");
+    switch (transfer.outcome) {
+    case HttpSession::Outcome::NotOpened:
+        logLine(routine, QStringLiteral("%1: %2").arg(entry.src_path, transfer.error));
+        m_parts.view.showMessage(OpenUrlFailureText);
+        return false;
+    case HttpSession::Outcome::CutShort:
+        logLine(routine, QStringLiteral("%1 cut short (%2); %3 kept as it was").arg(entry.src_path, transfer.error, entry.full_path));
+        return false;
+    case HttpSession::Outcome::Complete:
+        break;
+    }
+    if (entry.sha256.isEmpty())
+        return true;
+    const QByteArray digest = sha256Hex(workPath);
+    if (QString::fromLatin1(digest).compare(entry.sha256, Qt::CaseInsensitive) == 0)
+        return true;
+    logLine(routine, QStringLiteral("%1 discarded: SHA-256 %2, manifest says %3; %4 kept as it was")
+                         .arg(entry.src_path, QString::fromLatin1(digest), entry.sha256, entry.full_path));
+    return false;
+}
+
+void UpdaterController::tmExecuteTimer()
+{
+    m_tmExecute.stop();
+    const QString program = m_programDirectory + platformFileName(AgencyProgramFile);
+    if (!m_parts.starter.start(program, m_programDirectory))
+        logLine(QStringLiteral("Updater.Execute"), QStringLiteral("cannot start %1").arg(program));
+    m_parts.pauser.pause(CloseDelayMs);
+    m_parts.view.closeUpdater();
+}
+
+} // namespace qx::updater

@@ -1,0 +1,76 @@
+#pragma once
+#include "http_session.h"
+#include "update_manifest.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace qx::updater {
+
+class UpdaterView;
+class ProgramStarter;
+class InstanceLock;
+class ComponentRegistrar;
+class Pauser;
+
+// What the update run talks to; each is a seam with a real implementation.
+struct UpdaterParts {
+    UpdaterView &view;
+    ProgramStarter &starter;
+    InstanceLock &lock;
+    ComponentRegistrar &registrar;
+    Pauser &pauser;
+    QNetworkAccessManager &network;
+};
+
+// Texts the user sees.
+inline const QString AlreadyRunningText = QStringLiteral("이미 프로그램이 실행중입니다.\r\n");
+inline const QString CheckVersionText = QStringLiteral("Check Version...");
+inline const QString NotConnectionText = QStringLiteral("Not Connection Err.");
+inline const QString StartingAgencyText = QStringLiteral("QX ADM Update...");
+inline const QString OpenUrlFailureText = QStringLiteral("Failure during InternetOpenUrl ");
+inline const QString WorkFileName = QStringLiteral("DNTemp.ems");
+
+// Brings the agency program's files up to date from the manifest and then
+// starts the agency program. A file is only ever replaced by a download that
+// arrived complete (and matches its digest when the manifest gives one).
+class UpdaterController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ExecuteDelayMs = 500;
+    static constexpr int TimeSetDelayMs = 500;
+    static constexpr int CloseDelayMs = 100;
+
+    // `programDirectory` ends with "/", `baseUrl` is the server's UpdatePath.
+    UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, QObject *parent = nullptr);
+
+    // Program start: when another updater holds the lock, tells the user and
+    // returns false (the caller ends); otherwise runs the update.
+    bool start();
+    // Reads the manifest, downloads what changed and arms tmExecute.
+    void runUpdate();
+    // tmExecute fired: starts the agency program and ends the updater.
+    void tmExecuteTimer();
+
+    const QTimer &tmExecute() const { return m_tmExecute; }
+
+private:
+    std::optional<QByteArray> fetchManifest();
+    // False when an error ended the run of the entries.
+    bool updateFiles(const QByteArray &manifestXml);
+    bool processEntry(const TUpdateInfos &entry);
+    bool Download(const TUpdateInfos &entry);
+    bool acceptTransfer(const HttpSession::Transfer &transfer, const TUpdateInfos &entry, const QString &workPath);
+
+    QString m_programDirectory;
+    QString m_baseUrl;
+    UpdaterParts m_parts;
+    HttpSession m_http;
+    QTimer m_tmExecute;
+};
+
+} // namespace qx::updater
