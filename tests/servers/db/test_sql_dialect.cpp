@@ -85,7 +85,7 @@ void TestSqlDialect::rewritesText_data()
         "INSERT INTO T(A, B) VALUES ('가', date_trunc('second', now() AT TIME ZONE 'Asia/Seoul'))");
     row("getdate arithmetic", "SELECT GETDATE() - 1",
         "SELECT strftime('%Y-%m-%d %H:%M:%S', strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours'), (-(1)) || ' days')",
-        "SELECT (date_trunc('second', now() AT TIME ZONE 'Asia/Seoul') - (1) * interval '1 day')");
+        "SELECT (date_trunc('second', now() AT TIME ZONE 'Asia/Seoul') + (-(1)) * interval '1 day')");
     row("convert style 120", "SELECT CONVERT(VARCHAR(10),WDATE,120), CONVERT(VARCHAR(19), GETDATE(),120)",
         "SELECT substr(WDATE, 1, 10), strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours')",
         "SELECT substr(to_char(CAST(WDATE AS timestamp), 'YYYY-MM-DD HH24:MI:SS'), 1, 10), "

@@ -1,0 +1,188 @@
+// The executor's answers: values as the clients parse them, identical on
+// both backends, and failures reported with a code and the database's text.
+#include "db_test_support.h"
+
+#include "servers/db/schema.h"
+
+#include <QThread>
+#include <QtTest>
+
+using namespace qx::db;
+
+class TestCentralDb : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<CentralDb> m_central;
+
+    QueryResult run(const QString &sql) { return m_central->run(sql); }
+
+private slots:
+    // One database for the whole suite; each case starts from the same rows.
+    void initTestCase()
+    {
+        QX_OPEN_TEST_DB(db, true);
+        m_db = std::move(db);
+        m_central = m_db->openCentral();
+        QVERIFY(m_central);
+        QCOMPARE(m_central->backend(), m_db->backend());
+    }
+
+    void init()
+    {
+        for (const char *table : {"ORDERS", "C_COMPANY", "RIDER_COMPLAINT"})
+            QVERIFY(run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok);
+        const QueryResult r = run(QStringLiteral(
+            "INSERT INTO ORDERS (STORE_ID, ORDER_STATE, WDATE, ORDER_LENGTH, DELIVERY_FEE, PRODUCT_FEE, EM_TEL) "
+            "VALUES ('demo01', 4, '2024-02-29 23:05:09', 2.35, 3500, 12345678901, '010-1234-5678')"));
+        QVERIFY2(r.ok, qPrintable(r.errorMessage));
+        QCOMPARE(r.errorCode, QStringLiteral("0000"));
+        QCOMPARE(r.rowsAffected, 1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_central.reset();
+        m_db.reset();
+    }
+
+    void valuesComeBackAsText_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("date-time") << "WDATE" << "2024-02-29 23:05:09";
+        QTest::newRow("NULL date-time") << "PICKUP_TIME" << "";
+        QTest::newRow("real") << "ORDER_LENGTH" << "2.35";
+        QTest::newRow("money") << "DELIVERY_FEE" << "3500";
+        QTest::newRow("money beyond 32 bits") << "PRODUCT_FEE" << "12345678901";
+        QTest::newRow("integer state") << "ORDER_STATE" << "4";
+        QTest::newRow("text") << "EM_TEL" << "010-1234-5678";
+        QTest::newRow("text default") << "ORDER_BUY_CASH" << "0";
+        QTest::newRow("NULL text") << "STORE_MEMO" << "";
+    }
+
+    void valuesComeBackAsText()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        const QueryResult r = run(QStringLiteral("SELECT %1 FROM ORDERS WHERE STORE_ID='demo01'").arg(column));
+        QVERIFY2(r.ok, qPrintable(r.errorMessage));
+        QCOMPARE(r.rows, QList<QStringList>{{expected}});
+    }
+
+    void computedNumbersHaveNoExponentNorTrailingZeros_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sum of money") << "SUM(DELIVERY_FEE)" << "3500";
+        QTest::newRow("count") << "COUNT(UID)" << "1";
+        QTest::newRow("whole real") << "ORDER_LENGTH * 0 + 3" << "3";
+        QTest::newRow("tiny real") << "ORDER_LENGTH * 0 + 0.000001" << "0.000001";
+        QTest::newRow("large real") << "ORDER_LENGTH * 0 + 1e16" << "10000000000000000";
+        QTest::newRow("negative real") << "ORDER_LENGTH * -1" << "-2.35";
+    }
+
+    void computedNumbersHaveNoExponentNorTrailingZeros()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        const QueryResult r = run(QStringLiteral("SELECT %1 FROM ORDERS").arg(expression));
+        QVERIFY2(r.ok, qPrintable(r.errorMessage));
+        QCOMPARE(r.rows.value(0).value(0), expected);
+    }
+
+    void emptySelectSucceedsWithoutRows()
+    {
+        const QueryResult r = run(QStringLiteral("SELECT UID FROM ORDERS WHERE STORE_ID='nobody'"));
+        QVERIFY(r.ok);
+        QCOMPARE(r.errorCode, QStringLiteral("0000"));
+        QVERIFY(r.rows.isEmpty());
+    }
+
+    void updateReportsAffectedRows()
+    {
+        QueryResult r = run(QStringLiteral("UPDATE ORDERS SET ORDER_STATE='9' WHERE STORE_ID='demo01'"));
+        QVERIFY(r.ok);
+        QCOMPARE(r.rowsAffected, 1);
+        r = run(QStringLiteral("UPDATE ORDERS SET ORDER_STATE='9' WHERE UID = -1"));
+        QVERIFY(r.ok);
+        QCOMPARE(r.rowsAffected, 0);
+    }
+
+    void failingStatementCarriesTheDatabaseMessage_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("mentioned");
+        QTest::newRow("unknown column") << "SELECT NO_SUCH_COLUMN FROM ORDERS" << "no_such_column";
+        QTest::newRow("unknown table") << "SELECT UID FROM NO_SUCH_TABLE" << "no_such_table";
+        QTest::newRow("duplicate store") << "INSERT INTO C_COMPANY (COMID) VALUES ('dup'), ('dup')" << "unique";
+    }
+
+    void failingStatementCarriesTheDatabaseMessage()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, mentioned);
+        const QueryResult r = run(sql);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorCode, QString::fromLatin1(kErrorDatabase));
+        QVERIFY2(r.errorMessage.contains(mentioned, Qt::CaseInsensitive), qPrintable(r.errorMessage));
+        // The connection stays usable after a failure.
+        QVERIFY(run(QStringLiteral("SELECT UID FROM ORDERS")).ok);
+    }
+
+    void textTheDialectRefusesIsNotRun()
+    {
+        // A NUL would cut the statement short on its way to the database.
+        const QueryResult r = run(QStringLiteral("DELETE FROM ORDERS") + QChar(0) + QStringLiteral(" WHERE UID = -1"));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorCode, QString::fromLatin1(kErrorTranslation));
+        QVERIFY(!r.errorMessage.isEmpty());
+        QCOMPARE(run(QStringLiteral("SELECT COUNT(UID) FROM ORDERS")).rows.value(0).value(0), QStringLiteral("1"));
+    }
+
+    void openFailsWithAReason()
+    {
+        DbConfig config = m_db->config();
+        config.sqlitePath = QStringLiteral("/nonexistent-folder/x/central.db");
+        config.pgConnInfo = QStringLiteral("host=127.0.0.1 port=1 dbname=none user=none connect_timeout=2");
+        QString error;
+        QVERIFY(!CentralDb::open(config, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // Each middleware worker thread has its own instance; writers on the same
+    // database wait for each other instead of failing.
+    void instancesOnSeveralThreadsWriteConcurrently()
+    {
+        constexpr int kThreads = 3;
+        constexpr int kInsertsPerThread = 40;
+        std::vector<std::unique_ptr<QThread>> threads;
+        QAtomicInt failures;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                QString error;
+                auto db = CentralDb::open(m_db->config(), &error);
+                if (!db) {
+                    failures.fetchAndAddRelaxed(kInsertsPerThread);
+                    return;
+                }
+                for (int i = 0; i < kInsertsPerThread; ++i) {
+                    const QueryResult r = db->run(
+                        QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES ('r%1', 'm%2')").arg(t).arg(i));
+                    if (!r.ok)
+                        failures.fetchAndAddRelaxed(1);
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+        QCOMPARE(failures.loadRelaxed(), 0);
+        QCOMPARE(run(QStringLiteral("SELECT COUNT(UID) FROM RIDER_COMPLAINT")).rows.value(0).value(0),
+                 QString::number(kThreads * kInsertsPerThread));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCentralDb)
+#include "test_central_db.moc"
