@@ -363,12 +363,11 @@ Rendered renderCall(Renderer &renderer, const Node &call)
     return CallRewriter(renderer, call).render();
 }
 
-std::string shiftDays(const std::string &dateTime, const std::string &days, bool forward, Dialect dialect)
+std::string shiftDays(const std::string &dateTime, const std::string &days, Dialect dialect)
 {
     if (dialect == Dialect::Postgres)
-        return "(" + dateTime + (forward ? " + " : " - ") + "(" + days + ") * interval '1 day')";
-    const std::string signedDays = forward ? "(" + days + ")" : "(-(" + days + "))";
-    return "strftime('%Y-%m-%d %H:%M:%S', " + dateTime + ", " + signedDays + " || ' days')";
+        return "(" + dateTime + " + (" + days + ") * interval '1 day')";
+    return "strftime('%Y-%m-%d %H:%M:%S', " + dateTime + ", (" + days + ") || ' days')";
 }
 
 } // namespace qx::sql::detail

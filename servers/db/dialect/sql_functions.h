@@ -7,7 +7,7 @@ namespace qx::sql::detail {
 
 Rendered renderCall(Renderer &renderer, const Node &call);
 
-// `dateTime` moved by `days` (a number, fractions allowed) forward or back.
-std::string shiftDays(const std::string &dateTime, const std::string &days, bool forward, Dialect dialect);
+// `dateTime` moved by `days`, a signed number expression (fractions allowed).
+std::string shiftDays(const std::string &dateTime, const std::string &days, Dialect dialect);
 
 } // namespace qx::sql::detail

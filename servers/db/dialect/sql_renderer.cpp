@@ -259,44 +259,63 @@ Rendered Renderer::run(NodeSpan items)
 }
 
 // Folds `a + b - c ...` from the left as the source server does, deciding
-// for every `+` between joining text and adding numbers.
+// for every `+` between joining text and adding numbers. The result grows in
+// place so that long chains stay linear.
 Rendered Renderer::chain(NodeSpan items, const Chain &operands)
 {
     const auto &first = operands.terms.front();
     Rendered result = term(items.subspan(first.begin, first.end - first.begin));
+    std::string days; // date-time arithmetic counts days; collected into one shift
     bool joinedText = false;
     for (std::size_t k = 0; k < operands.operators.size(); ++k) {
         const auto &next = operands.terms[k + 1];
         const Node &op = items[operands.operators[k]];
+        const bool plus = op.token.text == "+";
         const Rendered right = term(items.subspan(next.begin, next.end - next.begin));
-        const bool concatenation = op.token.text == "+" && isConcatenation(result.type, right.type);
+        if (result.type == ValueType::DateTime
+            && (right.type == ValueType::Number || right.type == ValueType::Unknown)) {
+            days += (days.empty() ? "" : " ") + std::string(plus ? "+" : "-") + "(" + right.sql + ")";
+            continue;
+        }
+        applyShift(result, days);
+        const bool concatenation = plus && isConcatenation(result.type, right.type);
         if (joinedText && !concatenation) // || and + bind differently on the two backends
             result.sql = "(" + result.sql + ")";
-        result = combine(result, op, right, items[next.begin].token.spaceBefore);
+        append(result, op, right, items[next.begin].token.spaceBefore, concatenation);
         joinedText = concatenation;
     }
+    applyShift(result, days);
     return result;
 }
 
-Rendered Renderer::combine(const Rendered &left, const Node &op, const Rendered &right, bool rightSpace)
+void Renderer::applyShift(Rendered &dateTime, std::string &days) const
 {
-    const bool plus = op.token.text == "+";
-    if (plus && isConcatenation(left.type, right.type))
-        return {left.sql + " || " + right.sql, ValueType::Text};
-    if (left.type == ValueType::DateTime && (right.type == ValueType::Number || right.type == ValueType::Unknown))
-        return {shiftDays(left.sql, right.sql, plus, m_dialect), ValueType::DateTime};
+    if (days.empty())
+        return;
+    dateTime.sql = shiftDays(dateTime.sql, days, m_dialect);
+    days.clear();
+}
 
+void Renderer::append(Rendered &left, const Node &op, const Rendered &right, bool rightSpace,
+                      bool concatenation) const
+{
+    if (concatenation) {
+        left.sql += " || ";
+        left.sql += right.sql;
+        left.type = ValueType::Text;
+        return;
+    }
     // A number meets text: the source server converts the text to a number.
-    const Rendered lhs{isNumeric(right.type) && left.type == ValueType::Text ? castToNumeric(left, m_dialect)
-                                                                             : left.sql,
-                      left.type};
-    const std::string rhs = isNumeric(left.type) && right.type == ValueType::Text ? castToNumeric(right, m_dialect)
-                                                                                 : right.sql;
-    SqlWriter out;
-    out.add(lhs.sql);
+    const bool leftText = left.type == ValueType::Text;
+    const std::string rightSql = isNumeric(left.type) && right.type == ValueType::Text
+        ? castToNumeric(right, m_dialect)
+        : right.sql;
+    if (leftText && isNumeric(right.type))
+        left.sql = castToNumeric(left, m_dialect);
+    SqlWriter out(std::move(left.sql));
     out.add(op.token.text, op.token.spaceBefore);
-    out.add(rhs, rightSpace);
-    return {out.take(), ValueType::Number};
+    out.add(rightSql, rightSpace);
+    left = {out.take(), ValueType::Number};
 }
 
 Rendered Renderer::term(NodeSpan items)

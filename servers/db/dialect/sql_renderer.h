@@ -42,7 +42,8 @@ private:
     std::string topLimit(NodeSpan items, std::size_t at);
     Rendered run(NodeSpan items);
     Rendered chain(NodeSpan items, const Chain &chain);
-    Rendered combine(const Rendered &left, const Node &op, const Rendered &right, bool rightSpace);
+    void applyShift(Rendered &dateTime, std::string &days) const;
+    void append(Rendered &left, const Node &op, const Rendered &right, bool rightSpace, bool concatenation) const;
     Rendered term(NodeSpan items);
     Rendered primary(NodeSpan items);
     Rendered name(NodeSpan items);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace qx::sql::detail {
 
@@ -9,7 +10,8 @@ namespace {
 
 constexpr int kMaxDepth = 128; // deeper nesting is refused rather than risking the stack
 
-constexpr std::array kKeywords = {
+// Sorted, for binary search.
+constexpr std::array<std::string_view, 55> kKeywords = {
     "ALL", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "COLLATE", "CROSS", "DELETE",
     "DESC", "DISTINCT", "ELSE", "END", "ESCAPE", "EXCEPT", "EXISTS", "FETCH", "FOR", "FROM",
     "FULL", "GROUP", "HAVING", "IN", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN",
@@ -131,12 +133,7 @@ bool isKeyword(const Token &token)
 {
     if (token.kind != TokenKind::Word)
         return false;
-    const std::string upper = upperAscii(token.text);
-    for (const char *keyword : kKeywords) {
-        if (upper == keyword)
-            return true;
-    }
-    return false;
+    return std::binary_search(kKeywords.begin(), kKeywords.end(), upperAscii(token.text));
 }
 
 bool isWord(const Node &node, std::string_view upperWord)

@@ -9,6 +9,7 @@ namespace qx::sql::detail {
 
 class SqlWriter {
 public:
+    explicit SqlWriter(std::string start = {}) : m_text(std::move(start)) {}
     void add(std::string_view piece, bool spaceBefore = false);
     const std::string &text() const { return m_text; }
     std::string take() { return std::move(m_text); }
