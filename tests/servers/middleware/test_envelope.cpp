@@ -2,7 +2,8 @@
 #include "servers/middleware/envelope.h"
 #include "servers/middleware/service_error.h"
 
-#include <QFile>
+#include "request_templates.h"
+
 #include <QTest>
 
 using namespace qx::mw;
@@ -11,19 +12,11 @@ Q_DECLARE_METATYPE(qx::mw::RequestMode)
 
 namespace {
 
-QString templateText(const QString &name)
-{
-    QFile file(QStringLiteral(QX_TEMPLATES_DIR "/%1.xml").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing template %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
-}
-
 // The request exactly as a screen builds it.
 QByteArray request(const QString &templateName, const QString &query,
                    const QString &userId = {}, const QString &clientKey = QStringLiteral("QBOD8314"))
 {
-    return qx::fillTemplate(templateText(templateName), userId, clientKey, query).toUtf8();
+    return qx::fillTemplate(requestTemplate(templateName), userId, clientKey, query).toUtf8();
 }
 
 } // namespace

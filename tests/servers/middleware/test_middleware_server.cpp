@@ -1,15 +1,15 @@
 #include "core/envelopes.h"
 #include "servers/db/schema.h"
+#include "tests/servers/db/db_test_support.h"
 #include "servers/db/seed.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/service_error.h"
 
-#include <QFile>
-#include <QSqlDatabase>
+#include "request_templates.h"
+
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
@@ -22,18 +22,10 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-QString templateText(const QString &name)
-{
-    QFile file(QStringLiteral(QX_TEMPLATES_DIR "/%1.xml").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing template %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
-}
-
 QByteArray requestFrame(const QString &templateName, const QString &sql)
 {
     const QString key = templateName == u"QUERY" ? QStringLiteral("ORDERCHANGE") : QStringLiteral("QBOD8314");
-    const QByteArray body = qx::fillTemplate(templateText(templateName), QStringLiteral("tester"), key, sql).toUtf8();
+    const QByteArray body = qx::fillTemplate(requestTemplate(templateName), QStringLiteral("tester"), key, sql).toUtf8();
     return encodeFrame(kRequestCode, body);
 }
 
@@ -188,8 +180,7 @@ private:
     void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {});
     quint16 port() const { return m_server->ports().first(); }
 
-    QTemporaryDir m_dir;
-    QString m_dbPath;
+    std::unique_ptr<qx::db::test::TestDatabase> m_db;
     Gate *m_gate = nullptr;
     std::unique_ptr<MiddlewareServer> m_server;
     QString m_storeId;
@@ -197,18 +188,12 @@ private:
 
 void TestMiddlewareServer::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_dbPath = m_dir.filePath(QStringLiteral("central.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-        db.setDatabaseName(m_dbPath);
-        QVERIFY(db.open());
-        QString error;
-        QVERIFY2(qx::db::createSchema(db, qx::db::Backend::Sqlite, &error), qPrintable(error));
-        QVERIFY2(qx::db::seedDemoData(db, qx::db::Backend::Sqlite, QDateTime::currentDateTime(), &error), qPrintable(error));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    QString reason;
+    m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), &reason);
+    if (!m_db)
+        QSKIP(qPrintable(reason));
+    QVERIFY2(qx::db::createSchema(m_db->direct(), m_db->backend(), &reason), qPrintable(reason));
+    QVERIFY2(qx::db::seedDemoData(m_db->direct(), m_db->backend(), QDateTime::currentDateTime(), &reason), qPrintable(reason));
     setLogLevel(LogLevel::Warning);
 }
 
@@ -240,8 +225,7 @@ void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> 
     config.ioThreads = 2;
     config.pageSize = pageSize;
     config.allowedNetworks = allowed;
-    config.sqlitePath = m_dbPath;
-    const ExecutorFactory real = centralDbFactory(toDbConfig(config));
+    const ExecutorFactory real = centralDbFactory(m_db->config());
     Gate *gate = m_gate;
     m_server = std::make_unique<MiddlewareServer>(config, [real, gate](QString *error) -> std::unique_ptr<RequestExecutor> {
         std::unique_ptr<RequestExecutor> inner = real(error);

@@ -1,0 +1,111 @@
+// The programs' own request channel and envelopes against the real server.
+#include "core/envelopes.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "live_middleware.h"
+#include "recording_presenter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kStoresSql = QStringLiteral("SELECT COMID, COMNAME FROM C_COMPANY ORDER BY COMID");
+
+} // namespace
+
+class TestMiddlewareEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void selectsOnePage();
+    void selectsEveryPageInOrder();
+    void executesAndReportsErrors();
+    void pingIsAnswered();
+
+private:
+    QTemporaryDir m_home;
+    RecordingPresenter m_boxes;
+    std::unique_ptr<LiveMiddleware> m_live;
+};
+
+void TestMiddlewareEndToEnd::initTestCase()
+{
+    qx::initPaths(m_home.path());
+    qx::setMessagePresenter(&m_boxes);
+}
+
+void TestMiddlewareEndToEnd::init()
+{
+    LiveMiddleware::Options options;
+    options.pageSize = 2;
+    QX_START_LIVE_MIDDLEWARE(m_live, options);
+    for (int i = 1; i <= 5; ++i) {
+        QString error;
+        QVERIFY2(m_live->insert(QStringLiteral("C_COMPANY"),
+                                {{QStringLiteral("COMID"), QStringLiteral("S%1").arg(i)},
+                                 {QStringLiteral("COMNAME"), QStringLiteral("가맹점 %1호 & <본점>").arg(i)}},
+                                &error),
+                 qPrintable(error));
+    }
+    m_live->attachClient();
+    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
+}
+
+void TestMiddlewareEndToEnd::cleanup()
+{
+    m_live.reset();
+}
+
+void TestMiddlewareEndToEnd::selectsOnePage()
+{
+    const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kStoresSql)});
+    QVERIFY2(answer.ok(), qPrintable(answer.error));
+    QCOMPARE(answer.records.size(), 5);
+    QCOMPARE(answer.records.first(), (QStringList{"S1", "가맹점 1호 & <본점>"}));
+}
+
+void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
+{
+    const QStringList pages = qx::GTx_SelectPages(kStoresSql, qx::TIMEOUT_BOARD_MS);
+    QCOMPARE(pages.size(), 3);
+    const qx::AnswerRecords answer = qx::readAnswer(pages);
+    QVERIFY2(answer.ok(), qPrintable(answer.error));
+    QStringList ids;
+    for (const QStringList &record : answer.records)
+        ids << record.first();
+    QCOMPARE(ids, (QStringList{"S1", "S2", "S3", "S4", "S5"}));
+}
+
+void TestMiddlewareEndToEnd::executesAndReportsErrors()
+{
+    const QString page = qx::GTx_Execute(
+        QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'김밥 &amp; 떡볶이' WHERE COMID='S3'"), qx::KEY_ORDER_CHANGE);
+    QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("0000"));
+    QCOMPARE(qx::GetXmlClientKey(page), qx::KEY_ORDER_CHANGE);
+    QCOMPARE(qx::GetXmlRecordCount(page), 1);
+
+    const qx::AnswerRecords changed = qx::readAnswer({qx::GTx_Select(QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"))});
+    QCOMPARE(changed.records, QList<QStringList>{{QStringLiteral("김밥 & 떡볶이")}});
+
+    const QString failed = qx::GTx_Execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"), qx::KEY_ORDER_CHANGE);
+    QVERIFY(!failed.isEmpty());
+    QVERIFY(!qx::GetXmlErrorCode(failed).startsWith(QLatin1String("0000")));
+    QVERIFY(qx::dm->Sessioned());
+}
+
+void TestMiddlewareEndToEnd::pingIsAnswered()
+{
+    QStringList answer;
+    int errorCode = -1;
+    QVERIFY(qx::dm->SendSock(QStringLiteral("9999"), answer, errorCode, qx::TIMEOUT_DEFAULT_MS));
+    QCOMPARE(answer, QStringList{QStringLiteral("9999")});
+    QVERIFY(qx::dm->Sessioned());
+}
+
+QTEST_GUILESS_MAIN(TestMiddlewareEndToEnd)
+#include "test_middleware_end_to_end.moc"
