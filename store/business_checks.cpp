@@ -1,0 +1,372 @@
+#include "business_checks.h"
+
+#include "management_pages.h"
+#include "select_records.h"
+#include "sound_player.h"
+#include "time_window.h"
+#include "web_poster.h"
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/session.h"
+#include "core/sql_text.h"
+
+#include <QLocale>
+
+namespace qx::store {
+
+namespace {
+
+const QColor Green(0x00, 0x80, 0x00);
+const QColor Blue(0x00, 0x00, 0xFF);
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Gray(0x80, 0x80, 0x80);
+
+const QString Smooth = QStringLiteral("원활");
+const QString Delayed = QStringLiteral("지연");
+const QString Overloaded = QStringLiteral("폭주");
+
+int integerOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+double moneyOrZero(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+QString orZero(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("00") : text;
+}
+
+// Whole won as plain decimal text.
+QString moneyText(double won)
+{
+    return QString::number(qRound64(won));
+}
+
+void hide(GaugeLabel &label)
+{
+    label.text.clear();
+    label.visible = false;
+}
+
+void show(GaugeLabel &label, const QString &text)
+{
+    label.text = text;
+    label.visible = true;
+}
+
+} // namespace
+
+QString moneyGaugeText(double won)
+{
+    return QLocale(QLocale::English).toString(qRound64(won));
+}
+
+BusinessChecks::BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent)
+    : QObject(parent)
+    , m_sounds(sounds)
+    , m_web(web)
+{
+    m_overWorkTimer.setInterval(OverWorkIntervalMs);
+    m_blinkTimer.setInterval(BlinkIntervalMs);
+    connect(&m_overWorkTimer, &QTimer::timeout, this, &BusinessChecks::tmr_OverWorkTimer);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &BusinessChecks::Timer1Timer);
+}
+
+bool BusinessChecks::func_OperatingHour()
+{
+    const auto records = selectRecords(
+        QStringLiteral("SELECT OPERATING_HOUR, OPERATING_EHOUR, OPERATING_HOUR2, OPERATING_EHOUR2"
+                       ", EXTRA_CHARGE_FIXED_HOUR, EXTRA_CHARGE_FIXED_EHOUR, EXTRA_CHARGE_FIXED_HOUR2"
+                       ", EXTRA_CHARGE_FIXED_EHOUR2 FROM C_ENTERPRISE WHERE UID > 0 AND COMID=")
+        + sqlQuote(GT_USERIF.AgencyID));
+    if (!records || records->isEmpty())
+        return false;
+    const QStringList &fields = records->first();
+    GT_USERIF.AgencyOperatingSHour = orZero(fields.value(0));
+    GT_USERIF.AgencyOperatingEHour = orZero(fields.value(1));
+    GT_USERIF.AgencyOperatingSHour2 = orZero(fields.value(2));
+    GT_USERIF.AgencyOperatingEHour2 = orZero(fields.value(3));
+
+    const auto open = isOpenAt(clock().now(), GT_USERIF.AgencyOperatingSHour, GT_USERIF.AgencyOperatingSHour2,
+                               GT_USERIF.AgencyOperatingEHour, GT_USERIF.AgencyOperatingEHour2);
+    if (!open)
+        Log(QStringLiteral("Tfrm_Main[func_OperatingHour:not a time of day: ") + fields.mid(0, 4).join(QLatin1Char(',')));
+    return open.value_or(false);
+}
+
+int BusinessChecks::func_Callcount(const QString &id)
+{
+    // Calls of the contract period (from SDATE when SDATECHK is '1') or of
+    // the current month, live and archived; cancelled orders do not count.
+    const QString month = clock().now().toString(QStringLiteral("yyyy-MM"));
+    const QString counted =
+        QStringLiteral("O.STORE_ID = A.COMID AND O.ORDER_STATE < 9 AND ("
+                       "(A.SDATECHK = '1' AND REPLACE(CONVERT(VARCHAR(10), O.WDATE, 120), '-', '') >= "
+                       "REPLACE(A.SDATE, '-', '')) OR (ISNULL(A.SDATECHK, '') <> '1' AND "
+                       "CONVERT(VARCHAR(7), O.WDATE, 120) = ")
+        + sqlQuote(month) + QStringLiteral("))");
+    const QString sql =
+        QStringLiteral("SELECT CALL_COUNT, CASE WHEN CNT > CALL_COUNT THEN '0' ELSE '1' END AS CNT_OK, CNT FROM "
+                       "(SELECT A.CALL_COUNT, (SELECT COUNT(O.UID) FROM ORDERS O WHERE ")
+        + counted + QStringLiteral(") + (SELECT COUNT(O.UID) FROM ORDERS_OLD O WHERE ") + counted
+        + QStringLiteral(") AS CNT FROM C_COMPANY A WHERE A.COMID = ") + sqlQuote(id) + QStringLiteral(") T");
+
+    const auto records = selectRecords(sql);
+    if (!records)
+        return 0;
+    const QStringList fields = records->value(0);
+    GT_USERIF.CallCount = integerOrZero(fields.value(0));
+    GT_USERIF.CallOK = integerOrZero(fields.value(1));
+    GT_USERIF.CallUseCount = integerOrZero(fields.value(2));
+    showCallCount();
+    return GT_USERIF.CallOK;
+}
+
+void BusinessChecks::showCallCount()
+{
+    show(m_gauges.lb_CallCount,
+         QString::number(GT_USERIF.CallUseCount) + QStringLiteral(" / ") + QString::number(GT_USERIF.CallCount));
+    emit gaugesChanged();
+}
+
+void BusinessChecks::proc_RemainPay()
+{
+    const auto records = selectRecords(QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID=")
+                                       + sqlQuote(GT_USERIF.StoreID));
+    if (!records)
+        return;
+    GT_USERIF.RemainPrice = records->isEmpty() ? 0 : moneyOrZero(records->first().value(0));
+    showRemainPrice();
+}
+
+void BusinessChecks::showRemainPrice()
+{
+    show(m_gauges.lb_CompanyCash, moneyGaugeText(GT_USERIF.RemainPrice));
+    emit gaugesChanged();
+}
+
+void BusinessChecks::proc_DelayChk()
+{
+    if (m_gauges.lb_DelayCall.visible) {
+        const auto records = selectRecords(
+            QStringLiteral("SELECT COUNT(UID) FROM ORDERS WHERE UID > 0 AND %1 > ORDER_STATE AND AGENCY_ID=%2 "
+                           "AND CONVERT(VARCHAR(10),WDATE,120) = %3")
+                .arg(sqlNumber(GT_USERIF.WaitCount).value_or(QStringLiteral("8")), sqlQuote(GT_USERIF.AgencyID),
+                     sqlQuote(clock().now().toString(QStringLiteral("yyyy-MM-dd")))));
+        if (!records) {
+            emit gaugesChanged();
+            return;
+        }
+        show(m_gauges.lb_DelayCall, records->isEmpty() ? QStringLiteral("대기콜수:0")
+                                                       : records->first().value(0) + QStringLiteral(" 콜 대기중"));
+    }
+
+    const QString status = func_DelayLoad();
+    if (status != gStr_DelayCheck) {
+        if (status == QLatin1String("3"))
+            m_sounds.proc_playsound(6);
+        else if (status == QLatin1String("2"))
+            m_sounds.proc_playsound(7);
+    }
+    showLoadState(status);
+    gStr_DelayCheck = status;
+    emit gaugesChanged();
+}
+
+void BusinessChecks::showLoadState(const QString &status)
+{
+    bool numeric = false;
+    int level = status.trimmed().toInt(&numeric);
+    if (!numeric)
+        level = 1;
+    GaugeLabel &label = m_gauges.lbDelayStatus;
+    switch (level) {
+    case 1:
+        label = {Smooth, Green, true};
+        m_blinkTimer.stop();
+        break;
+    case 2:
+        label = {Delayed, Blue, true};
+        m_blinkTimer.start();
+        break;
+    case 3:
+        label = {Overloaded, Red, true};
+        m_blinkTimer.start();
+        break;
+    default:
+        break;
+    }
+}
+
+QString BusinessChecks::func_DelayLoad()
+{
+    const auto body = m_web.postForm(delayCheckUrl(GT_USERIF.AgencyID), {});
+    return body ? QString::fromUtf8(*body) : QString();
+}
+
+void BusinessChecks::proc_Delay_color()
+{
+    GaugeLabel &label = m_gauges.lbDelayStatus;
+    QColor lit;
+    if (label.text == Overloaded)
+        lit = Red;
+    else if (label.text == Delayed)
+        lit = Blue;
+    else
+        return;
+    label.color = label.color == lit ? Gray : lit;
+    emit gaugesChanged();
+}
+
+int BusinessChecks::OverTimeCheck(SurchargeSettings &settings)
+{
+    const auto records = selectRecords(
+        QStringLiteral("SELECT A.EXTRA_CHARGE_FIXED, CASE  WHEN A.EXTRA_CHARGE_URGENCY='1' AND "
+                       "B.EXTRA_CHARGE_URGENCY='1' THEN '2'  ELSE '0' END EXTRA_CHARGE_URGENCY , "
+                       "B.EXTRA_CHARGE_FIXED_HOUR, B.EXTRA_CHARGE_FIXED_EHOUR , B.EXTRA_CHARGE_FIXED_HOUR2, "
+                       "B.EXTRA_CHARGE_FIXED_EHOUR2 , B.EXTRA_CHARGE_FIXED_PRICE, B.EXTRA_CHARGE_URGENCY_PRICE  "
+                       "FROM C_COMPANY A, C_ENTERPRISE B WHERE A.CATE=B.COMID AND A.COMID=")
+            + sqlQuote(GT_USERIF.StoreID),
+        GT_USERIF.ID);
+    if (!records || records->isEmpty())
+        return 0;
+    const QStringList &fields = records->first();
+    settings.fixed = integerOrZero(fields.value(0));
+    settings.urgency = integerOrZero(fields.value(1));
+    settings.stime = fields.value(2);
+    settings.etime = fields.value(3);
+    settings.stime2 = fields.value(4);
+    settings.etime2 = fields.value(5);
+    GT_USERIF.ExtrChargeFixed = fields.value(0).left(1);
+    GT_USERIF.ExtrChargeUrgency = fields.value(1).left(1);
+    GT_USERIF.ExtrChargeFixedSTime = settings.stime + QLatin1Char(':') + settings.stime2;
+    GT_USERIF.ExtrChargeFixedETime = settings.etime + QLatin1Char(':') + settings.etime2;
+    GT_USERIF.ExtrChargeFixedPrice = moneyOrZero(fields.value(6));
+    GT_USERIF.ExtrChargeUrgencyPrice = moneyOrZero(fields.value(7));
+    return int(records->size());
+}
+
+void BusinessChecks::proc_OverWork()
+{
+    SurchargeSettings settings;
+    if (OverTimeCheck(settings) <= 0) {
+        surchargesOff();
+        return;
+    }
+    const auto fixedOn = fixedSurchargeOn(clock().now(), settings.stime, settings.stime2, settings.etime,
+                                          settings.etime2);
+    if (settings.fixed == 1 && !fixedOn) {
+        // A window that is not a time of day: no surcharge is taken.
+        GT_USERIF.ExtrChargeFixed = QStringLiteral("0");
+        GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
+        return;
+    }
+    applyUrgency(settings.urgency);
+    applyFixed(settings.fixed == 1 && *fixedOn);
+    showQuickEntrySurcharges();
+    emit gaugesChanged();
+}
+
+void BusinessChecks::surchargesOff()
+{
+    GT_USERIF.ExtrChargeFixed = QStringLiteral("0");
+    GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
+    m_gauges.lbOverTime.visible = false;
+    m_gauges.lbOverTime2.visible = false;
+    emit gaugesChanged();
+}
+
+void BusinessChecks::applyUrgency(int urgency)
+{
+    if (urgency == 2) {
+        GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
+        show(m_gauges.lbOverTime, QStringLiteral("긴급할증"));
+    } else {
+        GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
+        m_gauges.lbOverTime.visible = false;
+    }
+}
+
+void BusinessChecks::applyFixed(bool on)
+{
+    GT_USERIF.ExtrChargeFixed = on ? QStringLiteral("1") : QStringLiteral("0");
+    if (on)
+        show(m_gauges.lbOverTime2, QStringLiteral("고정할증"));
+    else
+        m_gauges.lbOverTime2.visible = false;
+}
+
+void BusinessChecks::showQuickEntrySurcharges()
+{
+    if (GT_USERIF.ExtrChargeFixed == QLatin1String("1"))
+        show(m_quickEntry.lbOverTime, QStringLiteral("고정할증:") + moneyText(GT_USERIF.ExtrChargeFixedPrice));
+    else
+        hide(m_quickEntry.lbOverTime);
+    if (GT_USERIF.ExtrChargeUrgency == QLatin1String("1"))
+        show(m_quickEntry.lbOverTime2, QStringLiteral("긴급할증:") + moneyText(GT_USERIF.ExtrChargeUrgencyPrice));
+    else
+        hide(m_quickEntry.lbOverTime2);
+    emit quickEntryChanged();
+}
+
+void BusinessChecks::withSearchPaused(const std::function<void()> &work)
+{
+    const bool searching = m_searchTimer && m_searchTimer->isActive();
+    if (searching)
+        m_searchTimer->stop();
+    work();
+    if (searching)
+        m_searchTimer->start();
+}
+
+void BusinessChecks::tmr_OverWorkTimer()
+{
+    m_overWorkTimer.stop();
+    withSearchPaused([this] { proc_OverWork(); });
+    m_overWorkTimer.start();
+}
+
+GateRefusal BusinessChecks::checkAcceptance(const QString &address)
+{
+    if (!func_OperatingHour())
+        return GateRefusal::Closed;
+    if (func_Callcount(GT_USERIF.StoreID) <= 0)
+        return GateRefusal::NoCallsLeft;
+    proc_RemainPay();
+    if (GT_USERIF.RemainPrice < MinimumCharge)
+        return GateRefusal::NoCharge;
+    if (address.trimmed().isEmpty())
+        return GateRefusal::NoAddress;
+    return GateRefusal::None;
+}
+
+QString BusinessChecks::refusalMessage(GateRefusal refusal)
+{
+    switch (refusal) {
+    case GateRefusal::None:
+        break;
+    case GateRefusal::Closed:
+        return QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : ") + GT_USERIF.AgencyOperatingSHour
+               + QLatin1Char(':') + GT_USERIF.AgencyOperatingSHour2 + QStringLiteral(" 부터 ")
+               + GT_USERIF.AgencyOperatingEHour + QLatin1Char(':') + GT_USERIF.AgencyOperatingEHour2
+               + QStringLiteral("까지 입니다.");
+    case GateRefusal::NoCallsLeft:
+        return QStringLiteral("사용가능한 콜 수가 없습니다. 고객센터에 문의하십시오.");
+    case GateRefusal::NoCharge:
+        return QStringLiteral("사용할 수있는 충전금이 없습니다. 고객센터에 문의하십시오.");
+    case GateRefusal::NoAddress:
+        return QStringLiteral("주소를 입력하세요!");
+    }
+    return {};
+}
+
+} // namespace qx::store

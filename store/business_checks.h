@@ -1,0 +1,99 @@
+#pragma once
+#include "gauges.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace qx::store {
+
+class StoreSounds;
+class WebPoster;
+
+// Why a new delivery request was refused, in the order the gate checks.
+enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress };
+
+// The surcharge settings of the store and its agency (OverTimeCheck).
+struct SurchargeSettings {
+    int fixed = 0;   // 1: the store takes the fixed-time surcharge
+    int urgency = 0; // 2: both store and agency take the urgency surcharge
+    QString stime;   // fixed window start hour
+    QString etime;   // end hour
+    QString stime2;  // start minute
+    QString etime2;  // end minute
+};
+
+// The checks of the store main window that every new delivery request must
+// pass and the gauges they fill: operating hours, call quota, prepaid charge,
+// the agency's load state and the surcharges in force. Session fields
+// (GT_USERIF) are read and written as the rest of the program expects.
+class BusinessChecks : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int OverWorkIntervalMs = 10000;
+    static constexpr int BlinkIntervalMs = 800;
+    static constexpr double MinimumCharge = 5000;
+
+    BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent = nullptr);
+
+    bool func_OperatingHour();
+    int func_Callcount(const QString &id);
+    void proc_RemainPay();
+    void proc_DelayChk();
+    QString func_DelayLoad();
+    void proc_Delay_color();
+    int OverTimeCheck(SurchargeSettings &settings);
+    void proc_OverWork();
+
+    // The acceptance gate of a new delivery request, stopping at the first
+    // refusal; `address` is the request's first address field.
+    GateRefusal checkAcceptance(const QString &address);
+    // The quick entry's message for a refusal (information kind).
+    static QString refusalMessage(GateRefusal refusal);
+
+    // Timer ticks: the 10 s surcharge check and the 800 ms blink.
+    void tmr_OverWorkTimer();
+    void Timer1Timer() { proc_Delay_color(); }
+    QTimer &tmr_OverWork() { return m_overWorkTimer; }
+    QTimer &Timer1() { return m_blinkTimer; }
+
+    // The order board's search timer, paused while the surcharge check runs.
+    void setSearchTimer(QTimer *timer) { m_searchTimer = timer; }
+    QTimer *searchTimer() const { return m_searchTimer; }
+    // Runs `work` with the board's search timer stopped, then restores it.
+    void withSearchPaused(const std::function<void()> &work);
+
+    const StoreGauges &gauges() const { return m_gauges; }
+    StoreGauges &gauges() { return m_gauges; }
+    const QuickEntrySurcharges &quickEntrySurcharges() const { return m_quickEntry; }
+    // Shows the charge gauge from the session's RemainPrice.
+    void showRemainPrice();
+
+    // The last agency load state read ("1", "2", "3" or other text).
+    QString gStr_DelayCheck;
+
+signals:
+    void gaugesChanged();
+    void quickEntryChanged();
+
+private:
+    void showCallCount();
+    void showLoadState(const QString &status);
+    void applyUrgency(int urgency);
+    void applyFixed(bool on);
+    void showQuickEntrySurcharges();
+    void surchargesOff();
+
+    StoreSounds &m_sounds;
+    WebPoster &m_web;
+    StoreGauges m_gauges;
+    QuickEntrySurcharges m_quickEntry;
+    QTimer m_overWorkTimer;
+    QTimer m_blinkTimer;
+    QTimer *m_searchTimer = nullptr;
+};
+
+// "#,##0" money text of whole won.
+QString moneyGaugeText(double won);
+
+} // namespace qx::store

@@ -1,0 +1,17 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qx::store {
+
+// One select through the "SEL01" template as every read of the store main
+// window makes it (client key "QBOD8314", 15 s): the records, each split into
+// its fields, of an answer with code "0000" that carries that client key.
+// Nothing for no answer, an unreadable answer or a server error (the error
+// box is already shown). `userId` goes into the envelope's user field.
+std::optional<QList<QStringList>> selectRecords(const QString &sql, const QString &userId = {});
+
+} // namespace qx::store

@@ -1,0 +1,113 @@
+#pragma once
+#include "business_checks.h"
+#include "sound_player.h"
+
+#include "core/login.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+namespace qx::store {
+
+class SystemClockSetter;
+class WebPoster;
+
+// What the start sequence asks of the windows around the main window. The
+// window implements it; tests record the calls.
+class StoreShell {
+public:
+    virtual ~StoreShell() = default;
+    // The modal login window over `login` (which logs in on OK).
+    virtual void showLoginWindow(LoginController &login) = 0;
+    // The modal start-up load window ("초기화").
+    virtual void runStartupLoad() = 0;
+    // The delivery-app order window, then the order board.
+    virtual void createChildWindows() = 0;
+    // The order board's mute check box.
+    virtual void setBoardMute(bool muted) = 0;
+    // The main window's own browser on the notice page, its panel hidden.
+    virtual void showNotice(const QUrl &url) = 0;
+    virtual void showBoard() = 0;
+    virtual void openPos() = 0;
+    // Shutdown: the point of sale, then the board and the order window.
+    virtual void closePos() = 0;
+    virtual void closeChildWindows() = 0;
+    // Ends the program (no login, or the user chose exit).
+    virtual void terminate() = 0;
+};
+
+// The status bar panes of the main window.
+struct StatusPanes {
+    QString sp_AgencyComName;
+    QString sp_LimiteDay;
+    QString sp_Msg;
+    QString sp_StoreId;
+    QString sp_Version;
+};
+
+// The store main window's controller: its start-up sequence after the
+// program entry, the post-login start-up, shutdown, the sound player of every
+// screen and the business checks with their gauges.
+class StoreMain : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int InitializationDelayMs = 300;
+    static inline const QString UpdaterFile = QStringLiteral("Updater");
+    static inline const QString InstalledUpdaterFile = QStringLiteral("QXUpdater");
+
+    StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
+              QObject *parent = nullptr);
+
+    // Window creation: path globals, settings file, log directory, version,
+    // working lists.
+    void FormCreate(const QString &programDirectory);
+    // Window shown: ends the program after an exit from the login window,
+    // else runs the start-up with the program's command line.
+    void FormShow(const QStringList &arguments);
+    void Proc_Initialization(const QStringList &arguments);
+    bool func_Login();
+    // The post-login start-up, run once by tmr_Initialization.
+    void tmr_InitializationTimer();
+    // The database server's time as 14 digits; empty on failure.
+    QString func_sysdate();
+    void FormClose();
+    void proc_Close();
+
+    // A delivered "Updater" replaces the installed "QXUpdater".
+    static void swapUpdater(const QString &directory);
+
+    void proc_playsound(int iIdx) { m_sounds.proc_playsound(iIdx); }
+
+    // Tag 99: the login window was left with exit.
+    int Tag = 0;
+    QString GS_PRJ_VERSION;
+
+    QTimer &tmr_Initialization() { return m_initializationTimer; }
+    BusinessChecks &checks() { return m_checks; }
+    StoreSounds &sounds() { return m_sounds; }
+    LoginController &login() { return m_login; }
+    const StatusPanes &status() const { return m_status; }
+    void setStatusMessage(const QString &text);
+    // The status bar clock, "mm-dd hh:nn:ss".
+    static QString clockText();
+
+signals:
+    void statusChanged();
+
+private:
+    void emptyGauges();
+    void showSessionStatus();
+    void alignSystemClock();
+
+    StoreShell &m_shell;
+    SystemClockSetter &m_clockSetter;
+    StoreSounds m_sounds;
+    BusinessChecks m_checks;
+    LoginController m_login;
+    StatusPanes m_status;
+    QTimer m_initializationTimer;
+};
+
+} // namespace qx::store

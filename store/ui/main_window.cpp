@@ -1,0 +1,281 @@
+#include "main_window.h"
+
+#include "core/message_box.h"
+#include "core/session.h"
+#include "core/ui/initialization_window.h"
+#include "core/ui/login_window.h"
+#include "orderdesk/ui/web_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace qx::store {
+
+namespace {
+
+QFont scaledFont(const QFont &base, qreal factor, bool bold)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *gaugeLabel(const QFont &font, const QColor &color, Qt::Alignment alignment)
+{
+    auto *label = new QLabel;
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setMinimumWidth(110);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QGroupBox *gaugeBox(const QString &caption, const QList<QLabel *> &labels)
+{
+    auto *box = new QGroupBox(caption);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(8, 2, 8, 4);
+    for (QLabel *label : labels)
+        layout->addWidget(label);
+    return box;
+}
+
+void apply(QLabel *label, const GaugeLabel &gauge)
+{
+    label->setText(gauge.text);
+    label->setVisible(gauge.visible);
+    if (gauge.color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, gauge.color);
+        label->setPalette(palette);
+    }
+}
+
+QLabel *statusPane(QStatusBar *bar, int stretch = 0)
+{
+    auto *pane = new QLabel;
+    pane->setContentsMargins(6, 0, 6, 0);
+    bar->addPermanentWidget(pane, stretch);
+    return pane;
+}
+
+} // namespace
+
+Tfrm_Main::Tfrm_Main(SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter, QWidget *parent)
+    : QMainWindow(parent)
+    , m_main(*this, player, web, clockSetter)
+{
+    setWindowTitle(QStringLiteral("QX"));
+    buildMenus();
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildClientArea(), 1);
+    setCentralWidget(central);
+    buildStatusBar();
+
+    connect(&m_main.checks(), &BusinessChecks::gaugesChanged, this, &Tfrm_Main::applyGauges);
+    connect(&m_main, &StoreMain::statusChanged, this, &Tfrm_Main::applyStatus);
+    setBoxCloseTimer(&m_boxCloseTimer);
+
+    m_clockTimer.setInterval(1000);
+    connect(&m_clockTimer, &QTimer::timeout, this, &Tfrm_Main::tickClock);
+    m_clockTimer.start();
+    tickClock();
+    resize(1280, 800);
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    setBoxCloseTimer(nullptr);
+}
+
+void Tfrm_Main::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("파일"));
+    file->addAction(QStringLiteral("종료"), this, &QWidget::close);
+    menuBar()->addAction(QStringLiteral("공지사항"), this, [this] { openStorePage(StorePage::Notice); });
+    menuBar()->addAction(QStringLiteral("접수현황"), this, &Tfrm_Main::showBoard);
+    QMenu *settlement = menuBar()->addMenu(QStringLiteral("상점정산"));
+    settlement->addAction(QStringLiteral("상점정산"), this, [this] { openStorePage(StorePage::StoreSettlement); });
+    settlement->addAction(QStringLiteral("충전금/월관리비관리"), this,
+                          [this] { openStorePage(StorePage::ChargeAndFees); });
+    // The point of sale's windows join these entries when it is built in.
+    QMenu *pos = menuBar()->addMenu(QStringLiteral("매장관리(POS)"));
+    for (const char *item : {"매장관리", "매출현황", "기초관리", "고객관리"})
+        m_posActions << pos->addAction(QString::fromUtf8(item));
+    for (QAction *action : m_posActions)
+        action->setEnabled(false);
+    menuBar()->addAction(QStringLiteral("판매관리(ASP)"), this, [this] { openStorePage(StorePage::SalesManagement); });
+    menuBar()->addAction(QStringLiteral("원격연결"));
+}
+
+QWidget *Tfrm_Main::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QFont buttonFont = scaledFont(font(), 1.15, true);
+    auto addButton = [&](const QString &caption, auto handler) {
+        auto *button = new QPushButton(caption);
+        button->setFont(buttonFont);
+        button->setMinimumHeight(56);
+        button->setMinimumWidth(button->sizeHint().width() + 16);
+        connect(button, &QPushButton::clicked, this, handler);
+        layout->addWidget(button);
+        return button;
+    };
+    addButton(QStringLiteral("공지"), [this] { openStorePage(StorePage::Notice); });
+    m_posButtons << addButton(QStringLiteral("매장관리 (POS)"), [] {});
+    addButton(QStringLiteral("배달대행 접수현황"), [this] { showBoard(); });
+    m_posButtons << addButton(QStringLiteral("매출조회"), [] {});
+    addButton(QStringLiteral("판매관리"), [this] { openStorePage(StorePage::SalesManagement); });
+    for (QPushButton *button : m_posButtons)
+        button->setEnabled(false);
+
+    const QFont gaugeFont = scaledFont(font(), 1.5, true);
+    lb_CompanyCash = gaugeLabel(gaugeFont, Qt::red, Qt::AlignRight);
+    lb_CallCount = gaugeLabel(gaugeFont, Qt::blue, Qt::AlignHCenter);
+    lb_DelayCall = gaugeLabel(gaugeFont, palette().color(QPalette::WindowText), Qt::AlignHCenter);
+    lbDelayStatus = gaugeLabel(gaugeFont, QColor(0x00, 0x80, 0x00), Qt::AlignHCenter);
+    lbOverTime = gaugeLabel(gaugeFont, Qt::red, Qt::AlignHCenter);
+    lbOverTime2 = gaugeLabel(gaugeFont, Qt::red, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    layout->addWidget(gaugeBox(QStringLiteral("충전금"), {lb_CompanyCash}));
+    layout->addWidget(gaugeBox(QStringLiteral("콜수"), {lb_CallCount}));
+    layout->addWidget(gaugeBox(QStringLiteral("대기상태"), {lb_DelayCall, lbDelayStatus}), 1);
+    layout->addWidget(gaugeBox(QStringLiteral("할증"), {lbOverTime, lbOverTime2}));
+    return header;
+}
+
+QWidget *Tfrm_Main::buildClientArea()
+{
+    m_client = new QStackedWidget;
+    pnlMain = new QWidget;
+    auto *noticeLayout = new QVBoxLayout(pnlMain);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    m_client->addWidget(pnlMain);
+
+    // The order board takes this place when it is built in.
+    m_boardArea = new QWidget;
+    m_boardArea->setObjectName(QStringLiteral("boardArea"));
+    m_client->addWidget(m_boardArea);
+    return m_client;
+}
+
+void Tfrm_Main::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    sp_AgencyComName = statusPane(bar);
+    sp_LimiteDay = statusPane(bar);
+    QPalette palette = sp_LimiteDay->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    sp_LimiteDay->setPalette(palette);
+    sp_Msg = statusPane(bar, 1);
+    sp_StoreId = statusPane(bar);
+    sp_Clock = statusPane(bar);
+    sp_Version = statusPane(bar);
+}
+
+void Tfrm_Main::applyGauges()
+{
+    const StoreGauges &gauges = m_main.checks().gauges();
+    apply(lb_CompanyCash, gauges.lb_CompanyCash);
+    apply(lb_CallCount, gauges.lb_CallCount);
+    apply(lb_DelayCall, gauges.lb_DelayCall);
+    apply(lbDelayStatus, gauges.lbDelayStatus);
+    apply(lbOverTime, gauges.lbOverTime);
+    apply(lbOverTime2, gauges.lbOverTime2);
+}
+
+void Tfrm_Main::applyStatus()
+{
+    const StatusPanes &status = m_main.status();
+    sp_AgencyComName->setText(status.sp_AgencyComName);
+    sp_LimiteDay->setText(status.sp_LimiteDay);
+    sp_Msg->setText(status.sp_Msg);
+    sp_StoreId->setText(status.sp_StoreId);
+    sp_Version->setText(status.sp_Version);
+}
+
+void Tfrm_Main::tickClock()
+{
+    sp_Clock->setText(StoreMain::clockText());
+}
+
+void Tfrm_Main::openStorePage(StorePage page)
+{
+    const PageLink link = storePage(page);
+    openWebWindow(this, link.caption, link.url);
+}
+
+void Tfrm_Main::showLoginWindow(LoginController &login)
+{
+    Tfrm_login window(login, this);
+    window.exec();
+}
+
+void Tfrm_Main::runStartupLoad()
+{
+    StartupLoadHooks hooks;
+    hooks.proc_DelayChk = [this] { m_main.checks().proc_DelayChk(); };
+    qx::runStartupLoad(Program::Store, hooks, this);
+}
+
+void Tfrm_Main::createChildWindows() {}
+
+void Tfrm_Main::setBoardMute(bool) {}
+
+void Tfrm_Main::showNotice(const QUrl &url)
+{
+    if (!EmbeddedWB1) {
+        EmbeddedWB1 = new QWebEngineView(pnlMain);
+        pnlMain->layout()->addWidget(EmbeddedWB1);
+    }
+    // The page stays beneath the child windows; the board is shown next.
+    EmbeddedWB1->setUrl(url);
+}
+
+void Tfrm_Main::showBoard()
+{
+    m_client->setCurrentWidget(m_boardArea);
+    m_boardArea->show();
+    m_boardArea->raise();
+}
+
+bool Tfrm_Main::boardShown() const
+{
+    return m_client->currentWidget() == m_boardArea;
+}
+
+void Tfrm_Main::openPos() {}
+
+void Tfrm_Main::closePos() {}
+
+void Tfrm_Main::closeChildWindows() {}
+
+void Tfrm_Main::terminate()
+{
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void Tfrm_Main::closeEvent(QCloseEvent *event)
+{
+    m_main.FormClose();
+    event->accept();
+}
+
+} // namespace qx::store

@@ -1,0 +1,86 @@
+#pragma once
+#include "store/management_pages.h"
+#include "store/store_main.h"
+
+#include "core/box_close_timer.h"
+#include "core/ui/window_closer.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QWebEngineView;
+
+namespace qx::store {
+
+// `Tfrm_Main`, the store program's main window: header buttons and gauges,
+// the management-page menu, the status bar with clock and version, and the
+// client area that holds the notice page or the order board. A thin view
+// over StoreMain.
+class Tfrm_Main : public QMainWindow, public StoreShell {
+    Q_OBJECT
+public:
+    static constexpr int MaximiseAboveWidth = 1030;
+
+    Tfrm_Main(SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter, QWidget *parent = nullptr);
+    ~Tfrm_Main() override;
+
+    StoreMain &controller() { return m_main; }
+
+    // Labels of the header and the status bar, for the views that follow.
+    QLabel *lb_CompanyCash = nullptr;
+    QLabel *lb_CallCount = nullptr;
+    QLabel *lb_DelayCall = nullptr;
+    QLabel *lbDelayStatus = nullptr;
+    QLabel *lbOverTime = nullptr;
+    QLabel *lbOverTime2 = nullptr;
+    QLabel *sp_AgencyComName = nullptr;
+    QLabel *sp_LimiteDay = nullptr;
+    QLabel *sp_Msg = nullptr;
+    QLabel *sp_StoreId = nullptr;
+    QLabel *sp_Clock = nullptr;
+    QLabel *sp_Version = nullptr;
+
+    // StoreShell
+    void showLoginWindow(LoginController &login) override;
+    void runStartupLoad() override;
+    void createChildWindows() override;
+    void setBoardMute(bool muted) override;
+    void showNotice(const QUrl &url) override;
+    void showBoard() override;
+    void openPos() override;
+    void closePos() override;
+    void closeChildWindows() override;
+    void terminate() override;
+
+    void openStorePage(StorePage page);
+    bool boardShown() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    QWidget *buildHeader();
+    QWidget *buildClientArea();
+    void buildStatusBar();
+    void applyGauges();
+    void applyStatus();
+    void tickClock();
+
+    StoreMain m_main;
+    TopLevelWindowCloser m_windowCloser;
+    StoreBoxCloseTimer m_boxCloseTimer{m_windowCloser};
+    QTimer m_clockTimer;
+    QStackedWidget *m_client = nullptr;
+    QWidget *pnlMain = nullptr;
+    QWebEngineView *EmbeddedWB1 = nullptr;
+    QWidget *m_boardArea = nullptr;
+    QList<QAction *> m_posActions;
+    QList<QPushButton *> m_posButtons;
+};
+
+} // namespace qx::store

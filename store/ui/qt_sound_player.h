@@ -1,0 +1,20 @@
+#pragma once
+#include "store/sound_player.h"
+
+#include <QSoundEffect>
+
+namespace qx::store {
+
+// The real player: QSoundEffect on the compiled-in wave resources. A machine
+// without a sound output plays nothing, quietly.
+class QtSoundPlayer final : public SoundPlayer {
+public:
+    QtSoundPlayer();
+    void play(int number) override;
+
+private:
+    QSoundEffect m_effect;
+    bool m_hasOutput;
+};
+
+} // namespace qx::store
