@@ -371,6 +371,7 @@ private:
                 {"COMEMAIL", QString::fromUtf8(a.id) + QStringLiteral("@qx-delivery.kr")},
                 {"COMZIPCODE", QStringLiteral("06236")}, {"COMADDR", QString::fromUtf8(a.address)},
                 {"SDATE", sqlDate(m_now.date().addDays(-400))}, {"EDATE", sqlDate(m_now.date().addYears(2))},
+                {"WDATE", ts(m_dayStart.addDays(-400).addSecs(9 * 3600))},
                 {"CSTATE", QStringLiteral("0403")}, {"GPS", a.point.text()},
                 {"ONLINE_ACCEPT", QStringLiteral("2")},
                 // Open around the clock so the demo can take orders at any hour.
@@ -410,6 +411,7 @@ private:
                 {"COMNUMBER", QStringLiteral("220-81-%1").arg(40001 + storeNo)},
                 {"CEONAME", QString::fromUtf8(s.name).left(2) + QStringLiteral("사장")},
                 {"SDATE", sqlDate(m_now.date().addDays(-200))}, {"EDATE", sqlDate(m_now.date().addYears(1))},
+                {"WDATE", ts(m_dayStart.addDays(-200).addSecs(10 * 3600 + storeNo * 60))},
                 // One store counts its call quota since its start date, the others per month.
                 {"SDATECHK", storeNo == 4 ? QStringLiteral("1") : QStringLiteral("0")},
                 {"CSTATE", QStringLiteral("0403")}, {"ADDRCHK", QStringLiteral("1")},
@@ -473,6 +475,7 @@ private:
                 {"D_CATE", QString::fromUtf8(r.agency)}, {"D_NAME", QString::fromUtf8(r.name)},
                 {"D_TEL", QString::fromUtf8(r.tel)}, {"D_NUM", QString::fromUtf8(r.number)},
                 {"D_STATE", QString::fromUtf8(r.state)},
+                {"WDATE", ts(m_dayStart.addDays(-100).addSecs(11 * 3600 + riderNo * 60))},
                 {"GPS_X", r.hasPosition ? QVariant(QString::number(p.lat, 'f', 6)) : QVariant()},
                 {"GPS_Y", r.hasPosition ? QVariant(QString::number(p.lng, 'f', 6)) : QVariant()},
                 {"GPS_APPR", r.hasPosition ? QVariant(QStringLiteral("%1 %2 부근").arg(QString::fromUtf8(near.district),
