@@ -25,7 +25,8 @@ bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
 QStringList sessionStatements(Backend backend)
 {
     if (backend == Backend::Postgres)
-        return {QStringLiteral("SET TIME ZONE 'Asia/Seoul'"), QStringLiteral("SET DateStyle TO ISO, YMD")};
+        return {QStringLiteral("SET TIME ZONE 'Asia/Seoul'"), QStringLiteral("SET DateStyle TO ISO, YMD"),
+                QStringLiteral("SET client_min_messages TO WARNING")};
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
 }
 
