@@ -1,6 +1,16 @@
 #pragma once
 // Rewrites the Microsoft SQL Server text the store and agency programs send
 // into SQL that SQLite or PostgreSQL 15 runs with the same meaning.
+//
+// Handled: TOP n / TOP (n) (also in subqueries and UNION members), GETDATE()
+// in Korean time and GETDATE() +/- days, CONVERT to VARCHAR (style 120, money
+// styles 0-2), INT and MONEY, CAST to the same types, ISNULL, N'...', `+` on
+// text, the dbo. prefix, [bracketed] names, SUBSTRING, LEFT, RIGHT, LEN,
+// UNICODE, table hints such as WITH (NOLOCK), !< and !>. Other functions pass
+// through unchanged. Refused (ok == false, no SQL): more than one statement,
+// unterminated literals or comments, unbalanced parentheses, unknown CONVERT
+// styles or target types, variables, TOP ... PERCENT, text that is not UTF-8
+// or longer than 1 MiB.
 #include <functional>
 #include <string>
 #include <string_view>
