@@ -693,22 +693,17 @@ private:
 
     void seedComplaints()
     {
-        const struct {
-            const char *rider;
-            int minutesAgo;
-            const char *message;
-        } complaints[] = {
-            {"rider02", 60 * 26, "배달 지연 후 고객 응대 불친절 민원 접수"},
-            {"rider02", 50, "음식 포장 파손, 상점에서 재조리 요청"},
-            {"rider04", 25, "도착 전 연락 없이 문 앞에 두고 감"},
-            {"rider07", 70, "헬멧 미착용 신고"},
+        const QDateTime yesterdayAfternoon = m_dayStart.addDays(-1).addSecs(15 * 3600);
+        const std::pair<const char *, std::pair<QDateTime, const char *>> complaints[] = {
+            {"rider02", {yesterdayAfternoon, "배달 지연 후 고객 응대 불친절 민원 접수"}},
+            {"rider02", {todayAt(50, 200), "음식 포장 파손, 상점에서 재조리 요청"}},
+            {"rider04", {todayAt(25, 201), "도착 전 연락 없이 문 앞에 두고 감"}},
+            {"rider07", {todayAt(70, 202), "헬멧 미착용 신고"}},
         };
-        int n = 0;
-        for (const auto &c : complaints)
-            insertRow(m_db, "RIDER_COMPLAINT", {{"RIDER_ID", QString::fromUtf8(c.rider)},
-                                                {"WDATE", ts(c.minutesAgo > 60 * 24 ? m_now.addSecs(-c.minutesAgo * 60)
-                                                                                    : todayAt(c.minutesAgo, 200 + n++))},
-                                                {"MSG", QString::fromUtf8(c.message)}});
+        for (const auto &[rider, complaint] : complaints)
+            insertRow(m_db, "RIDER_COMPLAINT", {{"RIDER_ID", QString::fromUtf8(rider)},
+                                                {"WDATE", ts(complaint.first)},
+                                                {"MSG", QString::fromUtf8(complaint.second)}});
     }
 };
 
