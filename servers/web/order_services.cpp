@@ -1,0 +1,143 @@
+#include "servers/web/order_services.h"
+
+#include "core/sql_text.h"
+
+#include <optional>
+
+namespace qx::web {
+
+namespace {
+
+constexpr int kWaiting = 1;
+constexpr int kFinished = 8;
+constexpr int kCancelled = 9;
+
+struct OrderFacts {
+    int state = 0;
+    int agencyAcceptState = 2; // the agency's ONLINE_ACCEPT, 2 when not a number
+};
+
+// One service of the table below.
+struct Move {
+    const char *mode;          // required value of the form field "mode"
+    bool targetPosted;         // the target comes from "call_process"
+    int target;                // the only target allowed (0: any posted state)
+    bool (*allowedFrom)(const OrderFacts &order, int target);
+    QString (*assignments)(int target); // columns set besides ORDER_STATE
+};
+
+QString finishedNow(int) { return QStringLiteral(", FINISH_TIME = GETDATE()"); }
+
+// Cancelling sets both times to the same moment; the agency cancelled it.
+QString cancelledNow(int)
+{
+    return QStringLiteral(", FINISH_TIME = GETDATE(), CANCEL_TIME = GETDATE(), CANCEL_CTYPE = '1'");
+}
+
+// The same columns the order windows reset when they move a waiting order.
+QString waitingMoved(int target)
+{
+    QString set = QStringLiteral(", RIDER_ID = '', OPERATE_TIME = NULL, WORKING_TIME = NULL, PICKUP_TIME = NULL");
+    return target == kCancelled ? set + QStringLiteral(", CANCEL_TIME = GETDATE(), FINISH_TIME = GETDATE()") : set;
+}
+
+// Delivered and cancelled are final: only a running order can be completed.
+bool notFinal(const OrderFacts &order, int) { return order.state != kFinished && order.state != kCancelled; }
+bool finished(const OrderFacts &order, int) { return order.state == kFinished; }
+bool waitingToAcceptOrCancel(const OrderFacts &order, int target)
+{
+    return order.state == kWaiting && (target == order.agencyAcceptState || target == kCancelled);
+}
+
+const Move kComplete{"app_call_ok", true, kFinished, notFinal, finishedNow};
+const Move kCancelFinished{"cancel", false, kCancelled, finished, cancelledNow};
+const Move kWaitingState{"app_call_ok", true, 0, waitingToAcceptOrCancel, waitingMoved};
+
+std::optional<qlonglong> positiveNumber(const QString &text)
+{
+    if (!sqlNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qlonglong>(value) : std::nullopt;
+}
+
+std::optional<int> postedTarget(const Move &move, const Params &form)
+{
+    if (!move.targetPosted)
+        return move.target;
+    const std::optional<qlonglong> posted = positiveNumber(form.value(QStringLiteral("call_process")));
+    if (!posted || *posted > 10 || (move.target != 0 && *posted != move.target))
+        return std::nullopt;
+    return int(*posted);
+}
+
+int acceptStateOf(const QString &onlineAccept)
+{
+    bool ok = false;
+    const int value = onlineAccept.trimmed().toInt(&ok);
+    return ok ? value : 2;
+}
+
+Reply databaseFailure(const db::QueryResult &r)
+{
+    return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + r.errorMessage);
+}
+
+Reply apply(WebDb &db, const Move &move, const Params &form)
+{
+    if (form.value(QStringLiteral("mode")) != QLatin1String(move.mode))
+        return Reply::text(400, QStringLiteral("mode가 올바르지 않습니다."));
+    const std::optional<qlonglong> uid = positiveNumber(form.value(QStringLiteral("uid")));
+    if (!uid)
+        return Reply::text(400, QStringLiteral("uid가 올바르지 않습니다."));
+    const std::optional<int> target = postedTarget(move, form);
+    if (!target)
+        return Reply::text(400, QStringLiteral("call_process가 올바르지 않습니다."));
+    const QString uidText = QString::number(*uid);
+
+    const db::QueryResult read = db.run(
+        QStringLiteral("SELECT A.ORDER_STATE, ISNULL(E.ONLINE_ACCEPT, '') FROM ORDERS A "
+                       "LEFT OUTER JOIN C_ENTERPRISE E ON A.AGENCY_ID = E.COMID WHERE A.UID = %s"),
+        {uidText});
+    if (!read.ok)
+        return databaseFailure(read);
+    if (read.rows.isEmpty())
+        return Reply::text(404, QStringLiteral("오더가 없습니다: ") + uidText);
+    const OrderFacts order{read.rows.first().value(0).toInt(), acceptStateOf(read.rows.first().value(1))};
+    if (order.state == *target)
+        return Reply::text(200, QStringLiteral("OK"));
+    if (!move.allowedFrom(order, *target))
+        return Reply::text(409, QStringLiteral("허용되지 않는 상태 변경입니다: %1 -> %2").arg(order.state).arg(*target));
+
+    // The state read above is part of the condition, so a change made
+    // meanwhile by another desk or a rider is never overwritten.
+    const db::QueryResult update = db.run(
+        QStringLiteral("UPDATE ORDERS SET ORDER_STATE = %s") + move.assignments(*target)
+            + QStringLiteral(" WHERE UID = %s AND ORDER_STATE = %s"),
+        {QString::number(*target), uidText, QString::number(order.state)});
+    if (!update.ok)
+        return databaseFailure(update);
+    if (update.rowsAffected < 1)
+        return Reply::text(409, QStringLiteral("상태가 변경되었습니다. 데이터를 먼저 확인하세요."));
+    return Reply::text(200, QStringLiteral("OK"));
+}
+
+} // namespace
+
+Reply completeOrder(WebDb &db, const Params &form)
+{
+    return apply(db, kComplete, form);
+}
+
+Reply cancelFinishedOrder(WebDb &db, const Params &form)
+{
+    return apply(db, kCancelFinished, form);
+}
+
+Reply changeWaitingOrderState(WebDb &db, const Params &form)
+{
+    return apply(db, kWaitingState, form);
+}
+
+} // namespace qx::web

@@ -1,0 +1,23 @@
+#pragma once
+// What a handler answers, independent of the HTTP library.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace qx::web {
+
+// Query and form fields; the first value of a repeated key wins.
+using Params = QHash<QString, QString>;
+
+struct Reply {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QString location; // redirect target of a 303
+
+    static Reply text(int status, const QString &text);
+    static Reply html(int status, const QString &html);
+    static Reply xml(int status, const QByteArray &xml);
+};
+
+} // namespace qx::web

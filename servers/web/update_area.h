@@ -1,0 +1,48 @@
+#pragma once
+// "/app/Updater/ADM/": the update manifest "QXADM.xml", built from the files
+// of one folder on disk, and those files themselves. Requests never reach
+// outside that folder.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+namespace qx::web {
+
+inline constexpr char kManifestName[] = "QXADM.xml";
+
+// "yyyy-mm-dd hh:nn:ss" of a file time in Korean time, the manifest's form.
+QString manifestTime(const QDateTime &fileTime);
+
+class UpdateArea {
+public:
+    explicit UpdateArea(QString folder);
+
+    // Root attribute filecnt; per file src_path, dest_path, file_time, sha256
+    // (readers take the first three by position). Sorted by path.
+    QByteArray manifest() const;
+
+    enum class Found { File, Missing, Refused };
+    struct Lookup {
+        Found found = Found::Missing;
+        QString absolutePath;
+        qint64 size = 0;
+    };
+    // `relative` as it arrived after the prefix, already URL-decoded.
+    Lookup resolve(const QString &relative) const;
+
+private:
+    QString sha256Of(const QString &absolutePath, qint64 size, const QDateTime &modified) const;
+
+    QString m_folder;
+    struct Digest {
+        qint64 size;
+        QDateTime modified;
+        QString hex;
+    };
+    mutable QMutex m_mutex;
+    mutable QHash<QString, Digest> m_digests; // computed once per file version
+};
+
+} // namespace qx::web

@@ -1,0 +1,79 @@
+#include "servers/web/web_config.h"
+
+#include <QCommandLineParser>
+
+namespace qx::web {
+
+namespace {
+
+WebConfigLoad failed(const QString &message)
+{
+    WebConfigLoad load;
+    load.message = message;
+    return load;
+}
+
+} // namespace
+
+WebConfigLoad loadWebConfig(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Management web server: pages, order services, geocoding and updates over HTTP."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption host({QStringLiteral("host")}, QStringLiteral("Address to listen on."),
+                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("Port to listen on (0: ephemeral)."),
+                                  QStringLiteral("port"), QStringLiteral("9090"));
+    const QCommandLineOption sqlite({QStringLiteral("sqlite"), QStringLiteral("sqlite-path")},
+                                    QStringLiteral("SQLite central database file."), QStringLiteral("file"));
+    const QCommandLineOption pg({QStringLiteral("pg"), QStringLiteral("pg-conninfo")},
+                                QStringLiteral("PostgreSQL connection string (host=... dbname=... user=...)."),
+                                QStringLiteral("conninfo"));
+    const QCommandLineOption updates({QStringLiteral("update-dir")},
+                                     QStringLiteral("Folder served under /app/Updater/ADM/."),
+                                     QStringLiteral("folder"), QStringLiteral("update"));
+    const QCommandLineOption geoKey({QStringLiteral("geo-apikey")},
+                                    QStringLiteral("Key the geocoding service accepts."), QStringLiteral("key"),
+                                    QStringLiteral("demo"));
+    const QCommandLineOption threads({QStringLiteral("threads")}, QStringLiteral("HTTP worker threads."),
+                                     QStringLiteral("count"), QStringLiteral("8"));
+    parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads});
+    if (!parser.parse(arguments))
+        return failed(parser.errorText());
+    if (parser.isSet(help)) {
+        WebConfigLoad load;
+        load.helpRequested = true;
+        load.message = parser.helpText();
+        return load;
+    }
+
+    WebConfigLoad load;
+    WebConfig &c = load.config;
+    c.host = parser.value(host).trimmed();
+    bool ok = false;
+    const uint portNumber = parser.value(port).toUInt(&ok);
+    if (!ok || portNumber > 65535)
+        return failed(QStringLiteral("bad port \"%1\"").arg(parser.value(port)));
+    c.port = quint16(portNumber);
+    const int threadCount = parser.value(threads).toInt(&ok);
+    if (!ok || threadCount < 1 || threadCount > 256)
+        return failed(QStringLiteral("threads must be a number from 1 to 256"));
+    c.threads = threadCount;
+    if (parser.isSet(sqlite) && parser.isSet(pg))
+        return failed(QStringLiteral("give either --sqlite or --pg, not both"));
+    if (parser.isSet(pg)) {
+        c.database.backend = db::Backend::Postgres;
+        c.database.pgConnInfo = parser.value(pg);
+    } else if (parser.isSet(sqlite)) {
+        c.database.sqlitePath = parser.value(sqlite);
+    }
+    c.updateFolder = parser.value(updates);
+    c.geoApiKey = parser.value(geoKey);
+    if (c.geoApiKey.isEmpty())
+        return failed(QStringLiteral("the geocoding key must not be empty"));
+    load.ok = true;
+    return load;
+}
+
+} // namespace qx::web

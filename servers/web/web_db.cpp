@@ -1,0 +1,122 @@
+#include "servers/web/web_db.h"
+
+#include "core/sql_text.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace qx::web {
+
+struct WebDb::Impl {
+    db::Backend backend = db::Backend::Sqlite;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<void(db::CentralDb &)>> tasks;
+    bool stopping = false;
+
+    void loop(std::unique_ptr<db::CentralDb> connection)
+    {
+        for (;;) {
+            std::packaged_task<void(db::CentralDb &)> task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
+                if (tasks.empty())
+                    return; // stopping, nothing left: the connection closes on this thread
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task(*connection);
+        }
+    }
+
+    void post(std::packaged_task<void(db::CentralDb &)> task)
+    {
+        {
+            std::lock_guard lock(mutex);
+            tasks.push_back(std::move(task));
+        }
+        wake.notify_one();
+    }
+};
+
+WebDb::WebDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+WebDb::~WebDb()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_one();
+    d->thread.join();
+}
+
+std::unique_ptr<WebDb> WebDb::open(const db::DbConfig &config, QString *error)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->backend = config.backend;
+    std::promise<QString> opened;
+    std::future<QString> openError = opened.get_future();
+    Impl *raw = impl.get();
+    impl->thread = std::thread([raw, config, &opened] {
+        QString failure;
+        std::unique_ptr<db::CentralDb> connection = db::CentralDb::open(config, &failure);
+        if (!connection) {
+            opened.set_value(failure.isEmpty() ? QStringLiteral("cannot open the database") : failure);
+            return;
+        }
+        opened.set_value(QString());
+        raw->loop(std::move(connection));
+    });
+    const QString failure = openError.get();
+    if (!failure.isEmpty()) {
+        impl->thread.join();
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    return std::unique_ptr<WebDb>(new WebDb(std::move(impl)));
+}
+
+db::Backend WebDb::backend() const
+{
+    return d->backend;
+}
+
+void WebDb::batch(const std::function<void(db::CentralDb &)> &work)
+{
+    std::packaged_task<void(db::CentralDb &)> task(work);
+    std::future<void> done = task.get_future();
+    d->post(std::move(task));
+    done.get();
+}
+
+db::QueryResult WebDb::run(const QString &mssql)
+{
+    db::QueryResult result;
+    batch([&](db::CentralDb &connection) { result = connection.run(mssql); });
+    return result;
+}
+
+db::QueryResult WebDb::run(const QString &statementTemplate, const QStringList &values)
+{
+    const std::optional<QString> statement = fillSql(statementTemplate, values);
+    if (!statement)
+        return refusedStatement(statementTemplate);
+    return run(*statement);
+}
+
+db::QueryResult refusedStatement(const QString &statementTemplate)
+{
+    db::QueryResult refused;
+    refused.errorCode = QString::fromLatin1(db::kErrorTranslation);
+    refused.errorMessage = QStringLiteral("a value does not fit its place in: ") + statementTemplate;
+    return refused;
+}
+
+} // namespace qx::web

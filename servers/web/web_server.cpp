@@ -1,0 +1,241 @@
+#include "servers/web/web_server.h"
+
+#include "servers/web/address_book.h"
+#include "servers/web/address_pages.h"
+#include "servers/web/delay_state.h"
+#include "servers/web/geocoding.h"
+#include "servers/web/html.h"
+#include "servers/web/management_pages.h"
+#include "servers/web/order_services.h"
+#include "servers/web/update_area.h"
+#include "servers/web/web_db.h"
+#include "servers/web/web_tables.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cstdio>
+#include <httplib.h>
+#include <thread>
+
+namespace qx::web {
+
+namespace {
+
+constexpr size_t kMaxBody = 64 * 1024; // forms are a few fields
+const char kUpdatePrefix[] = "/app/Updater/ADM/";
+
+Params paramsOf(const httplib::Request &req)
+{
+    Params out;
+    for (const auto &[key, value] : req.params) {
+        const QString k = QString::fromStdString(key);
+        if (!out.contains(k))
+            out.insert(k, QString::fromStdString(value));
+    }
+    return out;
+}
+
+void send(httplib::Response &res, const Reply &reply)
+{
+    res.status = reply.status;
+    if (!reply.location.isEmpty())
+        res.set_header("Location", reply.location.toStdString());
+    res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+}
+
+QDate koreanToday()
+{
+    return QDateTime::currentDateTimeUtc().addSecs(9 * 3600).date();
+}
+
+void writeStandardError(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Set when routing starts; the logger runs on the same worker thread.
+thread_local QElapsedTimer requestTimer;
+
+} // namespace
+
+struct WebServer::Impl {
+    WebConfig config;
+    LogSink log;
+    std::unique_ptr<WebDb> db;
+    std::unique_ptr<AddressBook> addresses;
+    std::unique_ptr<UpdateArea> updates;
+    httplib::Server http;
+    std::thread listener;
+    quint16 boundPort = 0;
+
+    using Handler = std::function<Reply(const httplib::Request &)>;
+
+    httplib::Server::Handler wrap(Handler handler)
+    {
+        return [handler](const httplib::Request &req, httplib::Response &res) { send(res, handler(req)); };
+    }
+
+    void routeOrders()
+    {
+        http.Post("/orders_query.php", wrap([this](const auto &req) { return completeOrder(*db, paramsOf(req)); }));
+        http.Post("/orders_query_cancel.php",
+                  wrap([this](const auto &req) { return cancelFinishedOrder(*db, paramsOf(req)); }));
+        http.Post("/orders_query_state.php",
+                  wrap([this](const auto &req) { return changeWaitingOrderState(*db, paramsOf(req)); }));
+        // The rider side checks its calls by itself; the post only wakes it.
+        http.Post("/_callchk.php", wrap([](const auto &) { return Reply::text(200, QStringLiteral("OK")); }));
+    }
+
+    void routeDelayState()
+    {
+        http.Post("/_delaychk.php", wrap([this](const auto &req) { return storeDelayState(*db, paramsOf(req)); }));
+        const auto readState = wrap([this](const auto &req) {
+            return delayStateOf(*db, QString::fromStdString(req.matches[1].str()));
+        });
+        http.Post(R"(/delayData/delaychk_(.+)\.html)", readState);
+        http.Get(R"(/delayData/delaychk_(.+)\.html)", readState);
+    }
+
+    void routePages()
+    {
+        for (const QString &path : managementPagePaths())
+            http.Get(path.toStdString(), wrap([this, path](const auto &req) {
+                return managementPage(*db, path, paramsOf(req), koreanToday());
+            }));
+        for (const QString &path : managementFormPaths())
+            http.Post(path.toStdString(), wrap([this, path](const auto &req) {
+                return managementForm(*db, path, paramsOf(req));
+            }));
+        for (const char *path : {"/pos/daumzipcode.php", "/pos/daumzipcode_delivery.php"}) {
+            const QString p = QString::fromLatin1(path);
+            http.Get(path, wrap([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
+        }
+        http.Get("/map/map_app.html", wrap([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
+        http.Get("/local/geo/addr2coord", wrap([this](const auto &req) {
+            return geocodeAddress(*addresses, config.geoApiKey, paramsOf(req));
+        }));
+    }
+
+    void routeUpdates()
+    {
+        http.Get(std::string(kUpdatePrefix) + "(.*)", [this](const httplib::Request &req, httplib::Response &res) {
+            const QString relative = QString::fromStdString(req.matches[1].str());
+            if (relative == QLatin1String(kManifestName))
+                return send(res, Reply::xml(200, updates->manifest()));
+            const UpdateArea::Lookup file = updates->resolve(relative);
+            if (file.found == UpdateArea::Found::Refused)
+                return send(res, Reply::text(403, QStringLiteral("허용되지 않는 경로입니다.")));
+            if (file.found == UpdateArea::Found::Missing)
+                return send(res, Reply::text(404, QStringLiteral("파일이 없습니다.")));
+            serveFile(res, file);
+        });
+    }
+
+    // Streams the file; HEAD gets the length without the body.
+    static void serveFile(httplib::Response &res, const UpdateArea::Lookup &file)
+    {
+        std::shared_ptr<std::FILE> f(std::fopen(file.absolutePath.toLocal8Bit().constData(), "rb"),
+                                     [](std::FILE *open) { if (open) std::fclose(open); });
+        if (!f)
+            return send(res, Reply::text(404, QStringLiteral("파일이 없습니다.")));
+        res.set_content_provider(size_t(file.size), "application/octet-stream",
+                                 [f](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     std::vector<char> buffer(std::min<size_t>(length, 64 * 1024));
+                                     if (std::fseek(f.get(), long(offset), SEEK_SET) != 0)
+                                         return false;
+                                     const size_t got = std::fread(buffer.data(), 1, buffer.size(), f.get());
+                                     return got > 0 && sink.write(buffer.data(), got);
+                                 });
+    }
+
+    void routeAll()
+    {
+        http.set_payload_max_length(kMaxBody);
+        http.new_task_queue = [n = config.threads] { return new httplib::ThreadPool(size_t(n)); };
+        http.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+            requestTimer.start();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        http.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+            log(QStringLiteral("%1 %2 %3 %4 %5 ms")
+                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QString::fromStdString(req.method),
+                         QString::fromStdString(req.path), QString::number(res.status),
+                         QString::number(requestTimer.isValid() ? requestTimer.elapsed() : 0)));
+        });
+        http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+            send(res, Reply::text(500, QStringLiteral("서버 오류")));
+        });
+        http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+            if (res.body.empty())
+                send(res, messagePage(res.status, QStringLiteral("오류"),
+                                      res.status == 404 ? QStringLiteral("없는 페이지입니다.")
+                                                        : QStringLiteral("요청을 처리할 수 없습니다.")));
+        });
+        routeOrders();
+        routeDelayState();
+        routePages();
+        routeUpdates();
+    }
+};
+
+WebServer::WebServer(WebConfig config, LogSink log) : d(std::make_unique<Impl>())
+{
+    d->config = std::move(config);
+    d->log = log ? std::move(log) : LogSink(writeStandardError);
+}
+
+WebServer::~WebServer()
+{
+    stop();
+}
+
+bool WebServer::start(QString *error)
+{
+    if (!ensureWebTables(d->config.database, error))
+        return false;
+    d->db = WebDb::open(d->config.database, error);
+    if (!d->db)
+        return false;
+    d->addresses = std::make_unique<AddressBook>(*d->db);
+    d->updates = std::make_unique<UpdateArea>(d->config.updateFolder);
+    d->routeAll();
+
+    const std::string host = d->config.host.toStdString();
+    if (d->config.port == 0) {
+        const int port = d->http.bind_to_any_port(host);
+        d->boundPort = port > 0 ? quint16(port) : 0;
+    } else if (d->http.bind_to_port(host, d->config.port)) {
+        d->boundPort = d->config.port;
+    }
+    if (d->boundPort == 0) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1:%2").arg(d->config.host, QString::number(d->config.port));
+        d->db.reset();
+        return false;
+    }
+    d->listener = std::thread([this] { d->http.listen_after_bind(); });
+    // stop() only reaches a server that already runs.
+    while (!d->http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->log(QStringLiteral("listening on %1:%2").arg(d->config.host, QString::number(d->boundPort)));
+    return true;
+}
+
+quint16 WebServer::port() const
+{
+    return d->boundPort;
+}
+
+void WebServer::stop()
+{
+    if (!d->listener.joinable())
+        return;
+    d->http.stop();
+    d->listener.join();
+    d->addresses.reset();
+    d->db.reset();
+}
+
+} // namespace qx::web
