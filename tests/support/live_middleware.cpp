@@ -1,0 +1,96 @@
+#include "live_middleware.h"
+
+#include "core/envelopes.h"
+#include "core/request_channel.h"
+#include "servers/db/schema.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/middleware_server.h"
+#include "servers/middleware/server_log.h"
+
+#include "db_test_support.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QString *skipReason)
+{
+    std::unique_ptr<LiveMiddleware> live(new LiveMiddleware);
+    live->m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), skipReason);
+    if (!live->m_db)
+        return nullptr;
+    if (!qx::db::createSchema(live->m_db->direct(), live->m_db->backend(), skipReason))
+        return nullptr;
+
+    qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
+    qx::mw::ServerConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.ports = {0};
+    config.workers = 1;
+    config.ioThreads = 1;
+    config.pageSize = options.pageSize;
+    live->m_server = std::make_unique<qx::mw::MiddlewareServer>(
+        config, qx::mw::centralDbFactory(live->m_db->config()));
+    if (!live->m_server->start(skipReason))
+        return nullptr;
+    live->m_port = live->m_server->ports().first();
+    return live;
+}
+
+LiveMiddleware::~LiveMiddleware()
+{
+    if (qx::dm)
+        qx::dm->SockDisconnect();
+    stop();
+}
+
+qx::db::Backend LiveMiddleware::backend() const
+{
+    return m_db->backend();
+}
+
+bool LiveMiddleware::insert(const QString &table, const QVariantMap &values, QString *error)
+{
+    const QStringList columns = values.keys();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(m_db->direct());
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (const QString &column : columns)
+        query.addBindValue(values.value(column));
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+bool LiveMiddleware::exec(const QString &sql, QString *error)
+{
+    QSqlQuery query(m_db->direct());
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+void LiveMiddleware::stop()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+void LiveMiddleware::attachClient()
+{
+    if (!qx::dm)
+        qx::dm = new qx::Tdm;
+    qx::dm->SockDisconnect();
+    // Pages follow each other at once on loopback.
+    qx::dm->pagePauseMs = 0;
+    if (qx::GXML_DATA.slXmlName.isEmpty())
+        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(m_port));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The real middleware in-process on an ephemeral loopback port over a fresh
+// central database with the schema — a SQLite file, or a private PostgreSQL
+// schema when the test runs with QX_TEST_BACKEND=pg and QX_PG_CONNINFO — and
+// the client core pointed at it: the data module `qx::dm`, the request
+// templates and the server address.
+#include "servers/db/db_config.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+namespace qx::db::test {
+class TestDatabase;
+}
+namespace qx::mw {
+class MiddlewareServer;
+}
+
+class LiveMiddleware {
+public:
+    struct Options {
+        int pageSize = 500; // records per answer page
+    };
+
+    // nullptr with *skipReason set when the backend is not available.
+    static std::unique_ptr<LiveMiddleware> start(const Options &options, QString *skipReason);
+    ~LiveMiddleware();
+
+    quint16 port() const { return m_port; }
+    qx::db::Backend backend() const;
+
+    // Rows written straight into the central database, values bound.
+    bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
+    bool exec(const QString &sql, QString *error = nullptr);
+
+    // Stops the server: the port refuses every connection afterwards.
+    void stop();
+
+    // Creates `qx::dm` when missing, loads the request templates and points
+    // the channel at this server (disconnected).
+    void attachClient();
+
+private:
+    LiveMiddleware() = default;
+    std::unique_ptr<qx::db::test::TestDatabase> m_db;
+    std::unique_ptr<qx::mw::MiddlewareServer> m_server;
+    quint16 m_port = 0;
+};
+
+// Starts a LiveMiddleware for the backend under test, skipping the test when
+// that backend is not available.
+#define QX_START_LIVE_MIDDLEWARE(var, options)                                                    \
+    QString var##Skip;                                                                            \
+    var = LiveMiddleware::start(options, &var##Skip);                                             \
+    if (!var)                                                                                     \
+        QSKIP(qPrintable(var##Skip));
