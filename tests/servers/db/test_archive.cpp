@@ -48,19 +48,29 @@ private:
     }
 
 private slots:
-    void init()
+    void initTestCase()
     {
         QX_OPEN_TEST_DB(db, true);
         m_db = std::move(db);
         m_central = m_db->openCentral();
         QVERIFY(m_central);
+    }
+
+    // Every case starts from two past and two current orders; creating the
+    // schema again restores a table a case dropped.
+    void init()
+    {
+        QString error;
+        QVERIFY2(createSchema(m_db->direct(), m_db->backend(), &error), qPrintable(error));
+        for (const char *table : {"ORDERS", "ORDERS_OLD", "C_COMPANY_COUNT", "C_ENTERPRISE_COUNT"})
+            QVERIFY(m_central->run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok);
         insertOrder(QStringLiteral("2024-02-28 12:00:00"), QStringLiteral("two days ago"));
         insertOrder(QStringLiteral("2024-02-29 23:59:59"), QStringLiteral("last second of yesterday"));
         insertOrder(QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("first second of today"));
         insertOrder(QStringLiteral("2024-03-01 10:30:00"), QStringLiteral("today"));
     }
 
-    void cleanup()
+    void cleanupTestCase()
     {
         m_central.reset();
         m_db.reset();

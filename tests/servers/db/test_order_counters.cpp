@@ -70,12 +70,19 @@ private:
     }
 
 private slots:
-    void init()
+    // One database for the suite; every case starts from the same two orders.
+    void initTestCase()
     {
         QX_OPEN_TEST_DB(db, true);
         m_db = std::move(db);
         m_central = m_db->openCentral();
         QVERIFY(m_central);
+    }
+
+    void init()
+    {
+        for (const char *table : {"ORDERS", "C_COMPANY_COUNT", "C_ENTERPRISE_COUNT"})
+            QVERIFY(m_central->run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok);
         // storeA belongs to agency1 and its order is carried by agency2's rider.
         exec(QStringLiteral("INSERT INTO ORDERS (AGENCY_ID, DRIVER_AGENCY_ID, STORE_ID, ORDER_STATE) "
                             "VALUES ('agency1', 'agency2', 'storeA', 4)"));
@@ -83,7 +90,7 @@ private slots:
         exec(QStringLiteral("INSERT INTO ORDERS (AGENCY_ID, STORE_ID, ORDER_STATE) VALUES ('agency3', 'storeB', 4)"));
     }
 
-    void cleanup()
+    void cleanupTestCase()
     {
         m_central.reset();
         m_db.reset();
