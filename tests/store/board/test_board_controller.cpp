@@ -1,0 +1,304 @@
+#include "core/clock.h"
+#include "core/envelopes.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "core/settings.h"
+#include "live_middleware.h"
+#include "recording_presenter.h"
+#include "store/board/board_controller.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qx::store;
+
+// The order board against the real middleware, with the clock held still.
+class TestBoardController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    RecordingPresenter m_boxes;
+    std::unique_ptr<LiveMiddleware> m_live;
+    const QDateTime m_now{QDate(2026, 12, 13), QTime(12, 0, 30)};
+    qx::ManualClock m_clock{m_now};
+    int m_nextUid = 1;
+    QList<int> m_played;
+
+    QString at(int minutesAgo) const
+    {
+        return m_now.addSecs(-60 * minutesAgo).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+
+    int addOrder(int state, int minutesAgo, const QString &extraColumns = {}, const QString &extraValues = {})
+    {
+        const int uid = m_nextUid++;
+        const QString sql = QStringLiteral(
+            "INSERT INTO ORDERS (UID, WDATE, STORE_ID, AGENCY_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, "
+            "DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE, ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH, ORDER_SPEED, ORDER_PRODUCT%1) "
+            "VALUES (%2, '%3', 'st01', 'ag01', %4, '서울 강남구 역삼동 12', '01012345678', 3000, 15000, 1, 0, '0', 0, '면'%5)")
+                                .arg(extraColumns, QString::number(uid), at(minutesAgo), QString::number(state), extraValues);
+        QString error;
+        if (!m_live->exec(sql, &error))
+            qWarning() << error;
+        return uid;
+    }
+
+    void setOrder(int uid, const QString &assignments)
+    {
+        QString error;
+        QVERIFY2(m_live->exec(QStringLiteral("UPDATE ORDERS SET %1 WHERE UID = %2").arg(assignments).arg(uid), &error),
+                 qPrintable(error));
+    }
+
+    QString stateInDatabase(int uid)
+    {
+        const qx::AnswerRecords answer =
+            qx::readAnswer({qx::GTx_Select(QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = %1").arg(uid))});
+        return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+    }
+
+    std::unique_ptr<BoardController> board()
+    {
+        BoardSession session;
+        session.storeId = QStringLiteral("st01");
+        session.storeName = QStringLiteral("김밥천국 역삼점");
+        session.openHour = QStringLiteral("09");
+        session.closeHour = QStringLiteral("02");
+        auto controller = std::make_unique<BoardController>(session);
+        controller->playSound = [this](int wave) { m_played << wave; };
+        return controller;
+    }
+
+    int rowOf(const BoardController &b, int uid) const
+    {
+        for (int i = 0; i < b.rows().size(); ++i)
+            if (b.rows()[i].uid == QString::number(uid))
+                return i;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qx::initPaths(m_home.path());
+        qx::setMessagePresenter(&m_boxes);
+        qx::setClock(&m_clock);
+    }
+    void cleanupTestCase()
+    {
+        qx::setClock(nullptr);
+        qx::setMessagePresenter(nullptr);
+    }
+    void init()
+    {
+        LiveMiddleware::Options options;
+        options.pageSize = 2; // boards page over several answers
+        QX_START_LIVE_MIDDLEWARE(m_live, options);
+        m_live->attachClient();
+        QVERIFY(qx::dm->SockConnect(3000));
+        QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
+        QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_TEL) VALUES ('r1', '김기사', '01055556666')")));
+        m_boxes.shown.clear();
+        m_boxes.answers.clear();
+        m_played.clear();
+        m_nextUid = 1;
+        m_clock.set(m_now);
+    }
+    void cleanup()
+    {
+        m_live.reset();
+    }
+
+    void operatingDayCoversTheNightShift()
+    {
+        auto b = board();
+        QCOMPARE(b->startDate, m_now.date());
+        QCOMPARE(b->endDate, m_now.date().addDays(1));
+        QCOMPARE(b->startHour, 9);
+        QCOMPARE(b->endHour, 2);
+        QCOMPARE(b->osDate(), QStringLiteral("2026-12-13"));
+        m_clock.set(QDateTime(QDate(2026, 12, 14), QTime(1, 0)));
+        b->proc_SetWorktime();
+        QCOMPARE(b->osDate(), QStringLiteral("2026-12-13"));
+    }
+
+    void elapsedTimeAndColourSteps_data()
+    {
+        QTest::addColumn<int>("minutesAgo");
+        QTest::addColumn<QString>("elapsed");
+        QTest::addColumn<QString>("colourKey");
+        QTest::newRow("4 minutes") << 4 << "5" << "CB_40";
+        QTest::newRow("5 minutes") << 5 << "6" << "CB_41";
+        QTest::newRow("10 minutes") << 10 << "11" << "CB_42";
+    }
+    void elapsedTimeAndColourSteps()
+    {
+        QFETCH(int, minutesAgo);
+        QFETCH(QString, elapsed);
+        QFETCH(QString, colourKey);
+        addOrder(4, minutesAgo);
+        auto b = board();
+        b->proc_ManualSearch();
+        QCOMPARE(b->rows().size(), 1);
+        QCOMPARE(b->rows().first().elapsedLabel, elapsed);
+        const QColor marker(1, 2, 3);
+        QCOMPARE(rowBackground(b->rows().first(), [&](const QString &key) { return key == colourKey ? marker : QColor(); }), marker);
+    }
+
+    void pagedLoadSortsByUidAndCounts()
+    {
+        for (int state : {4, 5, 6, 8, 8, 9, 1})
+            addOrder(state, 3);
+        auto b = board();
+        b->proc_ManualSearch();
+        QCOMPARE(b->rows().size(), 7);
+        QCOMPARE(b->rows().first().uid, QStringLiteral("7"));
+        QCOMPARE(b->rows().last().uid, QStringLiteral("1"));
+        QStringList panes = b->statusPanes();
+        QCOMPARE(panes.first(), QStringLiteral("전체:7"));
+        QVERIFY(panes.contains(QStringLiteral("종료:2")));
+        QCOMPARE(panes.last(), QStringLiteral("콜비:6,000원"));
+        QCOMPARE(b->waitingOrders().size(), 1);
+        QCOMPARE(b->waitingOrders().first().uid, QStringLiteral("7"));
+    }
+
+    void quietTicksAdvanceTheMinutes()
+    {
+        addOrder(5, 2);
+        addOrder(8, 2);
+        auto b = board();
+        b->proc_ManualSearch();
+        QCOMPARE(b->rows()[1].elapsedLabel, QStringLiteral("3"));
+        for (int tick = 1; tick < BoardController::QuietStepsPerMinute; ++tick)
+            b->tick();
+        QCOMPARE(b->rows()[1].elapsedLabel, QStringLiteral("3"));
+        b->tick();
+        QCOMPARE(b->rows()[1].elapsedLabel, QStringLiteral("4"));
+        QCOMPARE(b->rows()[0].elapsedLabel, QString()); // finished rows do not count
+        QVERIFY(b->searchTimer().isActive());
+    }
+
+    void stateChangeSoundsOnlyOnTimerLoads()
+    {
+        const int uid = addOrder(5, 2, QStringLiteral(", RIDER_ID"), QStringLiteral(", 'r1'"));
+        auto b = board();
+        b->proc_ManualSearch();
+        QVERIFY(m_played.isEmpty());
+        setOrder(uid, QStringLiteral("ORDER_STATE = 6"));
+        b->tick();
+        QCOMPARE(m_played, QList<int>{0});
+        b->tick();
+        QCOMPARE(m_played, QList<int>{0});
+
+        setOrder(uid, QStringLiteral("ORDER_STATE = 8"));
+        b->proc_ManualSearch();
+        QCOMPARE(m_played, QList<int>{0});
+    }
+
+    void riderArrivalAnnouncement()
+    {
+        const int uid = addOrder(5, 2, QStringLiteral(", RIDER_ID"), QStringLiteral(", 'r1'"));
+        auto b = board();
+        b->proc_ManualSearch();
+        setOrder(uid, QStringLiteral("ORDER_SPEED = 10, ORDER_WAIT_TIME = '2026-12-13 12:10:00'"));
+        b->tick();
+        QCOMPARE(m_played, QList<int>{30});
+        const BoardRow &row = b->rows().first();
+        QCOMPARE(row.rider, QStringLiteral("김기사 [10분도착]"));
+        QCOMPARE(riderCellStyle(row)->background, QColor(Qt::blue));
+        QCOMPARE(row.record[F_WAIT_TIME], QStringLiteral("12:10"));
+    }
+
+    void mutedBoardPlaysNothing()
+    {
+        const int uid = addOrder(5, 2);
+        auto b = board();
+        b->setMuted(true);
+        b->proc_ManualSearch();
+        setOrder(uid, QStringLiteral("ORDER_STATE = 6"));
+        b->tick();
+        QVERIFY(m_played.isEmpty());
+    }
+
+    void cancelIsRefusedOnceARiderHasIt()
+    {
+        const int uid = addOrder(5, 2);
+        auto b = board();
+        b->proc_ManualSearch();
+        QVERIFY(!b->cancelOrder(0));
+        QCOMPARE(m_boxes.shown.size(), 2);
+        QVERIFY(m_boxes.shown[0].text.endsWith(QStringLiteral("]\n오더를 취소하시겠습니까?")));
+        QCOMPARE(m_boxes.shown[1].text, QStringLiteral("접수상태가 아닙니다."));
+        QCOMPARE(stateInDatabase(uid), QStringLiteral("5/0/"));
+    }
+
+    void cancelOfAnAcceptedOrder()
+    {
+        const int uid = addOrder(4, 2);
+        auto b = board();
+        b->proc_ManualSearch();
+        m_boxes.answers = {qx::mrCancel};
+        QVERIFY(!b->cancelOrder(0));
+        QCOMPARE(stateInDatabase(uid), QStringLiteral("4/0/"));
+        QVERIFY(b->cancelOrder(0));
+        QCOMPARE(stateInDatabase(uid), QStringLiteral("9/0/2"));
+        QCOMPARE(m_played, QList<int>{2});
+        QCOMPARE(b->rows().first().stateName, QStringLiteral("취소"));
+    }
+
+    void cashSettlementWithTheRider()
+    {
+        const int uid = addOrder(8, 20);
+        setOrder(uid, QStringLiteral("ORDER_BUY_TYPE_REAL = 2")); // cash ordered, card paid
+        auto b = board();
+        b->proc_ManualSearch();
+        QCOMPARE(b->rows().first().settlement, QStringLiteral("결제금지급"));
+        QVERIFY(b->settle(0));
+        QCOMPARE(m_boxes.shown.last().text, QStringLiteral("기사에게서 결제금을 지급하셨습니까?"));
+        QCOMPARE(b->rows().first().settlement, QStringLiteral("기사지급완료"));
+        QCOMPARE(stateInDatabase(uid), QStringLiteral("8/2/"));
+        QVERIFY(!b->settle(0)); // done: nothing more to confirm
+    }
+
+    void startDateMayNotLieBeyondThirtyOneDays()
+    {
+        auto b = board();
+        QVERIFY(b->acceptStartDate(m_now.date().addDays(-31)));
+        QVERIFY(!b->acceptStartDate(m_now.date().addDays(-32)));
+        QCOMPARE(m_boxes.shown.last().text, QStringLiteral("과거건은 과거내역에서 조회하세요"));
+        QCOMPARE(b->startDate, m_now.date());
+    }
+
+    void anotherDayIsManual()
+    {
+        addOrder(4, 60 * 24 + 5);
+        auto b = board();
+        b->choosePeriod(true);
+        QVERIFY(!b->automatic());
+        QVERIFY(!b->searchTimer().isActive());
+        QCOMPARE(b->rows().size(), 1);
+        b->choosePeriod(false);
+        QVERIFY(b->automatic());
+        QCOMPARE(b->rows().size(), 0);
+    }
+
+    void progressOnlyRemembersTheToggles()
+    {
+        addOrder(8, 5);
+        addOrder(4, 5);
+        auto b = board();
+        b->setStateToggle(4, false);
+        b->setProgressOnly(true);
+        QCOMPARE(b->rows().size(), 1); // only 1..7
+        b->setProgressOnly(false);
+        QVERIFY(!b->stateToggles[3]);
+        QCOMPARE(b->rows().size(), 1); // back to "4 off"
+        b->setAllStates(true);
+        b->proc_ManualSearch();
+        QCOMPARE(b->rows().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoardController)
+#include "test_board_controller.moc"

@@ -1,0 +1,414 @@
+// Acceptance gate, call quota, charge, agency load state and surcharges of
+// the store main window, against the real middleware and a web server stub.
+#include "recording_seams.h"
+#include "store_fixture.h"
+
+#include "store/business_checks.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace qx::store;
+
+namespace {
+
+const QColor Green(0x00, 0x80, 0x00);
+const QColor Blue(0x00, 0x00, 0xFF);
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Gray(0x80, 0x80, 0x80);
+
+QDateTime onJune15(int hour, int minute = 0)
+{
+    return QDateTime(QDate(2024, 6, 15), QTime(hour, minute));
+}
+
+} // namespace
+
+class TestBusinessChecks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> fixture;
+    std::unique_ptr<RecordingSoundPlayer> player;
+    std::unique_ptr<StoreSounds> sounds;
+    std::unique_ptr<NetworkWebPoster> web;
+    std::unique_ptr<BusinessChecks> checks;
+
+    QList<int> playedSounds()
+    {
+        QCoreApplication::processEvents();
+        return player->played;
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<StoreFixture>();
+        QX_START_STORE_FIXTURE(*fixture);
+        QVERIFY(fixture->logIn());
+        player = std::make_unique<RecordingSoundPlayer>();
+        sounds = std::make_unique<StoreSounds>(*player);
+        web = std::make_unique<NetworkWebPoster>();
+        checks = std::make_unique<BusinessChecks>(*sounds, *web);
+        fixture->boxes.shown.clear();
+    }
+    void cleanup()
+    {
+        checks.reset();
+        fixture.reset();
+    }
+
+    void operatingHours_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("01:00, after midnight") << onJune15(1) << true;
+        QTest::newRow("02:00, closing") << onJune15(2) << false;
+        QTest::newRow("08:59, before opening") << onJune15(8, 59) << false;
+        QTest::newRow("12:00") << onJune15(12) << true;
+    }
+    void operatingHours()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(bool, open);
+        fixture->clock.set(now);
+        QCOMPARE(checks->func_OperatingHour(), open);
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("09"));
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour, QStringLiteral("02"));
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour2, QStringLiteral("00"));
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour2, QStringLiteral("00"));
+    }
+
+    void emptyOperatingHoursCountAsClosed()
+    {
+        QVERIFY(fixture->addAgency({{"OPERATING_HOUR", ""}, {"OPERATING_EHOUR", ""}, {"OPERATING_HOUR2", ""},
+                                    {"OPERATING_EHOUR2", ""}}));
+        QVERIFY(!checks->func_OperatingHour());
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("00"));
+        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour2, QStringLiteral("00"));
+    }
+
+    void callQuota_data()
+    {
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("archived");
+        QTest::addColumn<int>("callOk");
+        QTest::addColumn<QString>("gauge");
+        QTest::newRow("below the quota") << 3 << 0 << 1 << "3 / 100";
+        QTest::newRow("equal to the quota") << 60 << 40 << 1 << "100 / 100";
+        QTest::newRow("over the quota") << 61 << 40 << 0 << "101 / 100";
+    }
+    void callQuota()
+    {
+        QFETCH(int, live);
+        QFETCH(int, archived);
+        QFETCH(int, callOk);
+        QFETCH(QString, gauge);
+        QVERIFY(fixture->addOrders(live, 4, onJune15(10)));
+        QVERIFY(fixture->addOrders(archived, 8, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), true));
+        QCOMPARE(checks->func_Callcount(StoreFixture::Store), callOk);
+        QCOMPARE(qx::GT_USERIF.CallCount, 100);
+        QCOMPARE(qx::GT_USERIF.CallUseCount, live + archived);
+        QCOMPARE(qx::GT_USERIF.CallOK, callOk);
+        QCOMPARE(checks->gauges().lb_CallCount.text, gauge);
+    }
+
+    void callQuotaCountsThisMonthWithoutCancelled()
+    {
+        QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
+        QVERIFY(fixture->addOrders(5, 9, onJune15(10)));                                   // cancelled
+        QVERIFY(fixture->addOrders(7, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0))));   // last month
+        QVERIFY(fixture->addOrders(1, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0)), true));
+        checks->func_Callcount(StoreFixture::Store);
+        QCOMPARE(qx::GT_USERIF.CallUseCount, 2);
+    }
+
+    void callQuotaCountsFromContractStart()
+    {
+        QVERIFY(fixture->addStore({{"SDATECHK", "1"}, {"SDATE", "2024-05-20"}}));
+        QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
+        QVERIFY(fixture->addOrders(3, 8, QDateTime(QDate(2024, 5, 20), QTime(0, 1)), true));
+        QVERIFY(fixture->addOrders(4, 8, QDateTime(QDate(2024, 5, 19), QTime(23, 59))));
+        checks->func_Callcount(StoreFixture::Store);
+        QCOMPARE(qx::GT_USERIF.CallUseCount, 5);
+    }
+
+    void unknownStoreHasNoCalls()
+    {
+        QCOMPARE(checks->func_Callcount(QStringLiteral("nobody")), 0);
+        QCOMPARE(qx::GT_USERIF.CallCount, 0);
+        QCOMPARE(qx::GT_USERIF.CallUseCount, 0);
+        QCOMPARE(checks->gauges().lb_CallCount.text, QStringLiteral("0 / 0"));
+    }
+
+    void remainingCharge()
+    {
+        QVERIFY(fixture->addStore({{"PRICE", 1234567}}));
+        checks->proc_RemainPay();
+        QCOMPARE(qx::GT_USERIF.RemainPrice, 1234567.0);
+        QCOMPARE(checks->gauges().lb_CompanyCash.text, QStringLiteral("1,234,567"));
+    }
+
+    void gate_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("charge");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<GateRefusal>("refusal");
+        QTest::newRow("passes") << onJune15(12) << 5000 << 0 << "역삼동 1" << GateRefusal::None;
+        QTest::newRow("closed") << onJune15(3) << 5000 << 0 << "역삼동 1" << GateRefusal::Closed;
+        QTest::newRow("quota used up") << onJune15(12) << 5000 << 101 << "역삼동 1" << GateRefusal::NoCallsLeft;
+        QTest::newRow("charge 4999") << onJune15(12) << 4999 << 0 << "역삼동 1" << GateRefusal::NoCharge;
+        QTest::newRow("blank address") << onJune15(12) << 5000 << 0 << "   " << GateRefusal::NoAddress;
+    }
+    void gate()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, charge);
+        QFETCH(int, orders);
+        QFETCH(QString, address);
+        QFETCH(GateRefusal, refusal);
+        fixture->clock.set(now);
+        QVERIFY(fixture->addStore({{"PRICE", charge}}));
+        QVERIFY(fixture->addOrders(orders, 4, onJune15(10)));
+        QCOMPARE(checks->checkAcceptance(address), refusal);
+    }
+
+    void refusalMessages()
+    {
+        fixture->clock.set(onJune15(3));
+        QCOMPARE(checks->checkAcceptance(QStringLiteral("x")), GateRefusal::Closed);
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed),
+                 QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : 09:00 부터 02:00까지 입니다."));
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None), QString());
+    }
+
+    void loadState_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("blinking");
+        QTest::addColumn<QList<int>>("sounds");
+        QTest::newRow("1 smooth") << QByteArray("1") << "원활" << Green << false << QList<int>{};
+        QTest::newRow("2 delayed") << QByteArray("2") << "지연" << Blue << true << QList<int>{7};
+        QTest::newRow("3 overloaded") << QByteArray("3") << "폭주" << Red << true << QList<int>{6};
+        QTest::newRow("abc reads as smooth") << QByteArray("abc") << "원활" << Green << false << QList<int>{};
+    }
+    void loadState()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        QFETCH(bool, blinking);
+        QFETCH(QList<int>, sounds);
+        fixture->web.body = body;
+        checks->proc_DelayChk();
+        const GaugeLabel &status = checks->gauges().lbDelayStatus;
+        QCOMPARE(status.text, text);
+        QCOMPARE(status.color, color);
+        QCOMPARE(checks->Timer1().isActive(), blinking);
+        QCOMPARE(playedSounds(), sounds);
+        QCOMPARE(checks->gStr_DelayCheck, QString::fromUtf8(body));
+
+        QCOMPARE(fixture->web.requests.size(), 1);
+        const HttpStub::Request &request = fixture->web.requests.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/delayData/delaychk_agency01.html"));
+        QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
+        QVERIFY(request.body.isEmpty());
+    }
+
+    void overloadSoundPlaysOnceOnChange()
+    {
+        fixture->web.body = "1";
+        checks->proc_DelayChk();
+        fixture->web.body = "3";
+        checks->proc_DelayChk();
+        checks->proc_DelayChk();
+        QCOMPARE(playedSounds(), QList<int>{6});
+        fixture->web.body = "2";
+        checks->proc_DelayChk();
+        QCOMPARE(playedSounds(), (QList<int>{6, 7}));
+    }
+
+    void unreachableWebServerReadsAsSmooth()
+    {
+        fixture->web.body = "3";
+        checks->proc_DelayChk();
+        qx::GS_EnvFile.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QStringLiteral("1"));
+        checks->proc_DelayChk();
+        QCOMPARE(checks->gauges().lbDelayStatus.text, QStringLiteral("원활"));
+        QCOMPARE(checks->gauges().lbDelayStatus.color, Green);
+        QVERIFY(!checks->Timer1().isActive());
+        QCOMPARE(checks->gStr_DelayCheck, QString());
+    }
+
+    void waitingCalls()
+    {
+        // Agency's WaitCount is 5: states below 5 of today wait.
+        QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
+        QVERIFY(fixture->addOrders(1, 5, onJune15(10)));
+        QVERIFY(fixture->addOrders(4, 4, onJune15(10).addDays(-1)));
+        fixture->web.body = "1";
+        checks->proc_DelayChk();
+        QCOMPARE(checks->gauges().lb_DelayCall.text, QStringLiteral("2 콜 대기중"));
+    }
+
+    void hiddenWaitingCallsAreNotCounted()
+    {
+        QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
+        checks->gauges().lb_DelayCall = {QStringLiteral("before"), {}, false};
+        fixture->web.body = "2";
+        checks->proc_DelayChk();
+        QCOMPARE(checks->gauges().lb_DelayCall.text, QStringLiteral("before"));
+        QCOMPARE(checks->gauges().lbDelayStatus.text, QStringLiteral("지연"));
+    }
+
+    void blink_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QColor>("lit");
+        QTest::newRow("overloaded") << QByteArray("3") << Red;
+        QTest::newRow("delayed") << QByteArray("2") << Blue;
+    }
+    void blink()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QColor, lit);
+        fixture->web.body = body;
+        checks->proc_DelayChk();
+        checks->Timer1Timer();
+        QCOMPARE(checks->gauges().lbDelayStatus.color, Gray);
+        checks->Timer1Timer();
+        QCOMPARE(checks->gauges().lbDelayStatus.color, lit);
+    }
+
+    void noBlinkWhenSmooth()
+    {
+        fixture->web.body = "1";
+        checks->proc_DelayChk();
+        checks->Timer1Timer();
+        QCOMPARE(checks->gauges().lbDelayStatus.color, Green);
+    }
+
+    void surcharges_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("storeUrgency");
+        QTest::addColumn<QString>("fixedFlag");
+        QTest::addColumn<QString>("urgencyFlag");
+        QTest::newRow("23:00, both") << onJune15(23) << "1" << "1" << "1";
+        QTest::newRow("05:00, both") << onJune15(5) << "1" << "1" << "1";
+        QTest::newRow("07:00, urgency only") << onJune15(7) << "1" << "0" << "1";
+        QTest::newRow("23:00, store without urgency") << onJune15(23) << "0" << "1" << "0";
+        QTest::newRow("12:00, store without urgency") << onJune15(12) << "0" << "0" << "0";
+    }
+    void surcharges()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, storeUrgency);
+        QFETCH(QString, fixedFlag);
+        QFETCH(QString, urgencyFlag);
+        fixture->clock.set(now);
+        QVERIFY(fixture->addStore({{"EXTRA_CHARGE_URGENCY", storeUrgency}}));
+        checks->proc_OverWork();
+
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, fixedFlag);
+        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, urgencyFlag);
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedSTime, QStringLiteral("22:00"));
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedETime, QStringLiteral("06:00"));
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedPrice, 500.0);
+        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgencyPrice, 1000.0);
+
+        // Main window: urgency in lbOverTime, fixed in lbOverTime2.
+        const StoreGauges &gauges = checks->gauges();
+        QCOMPARE(gauges.lbOverTime.visible, urgencyFlag == "1");
+        QCOMPARE(gauges.lbOverTime2.visible, fixedFlag == "1");
+        if (urgencyFlag == "1")
+            QCOMPARE(gauges.lbOverTime.text, QStringLiteral("긴급할증"));
+        if (fixedFlag == "1")
+            QCOMPARE(gauges.lbOverTime2.text, QStringLiteral("고정할증"));
+
+        // Quick entry: fixed in lbOverTime, urgency in lbOverTime2.
+        const QuickEntrySurcharges &entry = checks->quickEntrySurcharges();
+        QCOMPARE(entry.lbOverTime.visible, fixedFlag == "1");
+        QCOMPARE(entry.lbOverTime.text, fixedFlag == "1" ? QStringLiteral("고정할증:500") : QString());
+        QCOMPARE(entry.lbOverTime2.visible, urgencyFlag == "1");
+        QCOMPARE(entry.lbOverTime2.text, urgencyFlag == "1" ? QStringLiteral("긴급할증:1000") : QString());
+    }
+
+    void noSurchargeRecordTurnsBothOff()
+    {
+        fixture->clock.set(onJune15(23));
+        checks->proc_OverWork();
+        QVERIFY(checks->gauges().lbOverTime.visible);
+        const QuickEntrySurcharges before = checks->quickEntrySurcharges();
+
+        QVERIFY(fixture->addStore({{"CATE", "no-such-agency"}}));
+        checks->proc_OverWork();
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("0"));
+        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, QStringLiteral("0"));
+        QVERIFY(!checks->gauges().lbOverTime.visible);
+        QVERIFY(!checks->gauges().lbOverTime2.visible);
+        // The quick entry keeps what it showed.
+        QCOMPARE(checks->quickEntrySurcharges().lbOverTime, before.lbOverTime);
+        QCOMPARE(checks->quickEntrySurcharges().lbOverTime2, before.lbOverTime2);
+    }
+
+    void overWorkTimerPausesTheBoardSearch_data()
+    {
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("board searching") << true;
+        QTest::newRow("board paused") << false;
+    }
+    void overWorkTimerPausesTheBoardSearch()
+    {
+        QFETCH(bool, searching);
+        QTimer search;
+        search.setInterval(1500);
+        if (searching)
+            search.start();
+        checks->setSearchTimer(&search);
+        bool searchedDuringCheck = true;
+        connect(checks.get(), &BusinessChecks::quickEntryChanged, this,
+                [&] { searchedDuringCheck = search.isActive(); });
+        fixture->clock.set(onJune15(23));
+        checks->tmr_OverWorkTimer();
+        QVERIFY(!searchedDuringCheck);
+        QCOMPARE(search.isActive(), searching);
+        QVERIFY(checks->tmr_OverWork().isActive());
+        QCOMPARE(checks->tmr_OverWork().interval(), 10000);
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("1"));
+    }
+
+    void lostServerKeepsGauges()
+    {
+        QVERIFY(fixture->addOrders(3, 4, onJune15(10)));
+        checks->func_Callcount(StoreFixture::Store);
+        checks->proc_RemainPay();
+        const StoreGauges before = checks->gauges();
+        fixture->live->stop();
+        QCOMPARE(checks->func_Callcount(StoreFixture::Store), 0);
+        checks->proc_RemainPay();
+        QCOMPARE(checks->gauges().lb_CallCount, before.lb_CallCount);
+        QCOMPARE(checks->gauges().lb_CompanyCash, before.lb_CompanyCash);
+        QCOMPARE(qx::GT_USERIF.RemainPrice, 12345.0);
+    }
+
+    void serverErrorIsShownAndKeepsGauges()
+    {
+        checks->proc_RemainPay();
+        QVERIFY(fixture->live->exec(QStringLiteral("ALTER TABLE C_COMPANY RENAME TO C_COMPANY_GONE")));
+        checks->proc_RemainPay();
+        QCOMPARE(checks->gauges().lb_CompanyCash.text, QStringLiteral("12,345"));
+        QCOMPARE(fixture->boxes.shown.size(), 1);
+        QCOMPARE(fixture->boxes.shown.first().kind, qx::MessageKind::Error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBusinessChecks)
+#include "test_business_checks.moc"

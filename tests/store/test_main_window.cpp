@@ -1,0 +1,109 @@
+// The store main window shows the store's gauges, status bar and menus.
+#include "recording_seams.h"
+#include "store_fixture.h"
+
+#include "store/ui/main_window.h"
+
+#include "core/session.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qx::store;
+
+namespace {
+
+QStringList menuTitles(QMenuBar *bar)
+{
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text();
+    return titles;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> fixture;
+    RecordingSoundPlayer player;
+    NetworkWebPoster web;
+    RecordingClockSetter clockSetter;
+    std::unique_ptr<Tfrm_Main> window;
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<StoreFixture>();
+        QX_START_STORE_FIXTURE(*fixture);
+        QVERIFY(fixture->logIn());
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
+        window = std::make_unique<Tfrm_Main>(player, web, clockSetter);
+        window->controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        fixture.reset();
+    }
+
+    void showsTheStoreGauges()
+    {
+        QVERIFY(fixture->addOrders(3, 4, QDateTime(QDate(2024, 6, 15), QTime(10, 0))));
+        fixture->clock.set(QDateTime(QDate(2024, 6, 15), QTime(23, 0)));
+        fixture->web.body = "3";
+        BusinessChecks &checks = window->controller().checks();
+        checks.proc_RemainPay();
+        checks.func_Callcount(qx::GT_USERIF.StoreID);
+        checks.proc_DelayChk();
+        checks.proc_OverWork();
+
+        QCOMPARE(window->lb_CompanyCash->text(), QStringLiteral("12,345"));
+        QCOMPARE(window->lb_CallCount->text(), QStringLiteral("3 / 100"));
+        QCOMPARE(window->lb_DelayCall->text(), QStringLiteral("3 콜 대기중"));
+        QCOMPARE(window->lbDelayStatus->text(), QStringLiteral("폭주"));
+        QCOMPARE(window->lbDelayStatus->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+        QVERIFY(window->lbOverTime->isVisible());
+        QCOMPARE(window->lbOverTime->text(), QStringLiteral("긴급할증"));
+        QCOMPARE(window->lbOverTime2->text(), QStringLiteral("고정할증"));
+
+        // Nothing in the header is cut off.
+        for (QLabel *label : {window->lb_CompanyCash, window->lb_CallCount, window->lb_DelayCall,
+                              window->lbDelayStatus, window->lbOverTime, window->lbOverTime2})
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+
+        checks.Timer1Timer();
+        QCOMPARE(window->lbDelayStatus->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+    }
+
+    void statusBarAndMenus()
+    {
+        QCOMPARE(window->sp_Version->text(), QStringLiteral("Ver.1.0.0.7"));
+        QVERIFY(!window->sp_Clock->text().isEmpty());
+        QCOMPARE(menuTitles(window->menuBar()),
+                 (QStringList{"파일", "공지사항", "접수현황", "상점정산", "매장관리(POS)", "판매관리(ASP)", "원격연결"}));
+        QStringList captions;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            captions << button->text();
+        QCOMPARE(captions, (QStringList{"공지", "매장관리 (POS)", "배달대행 접수현황", "매출조회", "판매관리"}));
+    }
+
+    void boardButtonShowsTheBoard()
+    {
+        QVERIFY(!window->boardShown());
+        const auto buttons = window->findChildren<QPushButton *>();
+        QTest::mouseClick(buttons.at(2), Qt::LeftButton);
+        QVERIFY(window->boardShown());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,78 @@
+// The mute rule of proc_playsound and the wave resources the program carries.
+#include "recording_seams.h"
+
+#include "core/settings.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QTest>
+
+using namespace qx::store;
+
+class TestStoreSounds : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qx::GT_USERSET = {}; }
+
+    void playsWhenNotMuted()
+    {
+        RecordingSoundPlayer player;
+        StoreSounds sounds(player);
+        sounds.proc_playsound(6);
+        sounds.proc_playsound(30);
+        // The play step is handed to the event loop, as a sound thread would.
+        QVERIFY(player.played.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(player.played, (QList<int>{6, 30}));
+    }
+
+    void mutedQueuesNothing()
+    {
+        qx::GT_USERSET.MuteSound = QStringLiteral("1");
+        RecordingSoundPlayer player;
+        StoreSounds sounds(player);
+        sounds.proc_playsound(0);
+        QCoreApplication::processEvents();
+        QVERIFY(player.played.isEmpty());
+    }
+
+    void muteCheckedAgainBeforePlaying()
+    {
+        RecordingSoundPlayer player;
+        StoreSounds sounds(player);
+        sounds.proc_playsound(1);
+        qx::GT_USERSET.MuteSound = QStringLiteral("1");
+        QCoreApplication::processEvents();
+        QVERIFY(player.played.isEmpty());
+    }
+
+    void waveResources_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int number : {0, 1, 2, 3, 4, 5, 6, 7, 8, 25, 30, 35, 40, 45, 50})
+            QTest::addRow("WAVE%d", number) << number;
+    }
+    void waveResources()
+    {
+        QFETCH(int, number);
+        QFile wave(waveResource(number));
+        QVERIFY2(wave.open(QIODevice::ReadOnly), qPrintable(wave.fileName()));
+        const QByteArray header = wave.read(44);
+        QCOMPARE(header.left(4), QByteArray("RIFF"));
+        QCOMPARE(header.mid(8, 4), QByteArray("WAVE"));
+        QDataStream in(header.mid(22, 6));
+        in.setByteOrder(QDataStream::LittleEndian);
+        quint16 channels = 0;
+        quint32 sampleRate = 0;
+        in >> channels >> sampleRate;
+        QCOMPARE(channels, quint16(1));
+        QCOMPARE(sampleRate, quint32(16000));
+        QVERIFY(wave.size() > 16000); // at least half a second of speech
+    }
+
+    void noResourceForUnknownNumbers() { QVERIFY(!QFile::exists(waveResource(9))); }
+};
+
+QTEST_GUILESS_MAIN(TestStoreSounds)
+#include "test_store_sounds.moc"
