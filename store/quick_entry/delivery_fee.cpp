@@ -1,0 +1,54 @@
+#include "delivery_fee.h"
+
+#include "core/utilities.h"
+
+#include <cmath>
+
+namespace qx::store {
+
+namespace {
+double roundedToCents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+} // namespace
+
+qint64 bandFee(const TCHARGE &bands, double distance)
+{
+    for (qsizetype i = 0; i < bands.slDis_s.size(); ++i) {
+        const double start = bands.slDis_s.value(i).toDouble();
+        const double end = bands.slDis_e.value(i).toDouble();
+        if (start <= distance && distance < end) {
+            const qint64 price = std::llround(bands.slPrice.value(i).toDouble());
+            return price != 0 ? price : DefaultDeliveryFee;
+        }
+    }
+    return DefaultDeliveryFee;
+}
+
+qint64 surchargesInForce(const TUSER_INFO &user)
+{
+    double total = 0;
+    if (user.ExtrChargeFixed == QLatin1String("1"))
+        total += user.ExtrChargeFixedPrice;
+    if (user.ExtrChargeUrgency == QLatin1String("1"))
+        total += user.ExtrChargeUrgencyPrice;
+    return std::llround(total);
+}
+
+qint64 deliveryFeeFor(double distance, const TCHARGE &bands, const TUSER_INFO &user)
+{
+    return bandFee(bands, distance) + surchargesInForce(user);
+}
+
+double storeDistanceTo(const QString &latitude, const QString &longitude, const TUSER_INFO &user)
+{
+    return roundedToCents(func_Calc_Distance_new(user.MapX, user.MapY, latitude, longitude) * user.DisRate);
+}
+
+QString distanceText(double distance)
+{
+    return QString::number(roundedToCents(distance), 'g', 15);
+}
+
+} // namespace qx::store

@@ -1,0 +1,135 @@
+#pragma once
+#include "store/business_checks.h"
+#include "store/quick_entry/geocoding.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qx::store {
+
+class BoardController;
+
+// The values of the quick entry's fields, as shown.
+struct QuickEntryFields {
+    QString phone;
+    QString distance; // km as decimal text
+    qint64 deliveryFee = 0;
+    qint64 goodsPrice = 0; // "결제금액"
+    QString memo;
+    QString addr1; // address (cxEdt_Addr1)
+    QString addr3; // detail address (cxEdt_Addr3)
+    QString mapX;  // hidden latitude (cxEdt_MapX)
+    QString mapY;  // hidden longitude (cxEdt_MapY)
+    bool operator==(const QuickEntryFields &) const = default;
+};
+
+// The fields the view moves the focus to.
+enum class QuickEntryField { Phone, Distance, DeliveryFee, GoodsPrice, Memo, Address, DetailAddress };
+
+// Payment of a request, as the three send buttons set it.
+enum class BuyType { Cash = 1, Card = 2, Prepaid = 3 };
+
+// How a send ended.
+enum class SendOutcome { NotDeliveryUser, Refused, Failed, Accepted };
+
+// The order board's quick entry `frm_JON` side panel without its widgets:
+// distance and fee, the favourite areas, the address search and map pick,
+// set phrases and sending a new delivery request.
+class QuickEntryController : public QObject {
+    Q_OBJECT
+public:
+    // The board and main window reached through small seams, so the panel
+    // works (and is tested) without them.
+    struct Board {
+        std::function<void()> pauseTimer;
+        std::function<void()> resumeTimer;
+        std::function<void()> proc_ManualSearch;
+        // The main window's acceptance gate for the request's address.
+        std::function<GateRefusal(const QString &address)> acceptanceGate;
+    };
+
+    static const QStringList &goodTypeNames();   // "면", "찜", "피자", "기타"
+    static const QStringList &pickUpMinutes();   // "0", "5", "10", "15", "20", "30"
+    static const QStringList &pickUpCaptions();  // "즉시", "5분", ...
+    static const QStringList &setPhrases();      // "단골고객", "전화먼저", "독촉전화"
+
+    explicit QuickEntryController(HttpGetter &http, QObject *parent = nullptr);
+
+    void setBoard(Board board) { m_board = std::move(board); }
+    // Wires pauseTimer/resumeTimer/proc_ManualSearch to the store's order board.
+    void attachBoard(BoardController &board);
+    void setAcceptanceGate(std::function<GateRefusal(const QString &)> gate);
+
+    const QuickEntryFields &fields() const { return m_fields; }
+
+    // Typing: plain fields are taken as they are; the address clears the
+    // coordinates, distance and fee when emptied.
+    void setPhone(const QString &text);
+    void setMemo(const QString &text);
+    void setAddress(const QString &text);
+    void setDetailAddress(const QString &text);
+    void setDeliveryFee(qint64 fee);
+    void setGoodsPrice(qint64 price);
+    // Leaving the distance field: the fee follows the typed distance.
+    void distanceEdited(const QString &text);
+    // The address field is read-only when the session's addrChk is "0".
+    bool addressReadOnly() const;
+
+    // Options, each kept in GT_USERSET and written to section "User".
+    void setGoodType(int index);
+    void setStockUse(bool on);
+    void setGoodsAdd(bool on);
+    void setQookStatus(bool on);
+    void setStoreCard(bool on);
+    void setReqTime(int index);
+
+    // Fills the entry from another window: phone|address|detail|lat,lng|price.
+    void DeliveryRequest(const QString &Text);
+    // Distance and fee from the coordinates in the entry.
+    void proc_Calc_Dis();
+
+    // Favourite areas (GSL_ST_MAP): rows passing a filter button, and a pick.
+    QList<int> favouriteRows(const QString &key) const;
+    void pickFavourite(int index);
+
+    // Address search: the tab's page reports a choice through its title.
+    void addressPageTitleChanged(const QString &title);
+    // Map search: "lat|lng@road address@lot address".
+    void mapTitleChanged(const QString &title);
+
+    // "★" + phrase + "★" in front of the detail address.
+    void prependPhrase(const QString &phrase);
+    // The memo-text panel's five texts (Msg1..Msg5) and their saving.
+    QStringList memoTexts() const;
+    void saveMemoTexts(const QStringList &texts);
+
+    // "현금", "카드", "선결제".
+    SendOutcome send(BuyType buyType);
+
+    // The page of the address search tab for a delivery area.
+    static QUrl addressSearchUrl(const DeploymentSettings &settings, const QString &area);
+    // The map search page around the store.
+    static QUrl mapSearchUrl(const DeploymentSettings &settings);
+
+signals:
+    void fieldsChanged();
+    // The view focuses the field and puts the caret at its end.
+    void focusRequested(QuickEntryField field);
+
+private:
+    void setCoordinates(const QString &latitude, const QString &longitude);
+    void geocodeChoice(const QString &address, const QString &detail);
+    SendOutcome sendChecked(BuyType buyType);
+    QString groupOrderUid() const;
+    QString goodsText() const;
+    void clearFields();
+    void changed();
+
+    HttpGetter &m_http;
+    Board m_board;
+    QuickEntryFields m_fields;
+};
+
+} // namespace qx::store
