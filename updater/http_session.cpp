@@ -83,18 +83,15 @@ HttpSession::Transfer HttpSession::get(const QUrl &url, QIODevice &sink, const B
     waitForFinished(*reply);
     drain();
 
-    const std::optional<qint64> announced = contentLengthOf(*reply);
     if (!isSuccessStatus(*reply)) {
         transfer.error = failureText(*reply);
     } else if (sinkFailed) {
         transfer.outcome = Outcome::CutShort;
         transfer.error = QStringLiteral("cannot write: ") + sink.errorString();
     } else if (reply->error() != QNetworkReply::NoError) {
+        // Also a body that ends before its Content-Length.
         transfer.outcome = Outcome::CutShort;
         transfer.error = reply->errorString();
-    } else if (announced && *announced != transfer.received) {
-        transfer.outcome = Outcome::CutShort;
-        transfer.error = QStringLiteral("%1 of %2 bytes received").arg(transfer.received).arg(*announced);
     } else {
         transfer.outcome = Outcome::Complete;
     }

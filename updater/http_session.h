@@ -20,7 +20,7 @@ public:
     static constexpr int StallTimeoutMs = 30000;
 
     enum class Outcome {
-        Complete,  // every announced byte arrived
+        Complete,  // the answer ended normally (a Content-Length it announces was met)
         NotOpened, // no answer, or an answer that is not a success
         CutShort,  // the body ended early, broke off or could not be stored
     };
@@ -34,7 +34,9 @@ public:
     explicit HttpSession(QNetworkAccessManager &network) : m_network(network) {}
 
     // GET, always from the server (no cache), written to `sink` in blocks of
-    // at most DownloadBlockSize bytes; `onBlock` runs after each block.
+    // at most DownloadBlockSize bytes; `onBlock` runs after each block. An
+    // answer without Content-Length ends when the line closes, which looks
+    // complete: callers compare `received` with the HEAD request's length.
     Transfer get(const QUrl &url, QIODevice &sink, const BlockCallback &onBlock = {});
     // The length a HEAD request announces; nothing when unknown or failed.
     std::optional<qint64> announcedLength(const QUrl &url);

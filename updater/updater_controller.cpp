@@ -173,7 +173,7 @@ bool UpdaterController::Download(const TUpdateInfos &entry)
     work.close();
 
     QString replaceError;
-    const bool accepted = acceptTransfer(transfer, entry, workPath);
+    const bool accepted = acceptTransfer(transfer, total, entry, workPath);
     const bool replaced = accepted && replaceFile(workPath, entry.full_path, replaceError);
     if (accepted && !replaced)
         logLine(QStringLiteral("Updater.Download"), QStringLiteral("cannot replace %1: %2").arg(entry.full_path, replaceError));
@@ -183,20 +183,23 @@ bool UpdaterController::Download(const TUpdateInfos &entry)
     return replaced;
 }
 
-bool UpdaterController::acceptTransfer(const HttpSession::Transfer &transfer, const TUpdateInfos &entry,
-                                       const QString &workPath)
+bool UpdaterController::acceptTransfer(const HttpSession::Transfer &transfer, std::optional<qint64> announced,
+                                       const TUpdateInfos &entry, const QString &workPath)
 {
     const QString routine = QStringLiteral("Updater.Download");
-    switch (transfer.outcome) {
-    case HttpSession::Outcome::NotOpened:
+    if (transfer.outcome == HttpSession::Outcome::NotOpened) {
         logLine(routine, QStringLiteral("%1: %2").arg(entry.src_path, transfer.error));
         m_parts.view.showMessage(OpenUrlFailureText);
         return false;
-    case HttpSession::Outcome::CutShort:
-        logLine(routine, QStringLiteral("%1 cut short (%2); %3 kept as it was").arg(entry.src_path, transfer.error, entry.full_path));
+    }
+    QString shortfall;
+    if (transfer.outcome == HttpSession::Outcome::CutShort)
+        shortfall = transfer.error;
+    else if (announced && *announced != transfer.received)
+        shortfall = QStringLiteral("%1 of %2 bytes").arg(transfer.received).arg(*announced);
+    if (!shortfall.isEmpty()) {
+        logLine(routine, QStringLiteral("%1 cut short (%2); %3 kept as it was").arg(entry.src_path, shortfall, entry.full_path));
         return false;
-    case HttpSession::Outcome::Complete:
-        break;
     }
     if (entry.sha256.isEmpty())
         return true;

@@ -64,7 +64,8 @@ private:
     bool updateFiles(const QByteArray &manifestXml);
     bool processEntry(const TUpdateInfos &entry);
     bool Download(const TUpdateInfos &entry);
-    bool acceptTransfer(const HttpSession::Transfer &transfer, const TUpdateInfos &entry, const QString &workPath);
+    bool acceptTransfer(const HttpSession::Transfer &transfer, std::optional<qint64> announced, const TUpdateInfos &entry,
+                        const QString &workPath);
 
     QString m_programDirectory;
     QString m_baseUrl;

@@ -54,11 +54,14 @@ void FakeUpdateServer::answer(QTcpSocket *socket)
         if (m_hits[path]++ < route.failFirst)
             route = Route{"busy", 500};
     }
-    QByteArray head = statusLine(route.status) + "Content-Length: "
-        + QByteArray::number(route.body.size() + route.announcedExtra) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
-    if (method != QStringLiteral("HEAD"))
-        socket->write(route.body);
+    const bool head = method == QStringLiteral("HEAD");
+    QByteArray answer = statusLine(route.status);
+    if (head || route.lengthOnGet)
+        answer += "Content-Length: " + QByteArray::number(route.body.size() + route.announcedExtra) + "\r\n";
+    answer += "Connection: close\r\n\r\n";
+    if (!head)
+        answer += route.body;
+    socket->write(answer);
     socket->disconnectFromHost();
 }
 

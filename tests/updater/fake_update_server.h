@@ -15,6 +15,7 @@ public:
         int status = 200;
         int failFirst = 0;         // the first n requests get status 500
         qint64 announcedExtra = 0; // Content-Length exceeds the body by this, then the line drops
+        bool lengthOnGet = true;   // false: GET answers end only by closing the line
     };
 
     FakeUpdateServer();

@@ -226,6 +226,9 @@ private slots:
         const QByteArray fresh(30000, 'n');
         QTest::newRow("cut short") << FakeUpdateServer::Route{fresh.left(12000), 200, 0, 18000} << QString()
                                    << QStringLiteral("cut short") << QStringList{};
+        QTest::newRow("cut short, no length on the answer")
+            << FakeUpdateServer::Route{fresh.left(12000), 200, 0, 18000, false} << QString()
+            << QStringLiteral("cut short (12000 of 30000 bytes)") << QStringList{};
         QTest::newRow("digest mismatch") << FakeUpdateServer::Route{fresh} << sha256Of("something else")
                                          << QStringLiteral("discarded: SHA-256") << QStringList{};
         QTest::newRow("digest not hexadecimal") << FakeUpdateServer::Route{fresh} << QStringLiteral("zz")
