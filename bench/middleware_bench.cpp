@@ -1,0 +1,661 @@
+// Load generator for the middleware server on one machine over loopback.
+// Starts the real server as a child process over a fresh database and
+// measures: change-check polling (peak answers/s; latency with 3,000
+// connections at 2,000 requests/s), board loads through paged selects and a
+// reload storm, idle connection memory and a restart with every client
+// reconnecting, and the cost of the server against direct database calls.
+//
+//   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N]
+// --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after).
+#include "core/envelopes.h"
+#include "servers/db/central_db.h"
+#include "servers/db/connection.h"
+#include "servers/db/korean_time.h"
+#include "servers/db/schema.h"
+#include "servers/db/seed.h"
+#include "servers/middleware/frame_codec.h"
+#include "servers/middleware/middleware_server.h"
+#include "tests/servers/middleware/request_templates.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace qx;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kBoardOrders = 2000;
+const QString kBenchStore = QStringLiteral("BENCH01");
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+double percentile(std::vector<qint64> samples, double p)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t index = std::min(samples.size() - 1, size_t(p * double(samples.size())));
+    return double(samples[index]);
+}
+
+QByteArray requestFrame(const QString &templateName, const QString &sql)
+{
+    const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
+    return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
+}
+
+QString changeCheckSql(const QString &storeId)
+{
+    return QStringLiteral("SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_COMPANY_COUNT  WHERE STORE_ID='%1'").arg(storeId);
+}
+
+QString boardSql(const QString &storeId, const QString &start, const QString &end)
+{
+    return QStringLiteral(
+               "SELECT A.UID,A.ORDER_STATE,CONVERT(VARCHAR(16), A.WDATE, 120),A.ORDER_LENGTH,SUBSTRING(CONVERT(VARCHAR(10), A.WDATE, 120),3,8) AS WDATE,"
+               "SUBSTRING(CONVERT(VARCHAR(16), A.WDATE, 120), 12,5) AS WTIME,A.DELIVERY_FEE,A.ARRIVE_CUSTOM_ADDR,A.ARRIVE_CUSTOM_ADDR2,A.EM_TEL,"
+               "A.ORDER_PRODUCT,A.ORDER_SPEED,C.D_NAME AS RIDER_NAME,C.D_TEL AS RIDER_TEL,A.PRODUCT_FEE,A.ORDER_BUY_TYPE,A.ORDER_BUY_TYPE_REAL,"
+               "A.ORDER_BUY_CASH,SUBSTRING(CONVERT(VARCHAR(16), A.WORKING_TIME, 120), 12,5) AS WORKING_TIME,"
+               "SUBSTRING(CONVERT(VARCHAR(16), A.PICKUP_TIME, 120), 12,5) AS PICKUP_TIME,"
+               "SUBSTRING(CONVERT(VARCHAR(16), A.FINISH_TIME, 120), 12,5) AS FINISH_TIME,A.DELIVERY_MEMO,A.ORDER_M4A,A.CANCEL_CTYPE, "
+               "A.ARRIVE_CUSTOM_POSITION, A.ARRIVE_CUSTOM, SUBSTRING(CONVERT(VARCHAR(16), A.ORDER_WAIT_TIME, 120), 12,5) AS WAIT_TIME  "
+               "FROM ORDERS A INNER JOIN C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID "
+               "WHERE A.UID>0 AND A.STORE_ID='%1' AND A.WDATE BETWEEN '%2' AND '%3'")
+        .arg(storeId, start, end);
+}
+
+// ---------------------------------------------------------------- database
+
+class BenchDatabase {
+public:
+    bool create(bool postgres, QString *error)
+    {
+        m_config.backend = postgres ? db::Backend::Postgres : db::Backend::Sqlite;
+        if (postgres) {
+            m_baseConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
+            if (m_baseConnInfo.isEmpty()) {
+                *error = QStringLiteral("QX_PG_CONNINFO is not set");
+                return false;
+            }
+            m_schema = QStringLiteral("qx_bench_%1").arg(QCoreApplication::applicationPid());
+            if (!execOnBase(QStringLiteral("CREATE SCHEMA ") + m_schema, error))
+                return false;
+            m_config.pgConnInfo = m_baseConnInfo + QStringLiteral(" options='-c search_path=%1'").arg(m_schema);
+        } else {
+            m_config.sqlitePath = m_dir.filePath(QStringLiteral("central.db"));
+        }
+        const QString name = db::uniqueConnectionName(QStringLiteral("bench"));
+        bool ok = false;
+        {
+            QSqlDatabase sql = db::openDatabase(m_config, name, error);
+            ok = sql.isOpen() && db::createSchema(sql, m_config.backend, error)
+                && db::seedDemoData(sql, m_config.backend, db::koreanNow(), error) && addBoardStore(sql, error)
+                && readStores(sql, error);
+        }
+        db::closeDatabase(name);
+        return ok;
+    }
+    ~BenchDatabase()
+    {
+        if (!m_schema.isEmpty())
+            execOnBase(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema), nullptr);
+    }
+
+    const db::DbConfig &config() const { return m_config; }
+    const QStringList &stores() const { return m_stores; }
+    QString dayStart() const { return db::sqlDate(db::koreanNow().date()) + QStringLiteral(" 00:00:00"); }
+    QString dayEnd() const { return db::sqlDate(db::koreanNow().date()) + QStringLiteral(" 23:59:59"); }
+
+private:
+    bool execOnBase(const QString &sql, QString *error)
+    {
+        db::DbConfig base = m_config;
+        base.pgConnInfo = m_baseConnInfo;
+        const QString name = db::uniqueConnectionName(QStringLiteral("bench_base"));
+        bool ok = false;
+        {
+            QSqlDatabase conn = db::openDatabase(base, name, error);
+            QSqlQuery query(conn);
+            ok = conn.isOpen() && query.exec(sql);
+            if (!ok && error && conn.isOpen())
+                *error = query.lastError().text();
+        }
+        db::closeDatabase(name);
+        return ok;
+    }
+
+    // One store whose board holds kBoardOrders orders of today.
+    bool addBoardStore(QSqlDatabase &sql, QString *error)
+    {
+        sql.transaction();
+        QSqlQuery store(sql);
+        store.prepare(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES (?, ?, ?)"));
+        store.addBindValue(kBenchStore);
+        store.addBindValue(QStringLiteral("벤치마크 김밥"));
+        store.addBindValue(QStringLiteral("A0001"));
+        QSqlQuery order(sql);
+        order.prepare(QStringLiteral(
+            "INSERT INTO ORDERS (STORE_ID, WDATE, ORDER_STATE, ORDER_LENGTH, DELIVERY_FEE, PRODUCT_FEE, ARRIVE_CUSTOM_ADDR, "
+            "ARRIVE_CUSTOM_ADDR2, EM_TEL, ORDER_PRODUCT, DELIVERY_MEMO, ARRIVE_CUSTOM) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QDateTime dayStart(db::koreanNow().date(), QTime(0, 0), db::koreanNow().timeSpec());
+        bool ok = store.exec();
+        for (int i = 0; ok && i < kBoardOrders; ++i) {
+            for (const QVariant &value : QVariantList{
+                     kBenchStore, db::sqlDateTime(dayStart.addSecs(i * 40)), 1 + i % 9, 1.5 + i % 7, 3000 + 500 * (i % 5),
+                     12000 + 100 * i, QStringLiteral("서울특별시 강남구 역삼동 %1").arg(100 + i),
+                     QStringLiteral("%1동 %2호").arg(101 + i % 20).arg(1000 + i), QStringLiteral("010-1234-%1").arg(1000 + i, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("김밥 %1줄 & 떡볶이").arg(1 + i % 4), QStringLiteral("문 앞에 두세요 <%1>").arg(i),
+                     QStringLiteral("고객%1").arg(i)})
+                order.addBindValue(value);
+            ok = order.exec();
+        }
+        if (!ok)
+            *error = (store.lastError().isValid() ? store.lastError() : order.lastError()).text();
+        return ok && sql.commit();
+    }
+
+    bool readStores(QSqlDatabase &sql, QString *error)
+    {
+        QSqlQuery query(sql);
+        if (!query.exec(QStringLiteral("SELECT COMID FROM C_COMPANY ORDER BY COMID"))) {
+            *error = query.lastError().text();
+            return false;
+        }
+        while (query.next())
+            m_stores << query.value(0).toString();
+        return !m_stores.isEmpty();
+    }
+
+    QTemporaryDir m_dir;
+    db::DbConfig m_config;
+    QString m_baseConnInfo;
+    QString m_schema;
+    QStringList m_stores;
+};
+
+// ------------------------------------------------------------ server process
+
+class ServerProcess {
+public:
+    ServerProcess(QString program, QStringList arguments) : m_program(std::move(program)), m_arguments(std::move(arguments)) {}
+    ~ServerProcess() { stop(); }
+
+    bool start(quint16 port)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(m_program, m_arguments);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 500; ++i) { // up to 10 s for the database to open
+            if (canConnect(port))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    // SIGTERM, then wait for the clean shutdown.
+    bool stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.terminate();
+        return m_process.waitForFinished(30000) && m_process.exitCode() == 0;
+    }
+    long rssKb() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+        return -1;
+    }
+
+private:
+    static bool canConnect(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_program;
+    QStringList m_arguments;
+    QProcess m_process;
+};
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// ------------------------------------------------------------- load client
+
+// Many client connections on one epoll set; an answer is complete at the
+// frame whose page does not say HasMore="Y".
+class LoadClient {
+public:
+    std::function<void(int conn, qint64 latencyNs)> onAnswer;
+    int errors = 0;
+
+    LoadClient() : m_epoll(epoll_create1(EPOLL_CLOEXEC)) {}
+    ~LoadClient()
+    {
+        closeAll();
+        ::close(m_epoll);
+    }
+
+    // Opens `count` connections; returns how many failed.
+    int open(quint16 port, int count)
+    {
+        closeAll();
+        int failed = 0;
+        constexpr int kBatch = 500;
+        for (int first = 0; first < count; first += kBatch) {
+            const int last = std::min(count, first + kBatch);
+            for (int i = first; i < last; ++i) {
+                Conn conn;
+                conn.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in addr{};
+                addr.sin_family = AF_INET;
+                addr.sin_port = htons(port);
+                addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (conn.fd < 0 || ::connect(conn.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+                    ++failed;
+                    if (conn.fd >= 0)
+                        ::close(conn.fd);
+                    continue;
+                }
+                const int one = 1;
+                setsockopt(conn.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                epoll_event ev{};
+                ev.events = EPOLLIN | EPOLLRDHUP;
+                ev.data.u32 = uint32_t(m_conns.size());
+                epoll_ctl(m_epoll, EPOLL_CTL_ADD, conn.fd, &ev);
+                m_conns.push_back(conn);
+            }
+        }
+        return failed;
+    }
+    void closeAll()
+    {
+        for (const Conn &conn : m_conns)
+            ::close(conn.fd);
+        m_conns.clear();
+        m_inFlight = 0;
+    }
+    int size() const { return int(m_conns.size()); }
+    int inFlight() const { return m_inFlight; }
+    bool busy(int conn) const { return m_conns[conn].busy; }
+
+    bool send(int index, const QByteArray &frame)
+    {
+        Conn &conn = m_conns[index];
+        conn.busy = true;
+        conn.sentAt = nowNs();
+        ++m_inFlight;
+        qsizetype done = 0;
+        while (done < frame.size()) {
+            const ssize_t n = ::send(conn.fd, frame.constData() + done, size_t(frame.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) {
+                ++errors;
+                conn.busy = false;
+                --m_inFlight;
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    // Waits for events up to `timeoutMs` (-1: until any) and handles them.
+    void pump(int timeoutMs, int extraFd = -1, const std::function<void()> &onExtra = {})
+    {
+        epoll_event events[512];
+        const int count = epoll_wait(m_epoll, events, 512, timeoutMs);
+        for (int i = 0; i < count; ++i) {
+            if (extraFd >= 0 && events[i].data.u32 == kExtraTag) {
+                onExtra();
+                continue;
+            }
+            readFrom(int(events[i].data.u32));
+        }
+    }
+    void watchExtra(int fd)
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = kExtraTag;
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
+    }
+    void unwatchExtra(int fd) { epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
+
+    // Pumps until no request is outstanding; false on a time-out.
+    bool drain(int timeoutMs)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_inFlight > 0 && Clock::now() < deadline)
+            pump(100);
+        return m_inFlight == 0;
+    }
+
+private:
+    static constexpr uint32_t kExtraTag = 0xFFFFFFFF;
+    struct Conn {
+        int fd = -1;
+        bool busy = false;
+        qint64 sentAt = 0;
+        QByteArray in;
+    };
+
+    void readFrom(int index)
+    {
+        Conn &conn = m_conns[index];
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(conn.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                conn.in.append(buffer, n);
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                epoll_ctl(m_epoll, EPOLL_CTL_DEL, conn.fd, nullptr);
+                if (conn.busy) {
+                    ++errors;
+                    conn.busy = false;
+                    --m_inFlight;
+                }
+            }
+            break;
+        }
+        qsizetype end;
+        while ((end = conn.in.indexOf(mw::kEtx)) >= 0) {
+            const QByteArrayView page = QByteArrayView(conn.in).first(end);
+            const bool more = page.contains(QByteArrayView("HasMore=\"Y\""));
+            const bool failed = page.contains(QByteArrayView("<Error")) && !page.contains(QByteArrayView("Code=\"0000\""));
+            conn.in.remove(0, end + 1);
+            if (failed)
+                ++errors;
+            if (more || !conn.busy)
+                continue;
+            conn.busy = false;
+            --m_inFlight;
+            if (onAnswer)
+                onAnswer(index, nowNs() - conn.sentAt);
+        }
+    }
+
+    int m_epoll;
+    std::vector<Conn> m_conns;
+    int m_inFlight = 0;
+};
+
+// ----------------------------------------------------------------- scenarios
+
+struct Requests {
+    std::vector<QByteArray> changeChecks; // one per store
+    QByteArray board;
+    QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
+};
+
+// Closed loop: every connection sends its next change check as soon as the
+// previous answer is in.
+double peakAnswersPerSecond(LoadClient &client, const Requests &requests, int seconds)
+{
+    qint64 answers = 0;
+    client.onAnswer = [&](int conn, qint64) {
+        ++answers;
+        client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+    };
+    for (int i = 0; i < client.size(); ++i)
+        client.send(i, requests.changeChecks[size_t(i) % requests.changeChecks.size()]);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    while (Clock::now() < end)
+        client.pump(10);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const qint64 counted = answers;
+    client.onAnswer = nullptr;
+    client.drain(10000);
+    return double(counted) / elapsed;
+}
+
+// Open loop: `rate` change checks a second spread over idle connections.
+std::vector<qint64> pacedLatencies(LoadClient &client, const Requests &requests, int rate, int seconds, int *skipped)
+{
+    std::vector<qint64> latencies;
+    latencies.reserve(size_t(rate) * size_t(seconds));
+    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    const long periodNs = 1'000'000'000L / rate;
+    itimerspec spec{};
+    spec.it_interval.tv_nsec = periodNs;
+    spec.it_value.tv_nsec = periodNs;
+    timerfd_settime(timer, 0, &spec, nullptr);
+    client.watchExtra(timer);
+    int next = 0;
+    qint64 sent = 0;
+    const qint64 total = qint64(rate) * seconds;
+    *skipped = 0;
+    while (sent < total) {
+        client.pump(100, timer, [&] {
+            uint64_t ticks = 0;
+            if (::read(timer, &ticks, sizeof ticks) != sizeof ticks)
+                return;
+            for (uint64_t t = 0; t < ticks && sent < total; ++t, ++sent) {
+                const int conn = next;
+                next = (next + 1) % client.size();
+                if (client.busy(conn)) {
+                    ++*skipped;
+                    continue;
+                }
+                client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+            }
+        });
+    }
+    client.unwatchExtra(timer);
+    ::close(timer);
+    client.drain(10000);
+    client.onAnswer = nullptr;
+    return latencies;
+}
+
+std::vector<qint64> sequentialLatencies(LoadClient &client, const QByteArray &request, int count)
+{
+    std::vector<qint64> latencies;
+    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    for (int i = 0; i < count; ++i) {
+        client.send(0, request);
+        client.drain(10000);
+    }
+    client.onAnswer = nullptr;
+    return latencies;
+}
+
+// `boards` connections each reload the board once, their starts spread
+// evenly over `spreadMs`; returns the time until the last page arrived.
+double stormSeconds(LoadClient &client, const QByteArray &board, int spreadMs, std::vector<qint64> *latencies)
+{
+    client.onAnswer = [&](int, qint64 ns) { latencies->push_back(ns); };
+    const auto start = Clock::now();
+    for (int i = 0; i < client.size(); ++i) {
+        const auto due = start + std::chrono::microseconds(qint64(i) * spreadMs * 1000 / client.size());
+        while (Clock::now() < due)
+            client.pump(std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count())));
+        client.send(i, board);
+    }
+    client.drain(60000);
+    client.onAnswer = nullptr;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool pingAll(LoadClient &client, const Requests &requests)
+{
+    for (int i = 0; i < client.size(); ++i)
+        client.send(i, requests.ping);
+    return client.drain(60000);
+}
+
+// The same change checks run directly on one CentralDb in this process.
+double directPerSecond(const db::DbConfig &config, const QStringList &stores, int count)
+{
+    QString error;
+    auto central = db::CentralDb::open(config, &error);
+    if (!central)
+        qFatal("cannot open the database directly: %s", qPrintable(error));
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const db::QueryResult result = central->run(changeCheckSql(stores[i % stores.size()]));
+        if (!result.ok)
+            qFatal("direct change check failed: %s", qPrintable(result.errorMessage));
+    }
+    return count / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void printLatency(const char *what, const std::vector<qint64> &ns)
+{
+    std::printf("%s: %zu answers, p50 %.0f us, p99 %.0f us, max %.0f us\n", what, ns.size(), percentile(ns, 0.50) / 1000,
+                percentile(ns, 0.99) / 1000, percentile(ns, 1.0) / 1000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption pgOption(QStringLiteral("postgres"), QStringLiteral("Use the PostgreSQL cluster of QX_PG_CONNINFO."));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Length of each timed run."), QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption workersOption(QStringLiteral("workers"), QStringLiteral("Server database workers."), QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption ioOption(QStringLiteral("io-threads"), QStringLiteral("Server I/O threads."), QStringLiteral("n"), QStringLiteral("2"));
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
+                                          QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
+    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption});
+    parser.process(app);
+    const int seconds = parser.value(secondsOption).toInt();
+    mw::raiseFileLimit();
+
+    BenchDatabase database;
+    QString error;
+    if (!database.create(parser.isSet(pgOption), &error))
+        qFatal("cannot prepare the database: %s", qPrintable(error));
+
+    Requests requests;
+    for (const QString &store : database.stores())
+        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store)));
+    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()));
+
+    const quint16 port = freePort();
+    QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(port),
+                          QStringLiteral("--workers"), parser.value(workersOption), QStringLiteral("--io-threads"), parser.value(ioOption),
+                          QStringLiteral("--log-level"), QStringLiteral("warning"), QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8")};
+    if (database.config().backend == db::Backend::Postgres)
+        arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
+    else
+        arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
+    ServerProcess server(parser.value(serverOption), arguments);
+    if (!server.start(port))
+        qFatal("the server did not start");
+    std::printf("backend %s, %d workers, %d I/O threads, %lld stores, board of %d orders\n",
+                database.config().backend == db::Backend::Postgres ? "postgres" : "sqlite",
+                parser.value(workersOption).toInt(), parser.value(ioOption).toInt(),
+                qlonglong(database.stores().size()), kBoardOrders);
+
+    LoadClient client;
+    // (a) change-check polling
+    for (int connections : {16, 64, 256}) {
+        client.open(port, connections);
+        std::printf("(a) peak with %d connections: %.0f answers/s\n", connections, peakAnswersPerSecond(client, requests, seconds));
+    }
+    const int openFailures = client.open(port, 3000);
+    int skipped = 0;
+    const std::vector<qint64> paced = pacedLatencies(client, requests, 2000, 2 * seconds, &skipped);
+    std::printf("(a) 3000 connections (%d failed to open), 2000 requests/s: ", openFailures);
+    printLatency("", paced);
+    if (skipped)
+        std::printf("    %d requests skipped: their connection was still busy\n", skipped);
+
+    // (b) board loads
+    client.open(port, 1);
+    printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 100));
+    client.open(port, 300);
+    std::vector<qint64> stormLatencies;
+    const double storm = stormSeconds(client, requests.board, 1500, &stormLatencies);
+    std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
+    printLatency("per board", stormLatencies);
+
+    // (c) idle connections and a restart
+    client.closeAll();
+    const long rssBefore = server.rssKb();
+    const int idleFailures = client.open(port, 5000);
+    const bool idleAnswered = pingAll(client, requests);
+    const long rssAfter = server.rssKb();
+    std::printf("(c) 5000 idle connections (%d failed, pings %s): RSS %ld -> %ld kB, %.1f kB per connection\n", idleFailures,
+                idleAnswered ? "answered" : "NOT answered", rssBefore, rssAfter, double(rssAfter - rssBefore) / 5000.0);
+    const auto restartStart = Clock::now();
+    const bool stoppedCleanly = server.stop();
+    if (!server.start(port))
+        qFatal("the server did not restart");
+    client.errors = 0;
+    const int reconnectFailures = client.open(port, 5000);
+    const bool reanswered = pingAll(client, requests);
+    std::printf("(c) restart (clean stop: %s) and 5000 reconnects: %d failed, %d errors, pings %s, %.2f s\n",
+                stoppedCleanly ? "yes" : "no", reconnectFailures, client.errors, reanswered ? "answered" : "NOT answered",
+                std::chrono::duration<double>(Clock::now() - restartStart).count());
+
+    // (d) overhead against direct calls
+    client.open(port, 1);
+    constexpr int kOverheadCount = 20000;
+    const auto viaStart = Clock::now();
+    const std::vector<qint64> one = sequentialLatencies(client, requests.changeChecks.front(), kOverheadCount);
+    const double viaServer = double(one.size()) / std::chrono::duration<double>(Clock::now() - viaStart).count();
+    const double direct = directPerSecond(database.config(), database.stores(), kOverheadCount);
+    std::printf("(d) one client: %.0f/s through the server, %.0f/s direct on CentralDb: ratio %.2f\n", viaServer, direct,
+                viaServer / direct);
+    client.open(port, 64);
+    const double peak = peakAnswersPerSecond(client, requests, seconds);
+    std::printf("(d) 64 clients: %.0f/s through the server vs %.0f/s direct single-threaded: ratio %.2f\n", peak, direct, peak / direct);
+    std::printf("errors in answers: %d\n", client.errors);
+    client.closeAll();
+    return server.stop() ? 0 : 1;
+}
