@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace qx::store {
 
@@ -87,7 +86,7 @@ void StoreMain::Proc_Initialization(const QStringList &arguments)
     emptyGauges();
     XmlDataFileRead();
     presetLoginFromArgument(arguments.value(1));
-    setServerAddress(DeploymentSettings::load().serverHost, pickServerPort(*QRandomGenerator::global()));
+    setServerAddress(DeploymentSettings::load().serverHost, serverPort());
     GT_USERSET = readUserSet();
     if (func_Login())
         m_initializationTimer.start();

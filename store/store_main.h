@@ -3,8 +3,10 @@
 #include "sound_player.h"
 
 #include "core/login.h"
+#include "core/request_channel.h"
 
 #include <QObject>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -79,6 +81,10 @@ public:
     static void swapUpdater(const QString &directory);
 
     void proc_playsound(int iIdx) { m_sounds.proc_playsound(iIdx); }
+
+    // The middleware port of this start, one of the eight drawn at random
+    // (every middleware listens on all eight).
+    std::function<QString()> serverPort = [] { return pickServerPort(*QRandomGenerator::global()); };
 
     // Tag 99: the login window was left with exit.
     int Tag = 0;
