@@ -1,0 +1,171 @@
+// The quick entry panel on screen (offscreen): typing, a favourite pick, the
+// options and a send that reaches the real middleware.
+#include "tests/store/store_fixture.h"
+
+#include "store/quick_entry/quick_entry_controller.h"
+#include "store/quick_entry/ui/quick_entry_panel.h"
+
+#include "core/envelopes.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/startup_load.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qx;
+using namespace qx::store;
+
+class TestQuickEntryPanel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> fixture;
+    NetworkHttpGetter http;
+    std::unique_ptr<QuickEntryController> entry;
+    std::unique_ptr<QuickEntryPanel> panel;
+    int reloads = 0;
+
+    template <typename W>
+    W *find(const QString &name)
+    {
+        W *widget = panel->findChild<W *>(name);
+        if (!widget)
+            qWarning("no widget %s", qPrintable(name));
+        return widget;
+    }
+    QLineEdit *edit(const QString &name) { return find<QLineEdit>(name); }
+    QPushButton *button(const QString &name) { return find<QPushButton>(name); }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<StoreFixture>();
+        QX_START_STORE_FIXTURE(*fixture);
+        QVERIFY(fixture->logIn());
+        clearStartupLists();
+        GSL_ST_MAP.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동"), QStringLiteral("KT빌딩")};
+        GSL_ST_MAP.slSAddr = {QStringLiteral("서울특별시 강남구 강남대로 396"), QStringLiteral("서울특별시 강남구 논현동 1"),
+                              QStringLiteral("서울특별시 서초구 KT로 1")};
+        GSL_ST_MAP.slGps = {QStringLiteral("37.4979,127.0276"), QStringLiteral("37.51,127.02"),
+                            QStringLiteral("37.49,127.01")};
+        GSL_ST_MAP.slGpsLen = {QStringLiteral("0.4"), QStringLiteral("1.5"), QStringLiteral("2")};
+        GSL_ST_MAP.slPrice = {QStringLiteral("3500"), QStringLiteral("4000"), QStringLiteral("4500")};
+        GSL_ST_MAP.slType = {QStringLiteral("역앞"), QString(), QString()};
+        GSL_USERMAP.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
+        GT_USERIF.MapLine = QStringLiteral("y");
+
+        entry = std::make_unique<QuickEntryController>(http);
+        reloads = 0;
+        entry->setBoard({[] {}, [] {}, [this] { ++reloads; }, [](const QString &) { return GateRefusal::None; }});
+        panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());
+        panel->resize(460, 900);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        fixture->boxes.shown.clear();
+    }
+    void cleanup()
+    {
+        panel.reset();
+        entry.reset();
+        fixture.reset();
+        resetSession();
+        clearStartupLists();
+    }
+
+    void fillAndSend()
+    {
+        // The consonant button narrows the grid; clicking a row picks it.
+        auto *grid = find<QTableWidget>(QStringLiteral("grdFavourites"));
+        QCOMPARE(grid->rowCount(), 3);
+        QTest::mouseClick(button(QStringLiteral("btnKey_ㄴ")), Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("논현동"));
+        QTest::mouseClick(button(QStringLiteral("btnKey_All")), Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 1)).center());
+        QCOMPARE(edit(QStringLiteral("cxEdt_Addr1"))->text(), QStringLiteral("서울특별시 강남구 강남대로 396"));
+        QCOMPARE(edit(QStringLiteral("cxEdt_Distance"))->text(), QStringLiteral("0.4"));
+        QCOMPARE(edit(QStringLiteral("cxEdt_DeliveryFee"))->text(), QStringLiteral("3,500"));
+        QVERIFY(edit(QStringLiteral("cxEdt_Addr1"))->hasFocus());
+
+        // Enter walks the fields: address, detail address.
+        QTest::keyClick(edit(QStringLiteral("cxEdt_Addr1")), Qt::Key_Return);
+        QVERIFY(edit(QStringLiteral("cxEdt_Addr3"))->hasFocus());
+        QTest::keyClicks(edit(QStringLiteral("cxEdt_Addr3")), QStringLiteral("2층"));
+        QTest::keyClicks(edit(QStringLiteral("cxEdt_Tel")), QStringLiteral("010-9876-5432"));
+        QTest::keyClicks(edit(QStringLiteral("cxEdt_Price")), QStringLiteral("23000"));
+        QTest::keyClicks(edit(QStringLiteral("cxEdt_Memo")), QStringLiteral("문 앞"));
+
+        // Options are written as they are clicked.
+        QRadioButton *jjim = nullptr;
+        for (QRadioButton *radio : panel->findChildren<QRadioButton *>())
+            if (radio->text() == QStringLiteral("찜"))
+                jjim = radio;
+        QVERIFY(jjim);
+        QTest::mouseClick(jjim, Qt::LeftButton);
+        QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("GoodType")), QStringLiteral("1"));
+        QTest::mouseClick(find<QCheckBox>(QStringLiteral("chkStockUse")), Qt::LeftButton);
+        QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("StockUse")), QStringLiteral("1"));
+
+        // A set phrase in front of the detail address.
+        entry->prependPhrase(QStringLiteral("전화먼저"));
+        QCOMPARE(edit(QStringLiteral("cxEdt_Addr3"))->text(), QStringLiteral("★전화먼저★2층"));
+
+        QTest::mouseClick(button(QStringLiteral("btnSend2")), Qt::LeftButton);
+        QCOMPARE(fixture->boxes.shown.size(), 1);
+        QCOMPARE(fixture->boxes.shown.first().text, QStringLiteral("접수하였습니다"));
+        QCOMPARE(reloads, 1);
+        for (const QString &name : {"cxEdt_Tel", "cxEdt_Addr1", "cxEdt_Addr3", "cxEdt_Distance", "cxEdt_DeliveryFee",
+                                    "cxEdt_Price", "cxEdt_Memo"})
+            QVERIFY2(edit(name)->text().isEmpty(), qPrintable(name));
+
+        const AnswerRecords answer = readAnswer({GTx_Select(QStringLiteral(
+            "SELECT EM_TEL, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION, PRODUCT_FEE, DELIVERY_FEE, "
+            "DELIVERY_MEMO, ORDER_BUY_TYPE, ORDER_PRODUCT, ORDER_LENGTH FROM ORDERS WHERE STORE_ID = 'store01'"))});
+        QCOMPARE(answer.records.size(), 1);
+        const QStringList &o = answer.records.first();
+        QCOMPARE(o[0], QStringLiteral("010-9876-5432"));
+        QCOMPARE(o[1], QStringLiteral("서울특별시 강남구 강남대로 396"));
+        QCOMPARE(o[2], QStringLiteral("★전화먼저★2층"));
+        QCOMPARE(o[3], QStringLiteral("37.4979,127.0276"));
+        QCOMPARE(o[4].toDouble(), 23000.0);
+        QCOMPARE(o[5].toDouble(), 3500.0);
+        QCOMPARE(o[6], QStringLiteral("문 앞"));
+        QCOMPARE(o[7], QStringLiteral("2"));
+        QCOMPARE(o[8], QStringLiteral("[통]찜"));
+        QCOMPARE(o[9].toDouble(), 0.4);
+    }
+
+    void rollsInAndOut()
+    {
+        QVERIFY(panel->rolledOut());
+        QTest::mouseClick(button(QStringLiteral("btnRollIn")), Qt::LeftButton);
+        QVERIFY(!panel->rolledOut());
+        QVERIFY(button(QStringLiteral("btnRollOut"))->isVisible());
+        QTest::mouseClick(button(QStringLiteral("btnRollOut")), Qt::LeftButton);
+        QVERIFY(panel->rolledOut());
+        QTest::mouseClick(find<QToolButton>(QStringLiteral("btnPin")), Qt::LeftButton);
+        QVERIFY(panel->pinned());
+    }
+
+    void surchargeLabelsFollowTheMainWindow()
+    {
+        QuickEntrySurcharges labels;
+        labels.lbOverTime = {QStringLiteral("고정할증:500"), {}, true};
+        labels.lbOverTime2 = {QString(), {}, false};
+        panel->showSurcharges(labels);
+        QVERIFY(find<QLabel>(QStringLiteral("lbOverTime"))->isVisible());
+        QCOMPARE(find<QLabel>(QStringLiteral("lbOverTime"))->text(), QStringLiteral("고정할증:500"));
+        QVERIFY(!find<QLabel>(QStringLiteral("lbOverTime2"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestQuickEntryPanel)
+#include "test_quick_entry_panel.moc"
