@@ -1,6 +1,7 @@
 #include "servers/db/dialect/sql_renderer.h"
 
 #include "servers/db/dialect/sql_functions.h"
+#include "servers/db/dialect/sql_order_by.h"
 #include "servers/db/dialect/sql_writer.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace qx::sql::detail {
 
 namespace {
-
-bool isLeaf(const Node &node, TokenKind kind)
-{
-    return node.kind == Node::Kind::Leaf && node.token.kind == kind;
-}
 
 bool isOperator(const Node &node, std::string_view op)
 {
@@ -29,11 +25,6 @@ bool isMultiplicative(const Node &node)
 }
 
 bool isAdditive(const Node &node) { return isOperator(node, "+") || isOperator(node, "-"); }
-
-bool isName(const Node &node)
-{
-    return isLeaf(node, TokenKind::QuotedName) || (isLeaf(node, TokenKind::Word) && !isKeyword(node.token));
-}
 
 bool isSetOperator(const Node &node)
 {
@@ -168,6 +159,10 @@ Rendered Renderer::sequence(NodeSpan items)
 // of the whole compound, so such a member is wrapped in a subquery.
 Rendered Renderer::member(NodeSpan items, bool compound, bool last)
 {
+    if (!compound) {
+        if (const auto qualified = qualifyOrderByNames(items))
+            return member(*qualified, false, last);
+    }
     std::size_t select = 0;
     while (select < items.size() && !isWord(items[select], "SELECT"))
         ++select;

@@ -5,7 +5,6 @@
 #include "servers/db/dialect/sql_dialect.h"
 #include "servers/db/dialect/sql_tree.h"
 
-#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -17,8 +16,6 @@ struct Rendered {
     std::string sql;
     ValueType type = ValueType::Unknown;
 };
-
-using NodeSpan = std::span<const Node>;
 
 // Thrown for anything the rewriter cannot translate faithfully.
 class TranslateError : public std::runtime_error {

@@ -136,6 +136,16 @@ bool isKeyword(const Token &token)
     return std::binary_search(kKeywords.begin(), kKeywords.end(), upperAscii(token.text));
 }
 
+bool isLeaf(const Node &node, TokenKind kind)
+{
+    return node.kind == Node::Kind::Leaf && node.token.kind == kind;
+}
+
+bool isName(const Node &node)
+{
+    return isLeaf(node, TokenKind::QuotedName) || (isLeaf(node, TokenKind::Word) && !isKeyword(node.token));
+}
+
 bool isWord(const Node &node, std::string_view upperWord)
 {
     return node.kind == Node::Kind::Leaf && node.token.kind == TokenKind::Word
@@ -152,10 +162,10 @@ bool isTableHintList(const Items &items)
     for (const Node &node : items) {
         if (expectHint) {
             const std::string word = upperAscii(node.token.text);
-            if (node.kind != Node::Kind::Leaf || node.token.kind != TokenKind::Word
+            if (!isLeaf(node, TokenKind::Word)
                 || std::find(kHints.begin(), kHints.end(), word) == kHints.end())
                 return false;
-        } else if (node.kind != Node::Kind::Leaf || node.token.kind != TokenKind::Comma) {
+        } else if (!isLeaf(node, TokenKind::Comma)) {
             return false;
         }
         expectHint = !expectHint;

@@ -4,6 +4,7 @@
 // operands.
 #include "servers/db/dialect/sql_tokenizer.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct Node {
 };
 
 using Items = std::vector<Node>;
+using NodeSpan = std::span<const Node>;
 
 struct TreeResult {
     Items items;
@@ -27,7 +29,9 @@ struct TreeResult {
 TreeResult buildTree(std::vector<Token> tokens);
 
 bool isKeyword(const Token &token);          // reserved word, never a column or a function name
+bool isLeaf(const Node &node, TokenKind kind);
 bool isWord(const Node &node, std::string_view upperWord);
+bool isName(const Node &node);               // a table, column or alias name, bare or quoted
 // "NOLOCK" or a comma list of such table hints.
 bool isTableHintList(const Items &items);
 

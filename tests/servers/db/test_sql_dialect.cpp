@@ -80,6 +80,10 @@ void TestSqlDialect::rewritesText_data()
     row("top in a union member", "SELECT TOP 2 A FROM T UNION ALL SELECT B FROM U ORDER BY 1",
         "SELECT * FROM (SELECT A FROM T LIMIT 2) AS qx_top1 UNION ALL SELECT B FROM U ORDER BY 1",
         "SELECT * FROM (SELECT A FROM T LIMIT 2) AS qx_top1 UNION ALL SELECT B FROM U ORDER BY 1");
+    row("order by names resolve to the select list",
+        "SELECT A.UID, A.ORDER_STATE FROM ORDERS A JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID ORDER BY ORDER_STATE, UID DESC",
+        "SELECT A.UID, A.ORDER_STATE FROM ORDERS A JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID ORDER BY A.ORDER_STATE, A.UID DESC",
+        "SELECT A.UID, A.ORDER_STATE FROM ORDERS A JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID ORDER BY A.ORDER_STATE, A.UID DESC");
     row("getdate in insert", "INSERT INTO T (A, B) VALUES (N'가', getdate())",
         "INSERT INTO T(A, B) VALUES ('가', strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours'))",
         "INSERT INTO T(A, B) VALUES ('가', date_trunc('second', now() AT TIME ZONE 'Asia/Seoul'))");

@@ -114,6 +114,8 @@ void addValueCases()
          "SELECT TOP 1 N FROM NUMS WHERE N = 5 UNION ALL SELECT N FROM NUMS WHERE N < 3 ORDER BY 1", "1,2,5"},
         {"new category code",
          "SELECT RIGHT('00' + CAST(MAX(lcode) + 1 as varchar), 2) FROM category where cid='S1'", "10"},
+        {"order by a selected column of a join",
+         "SELECT A.N FROM NUMS A INNER JOIN NUMS B ON A.N = B.N WHERE A.N < 3 ORDER BY N DESC", "2,1"},
         {"dbo prefix", "SELECT COUNT(*) FROM DBO.NUMS", "5"},
         {"nolock hint", "SELECT COUNT(*) FROM NUMS WITH (NOLOCK) WHERE N > 2", "3"},
         {"bracketed names", "SELECT [N] FROM [dbo].[NUMS] WHERE [N] = 3", "3"},
