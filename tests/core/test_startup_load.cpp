@@ -1,0 +1,302 @@
+// Start-up loads of both programs against the real middleware, with two
+// records per answer page so that every list arrives over several pages.
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "core/session.h"
+#include "core/startup_load.h"
+#include "live_middleware.h"
+#include "recording_presenter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using qx::GT_USERIF;
+using qx::Program;
+
+namespace {
+
+struct Favourite {
+    const char *addr;
+    const char *type;
+    double km;
+};
+
+QStringList sortedTail(QStringList list)
+{
+    list.removeFirst();
+    list.sort();
+    return list;
+}
+
+QStringList boxTexts(const RecordingPresenter &boxes)
+{
+    QStringList out;
+    for (const auto &box : boxes.shown)
+        out << box.text;
+    return out;
+}
+
+} // namespace
+
+class TestStartupLoad : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    RecordingPresenter m_boxes;
+    std::unique_ptr<LiveMiddleware> m_live;
+
+    void seed();
+    void logInAs(const QString &id, double disRate, const QString &areaCode, const QString &area2)
+    {
+        GT_USERIF.ID = id;
+        GT_USERIF.DisRate = disRate;
+        GT_USERIF.AreaCode2 = areaCode;
+        GT_USERIF.Area2 = area2;
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void storeLoadsEveryListInOrder();
+    void distancesFollowTheDistanceFactor_data();
+    void distancesFollowTheDistanceFactor();
+    void addressStepsAreSkippedWithoutProvinceOrDistrict_data();
+    void addressStepsAreSkippedWithoutProvinceOrDistrict();
+    void errorAnswerEndsTheLoadKeepingEarlierLists();
+    void loadsWithoutAnswerLeaveListsEmptyAndGoOn();
+    void storeValuesCannotChangeTheStatements();
+    void agencyLoadsSectionCodes();
+    void abnormalEndMessages();
+};
+
+void TestStartupLoad::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qx::initPaths(m_home.path());
+    qx::setMessagePresenter(&m_boxes);
+    QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{2});
+    m_live->attachClient();
+    seed();
+}
+
+void TestStartupLoad::seed()
+{
+    QString error;
+    const auto insert = [&](const char *table, const QVariantMap &row) {
+        if (!m_live->insert(table, row, &error))
+            qFatal("seed %s: %s", table, qPrintable(error));
+    };
+    // Five favourites (one saved twice, grouped into one) over three pages.
+    const Favourite favourites[] = {{"역삼동 래미안", "아파트", 2.5}, {"삼성동 센트럴", "오피스텔", 1.0},
+                                    {"대치동 은마", "아파트", 3.2},   {"논현동 빌라", "빌라", 0.8},
+                                    {"도곡동 타워팰리스", "아파트", 1.7}, {"역삼동 래미안", "아파트", 2.5}};
+    for (const Favourite &f : favourites)
+        insert("C_COMPANY_ADDR", {{"STORE_ID", "store1"}, {"AREA_ADDR", f.addr}, {"AREA_TYPE", f.type},
+                                  {"AREA_SADDR", QStringLiteral("서울특별시 강남구 ") + f.addr},
+                                  {"GPS", "37.5,127.0"}, {"PRICE", 3000}, {"GPS_LENGTH", f.km}});
+    insert("C_COMPANY_ADDR", {{"STORE_ID", "other"}, {"AREA_ADDR", "남의 목적지"}, {"GPS_LENGTH", 1.0}});
+
+    for (const auto &[from, to, price] : {std::tuple{2.0, 4.0, 4000}, {0.0, 2.0, 3000}, {4.0, 9.0, 5000}})
+        insert("C_COMPANY_DELIVERY", {{"COMID", "store1"}, {"DISTANCE_S", from}, {"DISTANCE_E", to}, {"PRICE", price}});
+
+    for (const char *street : {"역삼동", "삼성동", "대치동"})
+        insert("C_COMPANY_AREA", {{"COMID", "store1"}, {"ADDR02", "SEOUL"}, {"ADDR02_NM", "서울특별시"},
+                                  {"ADDR04", "강남구"}, {"ADDR18", street}});
+
+    const char *const zipcodes[][3] = {{"SEOUL", "강남구", "역삼동"}, {"SEOUL", "강남구", "삼성동"},
+                                       {"SEOUL", "강남구", "역삼동"}, {"SEOUL", "서초구", "서초동"},
+                                       {"SEOUL", "마포구", "합정동"}, {"BUSAN", "해운대구", "우동"}};
+    for (const auto &z : zipcodes)
+        insert("ZIPCODE", {{"ADDR02", z[0]}, {"ADDR04", z[1]}, {"ADDR09", z[2]}});
+
+    const char *const codes[][3] = {{"05", "03", "퀵"}, {"05", "01", "음식"}, {"05", "02", "꽃"}, {"04", "01", "기타"}};
+    for (const auto &c : codes)
+        insert("COMMONCODE", {{"SYSTYPE", c[0]}, {"SYSCODE", c[1]}, {"SYSNAME", c[2]}});
+}
+
+void TestStartupLoad::init()
+{
+    qx::resetSession();
+    qx::clearStartupLists();
+    m_boxes.shown.clear();
+    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
+}
+
+void TestStartupLoad::cleanupTestCase()
+{
+    m_live.reset();
+    qx::setMessagePresenter(nullptr);
+}
+
+void TestStartupLoad::storeLoadsEveryListInOrder()
+{
+    logInAs("store1", 1, "SEOUL", "강남구");
+    QStringList steps;
+    int delayChecks = 0;
+    // Pages of the favourites' answer, counted from the channel's page notices.
+    QStringList favouritePages;
+    qx::dm->OnCMNPacketPage = [&](const QString &page, const QString &) {
+        if (steps.size() == 1)
+            favouritePages << page;
+    };
+
+    const bool normal = qx::Proc_LoginData_List(
+        Program::Store, {[&](const QString &step) { steps << step; }, [&] { ++delayChecks; }});
+
+    qx::dm->OnCMNPacketPage = nullptr;
+    QVERIFY(normal);
+    QCOMPARE(favouritePages.size(), 3);
+
+    QVERIFY(m_boxes.shown.isEmpty());
+    QCOMPARE(steps.size(), 5);
+    QCOMPARE(delayChecks, 1);
+    QCOMPARE(qx::GSL_ST_MAP.slAddr,
+             QStringList({"논현동 빌라", "대치동 은마", "도곡동 타워팰리스", "삼성동 센트럴", "역삼동 래미안"}));
+    QCOMPARE(qx::GSL_ST_MAP.slType, QStringList({"빌라", "아파트", "아파트", "오피스텔", "아파트"}));
+    QCOMPARE(qx::GSL_ST_MAP.slSAddr.last(), "서울특별시 강남구 역삼동 래미안");
+    QCOMPARE(qx::GSL_ST_MAP.slGps.first(), "37.5,127.0");
+    QCOMPARE(qx::GSL_ST_MAP.slPrice.first(), "3000");
+    QCOMPARE(qx::GSL_ST_MAP.slGpsLen, QStringList({"0.8", "3.2", "1.7", "1", "2.5"}));
+    QCOMPARE(qx::GSL_ST_MAP.slUid.size(), 5);
+    QCOMPARE(qx::GSL_CHARGE.slDis_s, QStringList({"0", "2", "4"}));
+    QCOMPARE(qx::GSL_CHARGE.slDis_e, QStringList({"2", "4", "9"}));
+    QCOMPARE(qx::GSL_CHARGE.slPrice, QStringList({"3000", "4000", "5000"}));
+    QCOMPARE(qx::GSL_USERMAP.slSidoNm, QStringList(3, "서울특별시"));
+    QCOMPARE(qx::GSL_USERMAP.slSido, QStringList(3, "SEOUL"));
+    QCOMPARE(qx::GSL_USERMAP.slWard, QStringList(3, "강남구"));
+    QCOMPARE(qx::GSL_USERMAP.slStreet, QStringList({"대치동", "삼성동", "역삼동"}));
+    QCOMPARE(qx::GSL_USERADDR.slWard.first(), "선택하세요");
+    QCOMPARE(sortedTail(qx::GSL_USERADDR.slWard), QStringList({"강남구", "마포구", "서초구"}));
+    QCOMPARE(qx::GSL_USERADDR.slStreet.first(), "전체");
+    QCOMPARE(sortedTail(qx::GSL_USERADDR.slStreet), QStringList({"삼성동", "역삼동"}));
+}
+
+void TestStartupLoad::distancesFollowTheDistanceFactor_data()
+{
+    QTest::addColumn<double>("disRate");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("factor 1 keeps the server's text") << 1.0 << QStringList({"0.8", "3.2", "1.7", "1", "2.5"});
+    QTest::newRow("factor 1.2") << 1.2 << QStringList({"0.96", "3.84", "2.04", "1.2", "3"});
+    QTest::newRow("factor 0.5") << 0.5 << QStringList({"0.4", "1.6", "0.85", "0.5", "1.25"});
+}
+
+void TestStartupLoad::distancesFollowTheDistanceFactor()
+{
+    QFETCH(double, disRate);
+    QFETCH(QStringList, expected);
+    logInAs("store1", disRate, {}, {});
+
+    QVERIFY(qx::Proc_LoginData_List(Program::Store));
+
+    QCOMPARE(qx::GSL_ST_MAP.slGpsLen, expected);
+}
+
+void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict_data()
+{
+    QTest::addColumn<QString>("areaCode");
+    QTest::addColumn<QString>("area2");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QStringList>("wards");
+    QTest::newRow("no province code") << "" << "강남구" << 3 << QStringList();
+    QTest::newRow("province without district") << "BUSAN" << "" << 4 << QStringList({"선택하세요", "해운대구"});
+}
+
+void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict()
+{
+    QFETCH(QString, areaCode);
+    QFETCH(QString, area2);
+    QFETCH(int, steps);
+    QFETCH(QStringList, wards);
+    logInAs("store1", 1, areaCode, area2);
+    int reported = 0;
+    int delayChecks = 0;
+
+    QVERIFY(qx::Proc_LoginData_List(Program::Store, {[&](const QString &) { ++reported; }, [&] { ++delayChecks; }}));
+
+    QCOMPARE(reported, steps);
+    QCOMPARE(delayChecks, 1);
+    QCOMPARE(qx::GSL_USERADDR.slWard, wards);
+    QVERIFY(qx::GSL_USERADDR.slStreet.isEmpty());
+    QCOMPARE(qx::GSL_ST_MAP.slAddr.size(), 5);
+}
+
+void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
+{
+    // A province whose address view does not exist: the server answers the
+    // district load with an error.
+    logInAs("store1", 1, "ATLANTIS", "강남구");
+    int delayChecks = 0;
+
+    QVERIFY(!qx::Proc_LoginData_List(Program::Store, {{}, [&] { ++delayChecks; }}));
+
+    QCOMPARE(delayChecks, 0);
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
+    QVERIFY(!m_boxes.shown.first().text.startsWith("0000"));
+    QCOMPARE(qx::GSL_ST_MAP.slAddr.size(), 5);
+    QCOMPARE(qx::GSL_CHARGE.slPrice.size(), 3);
+    QCOMPARE(qx::GSL_USERMAP.slStreet.size(), 3);
+    QVERIFY(qx::GSL_USERADDR.slStreet.isEmpty());
+}
+
+void TestStartupLoad::loadsWithoutAnswerLeaveListsEmptyAndGoOn()
+{
+    QString skip;
+    auto gone = LiveMiddleware::start({}, &skip);
+    QVERIFY2(gone, qPrintable(skip));
+    gone->stop();
+    qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
+    qx::dm->SockDisconnect();
+    logInAs("store1", 1.2, {}, {});
+    int delayChecks = 0;
+
+    const bool normal = qx::Proc_LoginData_List(Program::Store, {{}, [&] { ++delayChecks; }});
+
+    qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+    QVERIFY(normal);
+    QCOMPARE(delayChecks, 1);
+    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
+    QVERIFY(qx::GSL_CHARGE.slPrice.isEmpty());
+    QVERIFY(qx::GSL_USERMAP.slSido.isEmpty());
+}
+
+void TestStartupLoad::storeValuesCannotChangeTheStatements()
+{
+    logInAs("x' OR '1'='1", 1, "SEOUL", "x' OR '1'='1");
+
+    QVERIFY(qx::Proc_LoginData_List(Program::Store));
+
+    QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(boxTexts(m_boxes).join('|')));
+    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
+    QVERIFY(qx::GSL_CHARGE.slPrice.isEmpty());
+    QCOMPARE(qx::GSL_USERADDR.slStreet, QStringList{"전체"});
+}
+
+void TestStartupLoad::agencyLoadsSectionCodes()
+{
+    GT_USERIF.ID = "AG001";
+    QStringList steps;
+
+    QVERIFY(qx::Proc_LoginData_List(Program::Agency, {[&](const QString &step) { steps << step; }, {}}));
+
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(qx::GSL_SECTION_CODE, QStringList({"01", "02", "03"}));
+    QCOMPARE(qx::GSL_SECTION_NAME, QStringList({"음식", "꽃", "퀵"}));
+    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
+}
+
+void TestStartupLoad::abnormalEndMessages()
+{
+    qx::showAbnormalEnd(Program::Store);
+    qx::showAbnormalEnd(Program::Agency);
+
+    QCOMPARE(boxTexts(m_boxes), QStringList({"비정상 적으로 처리 되었습니다\r\n재실행 해주세요",
+                                             "비정상 적으로 처리 되었습니다\r\n재 실행바람니다"}));
+    QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
+}
+
+QTEST_GUILESS_MAIN(TestStartupLoad)
+#include "test_startup_load.moc"
