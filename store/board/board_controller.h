@@ -91,6 +91,7 @@ public:
     QString messagePane() const { return m_message; }
     const QList<WaitingOrder> &waitingOrders() const { return m_waiting; }
     QString osDate() const { return m_osDate; }
+    QString storeName() const { return m_session.storeName; }
 
     // Seams to the program.
     std::function<void(int wave)> playSound;
