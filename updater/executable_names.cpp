@@ -18,4 +18,12 @@ QString platformFileName(const QString &name)
 #endif
 }
 
+bool isProgramFile(const QString &name)
+{
+    for (const QString &program : {AgencyProgramFile, DeliveredUpdaterFile, InstalledUpdaterFile})
+        if (name == program || name == platformFileName(program))
+            return true;
+    return false;
+}
+
 } // namespace qx::updater

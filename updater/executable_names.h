@@ -12,4 +12,7 @@ inline const QString InstalledUpdaterFile = QStringLiteral("QXADMUpdater.exe");
 // above lose ".exe" outside Windows; every other name is kept as it is.
 QString platformFileName(const QString &name);
 
+// True for the three program files above (under either name).
+bool isProgramFile(const QString &name);
+
 } // namespace qx::updater

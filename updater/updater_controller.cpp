@@ -57,6 +57,18 @@ bool replaceFile(const QString &source, const QString &target, QString &error)
     return !code;
 }
 
+// A fresh work file has default permissions: it takes over those of the file
+// it replaces, and a new program file must be executable to be started.
+void takeOverPermissions(QFile &work, const TUpdateInfos &entry)
+{
+    const QFileInfo target(entry.full_path);
+    if (target.exists())
+        work.setPermissions(target.permissions());
+    else if (isProgramFile(entry.dest_path))
+        work.setPermissions(work.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                            | QFileDevice::ExeOther);
+}
+
 bool setLastWriteTime(const TUpdateInfos &entry)
 {
     QFile file(entry.full_path);
@@ -161,7 +173,8 @@ bool UpdaterController::Download(const TUpdateInfos &entry)
     QDir().mkpath(QFileInfo(entry.full_path).absolutePath());
     const QString workPath = m_programDirectory + WorkFileName;
     QFile work(workPath);
-    if (!work.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered, so that a failing write shows at once and not at close.
+    if (!work.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         logLine(QStringLiteral("Updater.Download"), QStringLiteral("cannot create %1: %2").arg(workPath, work.errorString()));
         return false;
     }
@@ -170,6 +183,7 @@ bool UpdaterController::Download(const TUpdateInfos &entry)
     const HttpSession::Transfer transfer = m_http.get(url, work, [&](qint64 received) {
         m_parts.view.setProgressWidth(progressWidth(received, total));
     });
+    takeOverPermissions(work, entry);
     work.close();
 
     QString replaceError;

@@ -23,22 +23,27 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("program");
 #ifdef Q_OS_WIN
-        QTest::newRow("agency") << QStringLiteral("QX_ADM.exe") << QStringLiteral("QX_ADM.exe");
+        QTest::newRow("agency") << QStringLiteral("QX_ADM.exe") << QStringLiteral("QX_ADM.exe") << true;
 #else
-        QTest::newRow("agency") << QStringLiteral("QX_ADM.exe") << QStringLiteral("QX_ADM");
-        QTest::newRow("delivered updater") << QStringLiteral("Updater.exe") << QStringLiteral("Updater");
-        QTest::newRow("installed updater") << QStringLiteral("QXADMUpdater.exe") << QStringLiteral("QXADMUpdater");
+        QTest::newRow("agency") << QStringLiteral("QX_ADM.exe") << QStringLiteral("QX_ADM") << true;
+        QTest::newRow("delivered updater") << QStringLiteral("Updater.exe") << QStringLiteral("Updater") << true;
+        QTest::newRow("installed updater") << QStringLiteral("QXADMUpdater.exe") << QStringLiteral("QXADMUpdater") << true;
+        QTest::newRow("platform name") << QStringLiteral("QX_ADM") << QStringLiteral("QX_ADM") << true;
 #endif
-        QTest::newRow("other program kept") << QStringLiteral("QX_Shop.exe") << QStringLiteral("QX_Shop.exe");
-        QTest::newRow("in a folder kept") << QStringLiteral("bin/QX_ADM.exe") << QStringLiteral("bin/QX_ADM.exe");
-        QTest::newRow("component kept") << QStringLiteral("LIB.DLL") << QStringLiteral("LIB.DLL");
+        QTest::newRow("other program kept") << QStringLiteral("QX_Shop.exe") << QStringLiteral("QX_Shop.exe") << false;
+        QTest::newRow("in a folder kept") << QStringLiteral("bin/QX_ADM.exe") << QStringLiteral("bin/QX_ADM.exe") << false;
+        QTest::newRow("other case kept") << QStringLiteral("qx_adm.exe") << QStringLiteral("qx_adm.exe") << false;
+        QTest::newRow("component kept") << QStringLiteral("LIB.DLL") << QStringLiteral("LIB.DLL") << false;
     }
     void programFilesGetPlatformNames()
     {
         QFETCH(QString, name);
         QFETCH(QString, expected);
+        QFETCH(bool, program);
         QCOMPARE(platformFileName(name), expected);
+        QCOMPARE(isProgramFile(name), program);
     }
 
     void destinationMustStayInTheProgramDirectory_data()

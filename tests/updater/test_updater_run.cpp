@@ -102,6 +102,42 @@ private slots:
         QCOMPARE(rig.readFile(installed), QByteArray("running updater"));
     }
 
+    void replacedFileKeepsItsPermissions_data()
+    {
+        using P = QFileDevice;
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<int>("installedPermissions");
+        QTest::addColumn<int>("expected"); // owner bits checked
+        const int rw = P::ReadOwner | P::WriteOwner;
+        const int rwx = rw | P::ExeOwner;
+        QTest::newRow("new agency program") << AgencyProgramFile << false << 0 << rwx;
+        QTest::newRow("new delivered updater") << DeliveredUpdaterFile << false << 0 << rwx;
+        QTest::newRow("new data file") << QStringLiteral("dr.dt") << false << 0 << rw;
+        QTest::newRow("replaced executable") << QStringLiteral("tool") << true << rwx << rwx;
+        QTest::newRow("replaced read-write file") << QStringLiteral("dr.dt") << true << rw << rw;
+    }
+    void replacedFileKeepsItsPermissions()
+    {
+        QFETCH(QString, dest);
+        QFETCH(bool, installed);
+        QFETCH(int, installedPermissions);
+        QFETCH(int, expected);
+        UpdaterRig rig;
+        const QString local = platformFileName(dest);
+        if (installed) {
+            rig.writeFile(local, "old", Stamp.addDays(-1));
+            QVERIFY(QFile::setPermissions(rig.path(local), QFileDevice::Permissions(installedPermissions)));
+        }
+        rig.server.serve(QStringLiteral("f"), QByteArray("new"));
+
+        rig.run(manifestXml({{QStringLiteral("f"), dest, StampText}}));
+
+        QCOMPARE(rig.readFile(local), QByteArray("new"));
+        const int ownerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QCOMPARE(int(QFile::permissions(rig.path(local))) & ownerBits, expected);
+    }
+
     void onlyUpperCaseComponentExtensionsAreRegistered_data()
     {
         QTest::addColumn<QString>("name");
