@@ -29,7 +29,7 @@ QStringList agencySessionSummary()
         QStringLiteral("대리점명 : ") + user.AgencyName,
         QStringLiteral("대리점 ID : ") + user.AgencyID,
         QStringLiteral("로그인 ID : ") + GS_ADM_ID,
-        QStringLiteral("총판 : ") + user.SoleAgencyName + QStringLiteral(" (") + user.SoleAgencyID + QLatin1Char(')'),
+        QStringLiteral("총판 ID : ") + user.SoleAgencyID,
         QStringLiteral("위치 : ") + user.AgencyGPSLAT + QLatin1Char(',') + user.AgencyGPSLON,
         QStringLiteral("대리점 목록 : %1건").arg(GSL_AGENCY_ID.size()),
         QStringLiteral("구분 코드 : %1건").arg(GSL_SECTION_CODE.size()),

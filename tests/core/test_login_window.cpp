@@ -11,11 +11,13 @@
 #include "live_middleware.h"
 #include "recording_presenter.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using qx::GT_USERIF;
 using qx::Program;
@@ -41,6 +43,8 @@ private slots:
     void agencyRequiredFields_data();
     void agencyRequiredFields();
     void escapeMeansExit();
+    void startupLoginRunsTheWindowUntilItCloses_data();
+    void startupLoginRunsTheWindowUntilItCloses();
 
     void initializationWindowShape();
     void doubleClickTogglesTheDetailPanel();
@@ -212,6 +216,44 @@ void TestLoginWindow::escapeMeansExit()
 
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(controller.exitRequested());
+}
+
+void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses_data()
+{
+    QTest::addColumn<bool>("pressExit");
+    QTest::newRow("logged in") << false;
+    QTest::newRow("exit") << true;
+}
+
+void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses()
+{
+    QFETCH(bool, pressExit);
+    qx::LoginController controller(Program::Agency, {}, *m_settings);
+    bool windowSeen = false;
+    // The user, once the modal window is up.
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<qx::Tfrm_login *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        windowSeen = true;
+        window->idEdit()->setText("AG001");
+        window->passwordEdit()->setText("1234");
+        (pressExit ? window->exitButton() : window->okButton())->click();
+    });
+    // Only reached when the window was not found: never leave the test hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto *window = QApplication::activeModalWidget())
+            window->close();
+    });
+    guard.start(10000);
+
+    const bool goesOn = qx::loginAtStartup(controller);
+
+    QVERIFY(windowSeen);
+    QCOMPARE(goesOn, !pressExit);
+    QCOMPARE(qx::GS_ADM_ID, pressExit ? QString() : QStringLiteral("AG001"));
 }
 
 void TestLoginWindow::initializationWindowShape()
