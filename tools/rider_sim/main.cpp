@@ -1,0 +1,57 @@
+// qx_rider_sim: the riders' application for the demo. Connects to the
+// middleware like any client, answers forced assignments and moves orders on.
+//   qx_rider_sim [--host H] [--port P] [--dwell S] [--interval-ms MS]
+//                [--take-unassigned] [--agency ID] [--once]
+#include "core/envelopes.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "rider_simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Riders' application stand-in for the demo."));
+    parser.addHelpOption();
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Middleware host."), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Middleware port."), QStringLiteral("port"), QStringLiteral("19991"));
+    const QCommandLineOption dwell(QStringLiteral("dwell"), QStringLiteral("Seconds an order stays in a state."), QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption interval(QStringLiteral("interval-ms"), QStringLiteral("Pause between passes."), QStringLiteral("ms"), QStringLiteral("3000"));
+    const QCommandLineOption takeUnassigned(QStringLiteral("take-unassigned"), QStringLiteral("Take accepted orders nobody assigned."));
+    const QCommandLineOption agency(QStringLiteral("agency"), QStringLiteral("Only this agency's orders."), QStringLiteral("id"));
+    const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("One pass, then exit."));
+    parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, once});
+    parser.process(app);
+
+    qx::initPaths();
+    qx::XmlDataFileRead(QCoreApplication::applicationDirPath() + QStringLiteral("/dr.dt"));
+    qx::Tdm channel;
+    qx::dm = &channel;
+    qx::setServerAddress(parser.value(host), parser.value(port));
+    channel.SockConnect(qx::TIMEOUT_CONNECT_MS);
+
+    qx::tools::RiderSimulator riders;
+    riders.dwellSeconds = parser.value(dwell).toInt();
+    riders.takeUnassigned = parser.isSet(takeUnassigned);
+    riders.agencyId = parser.value(agency);
+    QTextStream out(stdout);
+    auto pass = [&] {
+        const qx::tools::RiderStep step = riders.step();
+        if (step.assignmentsAnswered + step.assigned + step.moved > 0)
+            out << "answered " << step.assignmentsAnswered << ", took " << step.assigned << ", moved " << step.moved
+                << Qt::endl;
+    };
+    if (parser.isSet(once)) {
+        pass();
+        return 0;
+    }
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &app, pass);
+    timer.start(parser.value(interval).toInt());
+    return app.exec();
+}
