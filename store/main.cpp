@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLoggingCategory>
 #include <QScreen>
 
 #include <memory>
@@ -34,6 +35,8 @@ std::unique_ptr<qx::store::SystemClockSetter> clockSetter()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The browser engine's start-up report is noise at a store's counter.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication::setApplicationName(QStringLiteral("QX_Shop"));
     QApplication::setApplicationDisplayName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
@@ -52,9 +55,12 @@ int main(int argc, char *argv[])
     {
         qx::store::Tfrm_Main frm_Main(player, web, *setter);
         frm_Main.controller().FormCreate(qx::programDirectory());
-        if (frm_Main.screen()->geometry().width() > qx::store::Tfrm_Main::MaximiseAboveWidth)
+        const QRect screen = frm_Main.screen()->availableGeometry();
+        if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
+            // Also fills the screen where no window manager maximises.
+            frm_Main.setGeometry(screen);
             frm_Main.showMaximized();
-        else
+        } else
             frm_Main.show();
         frm_Main.controller().FormShow(QApplication::arguments());
         result = QApplication::exec();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,7 +158,10 @@ QWidget *Tfrm_Main::buildHeader()
     layout->addWidget(gaugeBox(QStringLiteral("충전금"), {lb_CompanyCash}));
     layout->addWidget(gaugeBox(QStringLiteral("콜수"), {lb_CallCount}));
     layout->addWidget(gaugeBox(QStringLiteral("대기상태"), {lb_DelayCall, lbDelayStatus}), 1);
-    layout->addWidget(gaugeBox(QStringLiteral("할증"), {lbOverTime, lbOverTime2}));
+    QGroupBox *surcharges = gaugeBox(QStringLiteral("할증"), {lbOverTime, lbOverTime2});
+    // Keeps its place in the header while no surcharge is in force.
+    surcharges->setMinimumWidth(lbOverTime->minimumWidth() + 16);
+    layout->addWidget(surcharges);
     return header;
 }
 
@@ -170,7 +174,9 @@ QWidget *Tfrm_Main::buildClientArea()
     m_client->addWidget(pnlMain);
 
     // The order board takes this place when it is built in.
-    m_boardArea = new QWidget;
+    auto *boardArea = new QFrame;
+    boardArea->setFrameShape(QFrame::StyledPanel);
+    m_boardArea = boardArea;
     m_boardArea->setObjectName(QStringLiteral("boardArea"));
     m_client->addWidget(m_boardArea);
     return m_client;
