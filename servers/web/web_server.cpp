@@ -1,5 +1,6 @@
 #include "servers/web/web_server.h"
 
+#include "servers/db/korean_time.h"
 #include "servers/web/address_book.h"
 #include "servers/web/address_pages.h"
 #include "servers/web/delay_state.h"
@@ -42,11 +43,6 @@ void send(httplib::Response &res, const Reply &reply)
     if (!reply.location.isEmpty())
         res.set_header("Location", reply.location.toStdString());
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
-}
-
-QDate koreanToday()
-{
-    return QDateTime::currentDateTimeUtc().addSecs(9 * 3600).date();
 }
 
 void writeStandardError(const QString &line)
@@ -102,7 +98,7 @@ struct WebServer::Impl {
     {
         for (const QString &path : managementPagePaths())
             http.Get(path.toStdString(), wrap([this, path](const auto &req) {
-                return managementPage(*db, path, paramsOf(req), koreanToday());
+                return managementPage(*db, path, paramsOf(req), db::koreanNow().date());
             }));
         for (const QString &path : managementFormPaths())
             http.Post(path.toStdString(), wrap([this, path](const auto &req) {
