@@ -1,5 +1,6 @@
 #include "servers/db/dialect/sql_functions.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -219,16 +220,19 @@ private:
         return {cut(plainText(value), target.length), ValueType::Text};
     }
 
-    // Style 120: "yyyy-mm-dd hh:mm:ss", cut to the target length.
+    // Style 120: "yyyy-mm-dd hh:mm:ss", cut to the target length. Values that
+    // are not date-times keep their text, as the style then does not apply
+    // (an integer column such as OPERATING_TIME stays "15").
     std::string dateTimeText(const Rendered &value, std::optional<int> length) const
     {
-        std::string text = value.sql; // SQLite keeps date-times as exactly this text
-        if (m_postgres) {
-            const std::string stamp = value.type == ValueType::DateTime ? value.sql
-                                                                         : "CAST(" + value.sql + " AS timestamp)";
-            text = "to_char(" + stamp + ", 'YYYY-MM-DD HH24:MI:SS')";
+        const int cutAt = std::min(length.value_or(kFullDateTimeLength), kFullDateTimeLength);
+        if (value.type == ValueType::DateTime) {
+            const std::string text = m_postgres ? "to_char(" + value.sql + ", 'YYYY-MM-DD HH24:MI:SS')" : value.sql;
+            return cutAt < kFullDateTimeLength ? cut(text, cutAt) : text;
         }
-        return length && *length < kFullDateTimeLength ? cut(text, length) : text;
+        // SQLite keeps date-times as exactly this text; PostgreSQL prints a
+        // timestamp so too (ISO date style, its default), fractions cut off.
+        return cut(m_postgres ? "CAST(" + value.sql + " AS text)" : value.sql, cutAt);
     }
 
     // Money as text: style 0 "1234.50", 1 "1,234.50", 2 "1234.5000".

@@ -80,6 +80,7 @@ void addValueCases()
         {"style 120 date", "SELECT CONVERT(VARCHAR(10), WDATE, 120) FROM T", "2024-01-05"},
         {"style 120 minutes", "SELECT CONVERT(VARCHAR(16), WDATE, 120) FROM T", "2024-01-05 09:07"},
         {"style 120 full", "SELECT CONVERT(VARCHAR(19),WDATE,120) FROM T", "2024-01-05 09:07:33"},
+        {"style 120 leaves a number as it is", "SELECT CONVERT(VARCHAR(19), NUM, 120) FROM T", "41"},
         {"substring of style 120", "SELECT SUBSTRING(CONVERT(VARCHAR(16), WDATE, 120), 12,5) FROM T", "09:07"},
         {"date digits", "SELECT REPLACE(CONVERT(VARCHAR(10),WDATE,120),'-','') FROM T", "20240105"},
         {"date between texts",

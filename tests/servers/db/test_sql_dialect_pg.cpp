@@ -16,6 +16,7 @@ private slots:
     void valuesOnPostgres_data();
     void valuesOnPostgres();
     void koreanTimeOnPostgres();
+    void style120DropsFractions();
 
 private:
     QSqlDatabase m_db;
@@ -49,6 +50,18 @@ void TestSqlDialectPg::valuesOnPostgres()
 void TestSqlDialectPg::koreanTimeOnPostgres()
 {
     qx::sql::test::checkKoreanNow(m_db, Dialect::Postgres);
+}
+
+// Timestamps written by other clients may carry fractions of a second; style 120 has none.
+void TestSqlDialectPg::style120DropsFractions()
+{
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec("CREATE TEMP TABLE STAMPS (AT_TIME TIMESTAMP)"));
+    QVERIFY(query.exec("INSERT INTO STAMPS VALUES ('2024-01-05 09:07:33.75')"));
+    const auto t = qx::sql::translate("SELECT CONVERT(VARCHAR(19), AT_TIME, 120) FROM STAMPS", Dialect::Postgres);
+    QVERIFY2(query.exec(QString::fromStdString(t.sql)), qPrintable(query.lastError().text()));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("2024-01-05 09:07:33"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlDialectPg)
