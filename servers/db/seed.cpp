@@ -468,7 +468,9 @@ private:
     {
         int riderNo = 0;
         for (const Rider &r : kRiders) {
-            const Store &near = kStores[riderNo % std::size(kStores)];
+            // Riders wait near one of their own agency's stores.
+            const auto stores = storesOf(QString::fromUtf8(r.agency));
+            const Store &near = *stores[riderNo % stores.size()];
             const Point p{near.point.lat + 0.0013 * (riderNo % 3), near.point.lng - 0.0011 * (riderNo % 2)};
             insertRow(m_db, "C_DRIVER", {
                 {"D_ID", QString::fromUtf8(r.id)}, {"D_PWD", QStringLiteral("1234")},
@@ -485,6 +487,15 @@ private:
             seedAttendance(r, riderNo);
             ++riderNo;
         }
+    }
+
+    static std::vector<const Store *> storesOf(const QString &agency)
+    {
+        std::vector<const Store *> out;
+        for (const Store &s : kStores)
+            if (QString::fromUtf8(s.agency) == agency)
+                out.push_back(&s);
+        return out;
     }
 
     void attendance(const Rider &r, const QDateTime &at, const char *type)

@@ -4,6 +4,7 @@
 // PostgreSQL cluster named by QX_PG_CONNINFO (dropped again at the end), so
 // that test executables can share one cluster in parallel.
 #include "servers/db/central_db.h"
+#include "servers/db/schema.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

@@ -1,0 +1,109 @@
+// The qx_db command as the demo script and the operators call it.
+#include "db_test_support.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace qx::db;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+} // namespace
+
+class TestQxDbTool : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestDatabase> m_db;
+
+    ToolRun tool(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QX_DB_TOOL), args);
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitCode(), QString::fromUtf8(p.readAll())};
+    }
+
+    QStringList target() const
+    {
+        if (m_db->backend() == Backend::Postgres)
+            return {QStringLiteral("--pg"), m_db->config().pgConnInfo};
+        return {QStringLiteral("--sqlite"), m_db->config().sqlitePath};
+    }
+
+    ToolRun command(const QString &name) { return tool(QStringList{name} + target()); }
+
+private slots:
+    void init()
+    {
+        QX_OPEN_TEST_DB(db, false);
+        m_db = std::move(db);
+    }
+
+    void cleanup() { m_db.reset(); }
+
+    void wrongArgumentsShowUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"drop", "--sqlite", "x.db"};
+        QTest::newRow("unknown backend") << QStringList{"create", "--mysql", "x"};
+        QTest::newRow("missing target") << QStringList{"seed", "--sqlite"};
+    }
+
+    void wrongArgumentsShowUsage()
+    {
+        QFETCH(QStringList, args);
+        const ToolRun r = tool(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.output.contains(QLatin1String("usage:")), qPrintable(r.output));
+    }
+
+    void demoDatabaseFromScratch()
+    {
+        QCOMPARE(command(QStringLiteral("create")).exitCode, 0);
+        QCOMPARE(command(QStringLiteral("create")).exitCode, 0); // over an existing schema
+
+        ToolRun r = command(QStringLiteral("seed"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+
+        // The demo logins work with the password "1234".
+        auto central = m_db->openCentral();
+        QVERIFY(central);
+        const QueryResult store = central->run(QStringLiteral(
+            "SELECT A.COMNAME, C.COMNAME FROM C_COMPANY A, C_ENTERPRISE C WHERE A.UID > 0 AND C.COMID = A.CATE "
+            "AND A.COMID='demo01' AND A.PASSWD='1234' AND A.CSTATE='0403'"));
+        QCOMPARE(store.rows.size(), 1);
+        const QueryResult agency = central->run(QStringLiteral(
+            "SELECT COMNAME FROM C_ENTERPRISE A WHERE UID > 0 AND COMID='admin01' AND PASSWD='1234' "
+            "AND CTYPE='3' AND CSTATE='0403'"));
+        QCOMPARE(agency.rows.size(), 1);
+
+        r = command(QStringLiteral("seed"));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.contains(QLatin1String("already")), qPrintable(r.output));
+
+        // Seeding moved the past days already; nothing is left to archive.
+        r = command(QStringLiteral("archive"));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(QLatin1String("archived 0 orders")), qPrintable(r.output));
+    }
+
+    void unreachableDatabaseFails()
+    {
+        const ToolRun r = tool({QStringLiteral("create"), QStringLiteral("--sqlite"),
+                                QStringLiteral("/nonexistent-folder/x/central.db")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.output.contains(QLatin1String("open")), qPrintable(r.output));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQxDbTool)
+#include "test_qx_db_tool.moc"
