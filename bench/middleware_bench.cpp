@@ -13,6 +13,7 @@
 #include "servers/db/korean_time.h"
 #include "servers/db/schema.h"
 #include "servers/db/seed.h"
+#include "servers/middleware/answer.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "tests/servers/middleware/request_templates.h"
@@ -551,6 +552,29 @@ double directPerSecond(const db::DbConfig &config, const QStringList &stores, in
     return count / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The board query directly on CentralDb, and the answer pages built from
+// its rows, to split a board load into database and answer time.
+void printBoardBreakdown(const db::DbConfig &config, const QString &sql, int count)
+{
+    QString error;
+    auto central = db::CentralDb::open(config, &error);
+    if (!central)
+        qFatal("cannot open the database directly: %s", qPrintable(error));
+    std::vector<qint64> query;
+    std::vector<qint64> answer;
+    qsizetype pages = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 start = nowNs();
+        const db::QueryResult result = central->run(sql);
+        const qint64 ran = nowNs();
+        pages = mw::buildAnswerPages(KEY_SELECT, mw::RequestMode::SelectPages, result, 500).size();
+        answer.push_back(nowNs() - ran);
+        query.push_back(ran - start);
+    }
+    std::printf("(b) board directly on CentralDb: p50 %.0f us; building its %lld answer pages: p50 %.0f us\n",
+                percentile(query, 0.5) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000);
+}
+
 void printLatency(const char *what, const std::vector<qint64> &ns)
 {
     std::printf("%s: %zu answers, p50 %.0f us, p99 %.0f us, max %.0f us\n", what, ns.size(), percentile(ns, 0.50) / 1000,
@@ -616,6 +640,8 @@ int main(int argc, char **argv)
         std::printf("    %d requests skipped: their connection was still busy\n", skipped);
 
     // (b) board loads
+    const QString board = boardSql(kBenchStore, database.dayStart(), database.dayEnd());
+    printBoardBreakdown(database.config(), board, 20);
     client.open(port, 1);
     printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 100));
     client.open(port, 300);
@@ -624,8 +650,11 @@ int main(int argc, char **argv)
     std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
     printLatency("per board", stormLatencies);
 
-    // (c) idle connections and a restart
+    // (c) idle connections on a fresh server, then a restart
     client.closeAll();
+    server.stop();
+    if (!server.start(port))
+        qFatal("the server did not restart");
     const long rssBefore = server.rssKb();
     const int idleFailures = client.open(port, 5000);
     const bool idleAnswered = pingAll(client, requests);

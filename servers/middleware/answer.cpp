@@ -25,6 +25,11 @@ public:
     explicit ByteArrayWriter(QByteArray &out) : m_out(out) {}
     void write(const void *data, size_t size) override
     {
+        // QByteArray::append grows to the exact size; pages arrive in many
+        // small pieces, so grow geometrically instead.
+        const qsizetype needed = m_out.size() + qsizetype(size);
+        if (needed > m_out.capacity())
+            m_out.reserve(qMax(needed, 2 * m_out.capacity()));
         m_out.append(static_cast<const char *>(data), qsizetype(size));
     }
 

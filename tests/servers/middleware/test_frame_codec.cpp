@@ -71,6 +71,8 @@ void TestFrameCodec::decodesInput_data()
     QTest::newRow("invalid UTF-8") << badUtf8 << Status::Invalid << FrameError::InvalidUtf8 << badUtf8.size() << QByteArray("a\xff" "b");
     const QByteArray overlong = frameOf("0000", "000002", "\xc0\xaf");
     QTest::newRow("overlong UTF-8") << overlong << Status::Invalid << FrameError::InvalidUtf8 << overlong.size() << QByteArray("\xc0\xaf");
+    const QByteArray surrogate = frameOf("0000", "000003", "\xed\xa0\x80");
+    QTest::newRow("UTF-8 encoded surrogate") << surrogate << Status::Invalid << FrameError::InvalidUtf8 << surrogate.size() << QByteArray("\xed\xa0\x80");
     const QByteArray truncated = frameOf("0000", "000002", "\xea\xb0");
     QTest::newRow("truncated UTF-8") << truncated << Status::Invalid << FrameError::InvalidUtf8 << truncated.size() << QByteArray("\xea\xb0");
 }
