@@ -13,7 +13,7 @@ constexpr int kFullDateTimeLength = 19; // "yyyy-mm-dd hh:mm:ss"
 
 bool isNumberLiteral(NodeSpan items)
 {
-    return items.size() == 1 && items[0].kind == Node::Kind::Leaf && items[0].token.kind == TokenKind::Number
+    return items.size() == 1 && isLeaf(items[0], TokenKind::Number)
         && items[0].token.text.find_first_not_of("0123456789") == std::string::npos;
 }
 
@@ -27,18 +27,12 @@ std::optional<int> smallNumber(NodeSpan items)
 
 std::vector<NodeSpan> splitArguments(const Items &items)
 {
-    std::vector<NodeSpan> arguments;
     if (items.empty())
-        return arguments;
-    const NodeSpan all(items);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= all.size(); ++i) {
-        if (i < all.size() && !(all[i].kind == Node::Kind::Leaf && all[i].token.kind == TokenKind::Comma))
-            continue;
-        if (i == start)
+        return {};
+    auto arguments = splitAtCommas(items);
+    for (const NodeSpan argument : arguments) {
+        if (argument.empty())
             throw TranslateError("empty function argument");
-        arguments.push_back(all.subspan(start, i - start));
-        start = i + 1;
     }
     return arguments;
 }

@@ -36,12 +36,7 @@ std::size_t selectListStart(NodeSpan items, std::size_t select)
 std::map<std::string, NodeSpan> qualifiedOutputNames(NodeSpan list)
 {
     std::map<std::string, std::optional<NodeSpan>> names; // nothing: named otherwise, or more than once
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= list.size(); ++i) {
-        if (i < list.size() && !isLeaf(list[i], TokenKind::Comma))
-            continue;
-        const NodeSpan item = list.subspan(start, i - start);
-        start = i + 1;
+    for (const NodeSpan item : splitAtCommas(list)) {
         if (item.empty() || !isName(item.back()))
             continue;
         const bool qualified = item.size() == 3 && isName(item[0]) && isLeaf(item[1], TokenKind::Dot);

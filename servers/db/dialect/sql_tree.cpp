@@ -152,6 +152,19 @@ bool isWord(const Node &node, std::string_view upperWord)
         && upperAscii(node.token.text) == upperWord;
 }
 
+std::vector<NodeSpan> splitAtCommas(NodeSpan items)
+{
+    std::vector<NodeSpan> runs;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= items.size(); ++i) {
+        if (i == items.size() || isLeaf(items[i], TokenKind::Comma)) {
+            runs.push_back(items.subspan(start, i - start));
+            start = i + 1;
+        }
+    }
+    return runs;
+}
+
 // Locking hints only steer the source server's lock manager; the backends
 // have nothing to match them, and reads there never block on writers anyway.
 bool isTableHintList(const Items &items)
