@@ -1,5 +1,7 @@
 #include "servers/web/address_book.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +113,20 @@ AddressQuery AddressBook::select(const QString &condition, const QStringList &va
     return out;
 }
 
+namespace {
+
+// "테헤란로 12" before "테헤란로 110": numbers inside the texts compare as numbers.
+void sortForReading(QList<Address> &addresses)
+{
+    QCollator collator(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    collator.setNumericMode(true);
+    std::stable_sort(addresses.begin(), addresses.end(), [&](const Address &a, const Address &b) {
+        return collator.compare(a.bestAddress(), b.bestAddress()) < 0;
+    });
+}
+
+} // namespace
+
 AddressQuery AddressBook::search(const QString &text, int limit) const
 {
     const QStringList terms = searchTerms(text);
@@ -126,7 +142,9 @@ AddressQuery AddressBook::search(const QString &text, int limit) const
         }
         conditions << QLatin1Char('(') + anyPart.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    return select(conditions.join(QStringLiteral(" AND ")), values, limit);
+    AddressQuery found = select(conditions.join(QStringLiteral(" AND ")), values, limit);
+    sortForReading(found.addresses);
+    return found;
 }
 
 AddressQuery AddressBook::near(const GeoPoint &centre, double radiusMetres, int limit) const

@@ -256,6 +256,18 @@ private slots:
         QVERIFY(!answer.body.contains(QStringLiteral("테헤란로")));
     }
 
+    void searchListsBuildingNumbersInOrder()
+    {
+        exec(QStringLiteral("INSERT INTO ZIPCODE (ZIPNO, ADDR02, ADDR02_NM, ADDR04, ADDR09, ADDR11, ADDR12, ADDR13, GPS) "
+                            "VALUES ('03001', 'SEOUL', N'서울특별시', N'종로구', N'시험동', N'시험로', '9', '77-1', "
+                            "'37.5801000,126.9701000')"));
+        const QString body = web->get("/pos/daumzipcode.php?q=" + encoded(QStringLiteral("시험로"))).body;
+        const qsizetype nine = body.indexOf(QStringLiteral(">서울특별시 종로구 시험로 9<"));
+        const qsizetype twelve = body.indexOf(QStringLiteral(">서울특별시 종로구 시험로 12<"));
+        QVERIFY(nine >= 0 && twelve >= 0);
+        QVERIFY(nine < twelve);
+    }
+
     void mapOffersTheAddressesAround()
     {
         const auto answer = web->get("/map/map_app.html?gps=37.5801,126.9701");
