@@ -66,7 +66,7 @@ public:
     // func_login. True when the window should close with OK. A failed
     // connect shows "서버접속에 실패했습니다." (code "ZEMKI").
     bool logIn(const QString &id, const QString &password);
-    // The full OK of the store window (steps 1-4).
+    // The whole OK of the store window (steps 1-4).
     bool storeOk(const QString &id, const QString &password);
 
     // Exit (or any other way of leaving the window without a login): the

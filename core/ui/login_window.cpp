@@ -110,19 +110,18 @@ void Tfrm_login::showEvent(QShowEvent *event)
     edtID->setFocus();
 }
 
-bool Tfrm_login::fieldsFilled(const QString &id, const QString &password) const
-{
-    if (m_controller.program() == Program::Store)
-        return m_controller.storeFieldsFilled(id, password);
-    return CheckRequired(edtID, QStringLiteral("사용자번호")) && CheckRequired(edtPW, QStringLiteral("비밀번호"));
-}
-
 void Tfrm_login::btnOKClick()
 {
     const QString id = edtID->text();
     const QString password = edtPW->text();
+    if (m_controller.program() == Program::Store) {
+        if (m_controller.storeOk(id, password))
+            accept();
+        return;
+    }
     m_controller.rememberTyped(id, password);
-    if (!fieldsFilled(id, password))
+    // The agency words its checks with the shared required-field check.
+    if (!CheckRequired(edtID, QStringLiteral("사용자번호")) || !CheckRequired(edtPW, QStringLiteral("비밀번호")))
         return;
     if (m_controller.logIn(id, password))
         accept();

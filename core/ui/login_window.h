@@ -33,7 +33,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool fieldsFilled(const QString &id, const QString &password) const;
     void openCompanyPage() const;
 
     LoginController &m_controller;
@@ -46,6 +45,12 @@ private:
     QPushButton *btnExit;
 };
 
+// A main window's start-up, in short:
+//   presetLoginFromArgument(first argument);             // "id,pw"
+//   LoginController login(Program::Store, {loadOperatingState, {}});
+//   if (!loginAtStartup(login, this)) end the program;
+//   300 ms later: runStartupLoad(Program::Store, {{}, proc_DelayChk}, this);
+//
 // The main window's start-up login with the real login window: func_Login
 // of the controller, showing Tfrm_login modally when needed. True when the
 // program may go on; on false the caller ends the program.

@@ -104,8 +104,8 @@ private slots:
     void storeLoginGates_data();
     void storeLoginGates();
     void storeLoginWithoutAnswerKeepsTheSessionAndRefuses();
-    void storeWindowChecksFieldsAfterRemembering_data();
-    void storeWindowChecksFieldsAfterRemembering();
+    void storeEmptyFields_data();
+    void storeEmptyFields();
 
     void agencyLoginFillsTheSessionAndAgencyList();
     void agencyAdministratorHasNoAgency();
@@ -314,7 +314,7 @@ void TestLogin::storeLoginWithoutAnswerKeepsTheSessionAndRefuses()
     qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
 }
 
-void TestLogin::storeWindowChecksFieldsAfterRemembering_data()
+void TestLogin::storeEmptyFields_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("password");
@@ -323,22 +323,17 @@ void TestLogin::storeWindowChecksFieldsAfterRemembering_data()
     QTest::newRow("empty password") << "store1" << " " << "비밀번호를 입력하세요";
 }
 
-void TestLogin::storeWindowChecksFieldsAfterRemembering()
+void TestLogin::storeEmptyFields()
 {
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::IniFile settings(m_home.filePath("remember.ini"));
-    qx::LoginController controller(Program::Store, {}, settings);
+    qx::LoginController controller(Program::Store);
 
-    QVERIFY(!controller.storeOk(id, password));
+    QVERIFY(!controller.storeFieldsFilled(id, password));
 
     QCOMPARE(texts(m_boxes.shown), QStringList{message});
     QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
-    QCOMPARE(controller.rememberedId(), id);
-    QCOMPARE(controller.rememberedPassword(), password);
-    QVERIFY(GT_USERIF.ID.isEmpty());
-    QVERIFY(!qx::dm->Sessioned());
 }
 
 void TestLogin::agencyLoginFillsTheSessionAndAgencyList()

@@ -40,8 +40,8 @@ private slots:
     void showsRememberedValues();
     void enterMovesToPasswordThenLogsIn();
     void wrongPasswordKeepsTheWindowOpen();
-    void agencyRequiredFields_data();
-    void agencyRequiredFields();
+    void requiredFields_data();
+    void requiredFields();
     void escapeMeansExit();
     void startupLoginRunsTheWindowUntilItCloses_data();
     void startupLoginRunsTheWindowUntilItCloses();
@@ -174,21 +174,25 @@ void TestLoginWindow::wrongPasswordKeepsTheWindowOpen()
     QCOMPARE(qx::GS_ADM_ID, "AG001");
 }
 
-void TestLoginWindow::agencyRequiredFields_data()
+void TestLoginWindow::requiredFields_data()
 {
+    QTest::addColumn<bool>("store");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty ID") << " " << "1234" << "사용자번호 는(은)필수 입력항목입니다";
-    QTest::newRow("empty password") << "AG001" << "" << "비밀번호 는(은)필수 입력항목입니다";
+    QTest::newRow("store, empty ID") << true << " " << "pw1" << "아이디를 입력하세요";
+    QTest::newRow("store, empty password") << true << "store1" << "  " << "비밀번호를 입력하세요";
+    QTest::newRow("agency, empty ID") << false << " " << "1234" << "사용자번호 는(은)필수 입력항목입니다";
+    QTest::newRow("agency, empty password") << false << "AG001" << "" << "비밀번호 는(은)필수 입력항목입니다";
 }
 
-void TestLoginWindow::agencyRequiredFields()
+void TestLoginWindow::requiredFields()
 {
+    QFETCH(bool, store);
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::LoginController controller(Program::Agency, {}, *m_settings);
+    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings);
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText(id);
@@ -203,6 +207,8 @@ void TestLoginWindow::agencyRequiredFields()
     QVERIFY(!qx::dm->Sessioned());
     // The typed values were remembered before the check.
     QCOMPARE(controller.rememberedId(), id);
+    QCOMPARE(controller.rememberedPassword(), password);
+    QVERIFY(GT_USERIF.ID.isEmpty());
 }
 
 void TestLoginWindow::escapeMeansExit()
