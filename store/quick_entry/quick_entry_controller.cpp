@@ -365,15 +365,15 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.storeId = GT_USERIF.StoreID;
     order.storeAddr = GT_USERIF.StoreAddress;
     order.storePosition = GT_USERIF.StorePosition;
-    order.startCustom = En_Coding(GT_USERIF.StoreName);
+    order.startCustom = GT_USERIF.StoreName;
     order.startCustomAddr = GT_USERIF.StoreAddress;
     order.startCustomPosition = GT_USERIF.StorePosition;
-    order.arriveCustom = En_Coding(m_fields.addr1);
-    order.arriveCustomAddr = En_Coding(m_fields.addr1);
-    order.arriveCustomAddr2 = En_Coding(m_fields.addr3);
+    order.arriveCustom = m_fields.addr1;
+    order.arriveCustomAddr = m_fields.addr1;
+    order.arriveCustomAddr2 = m_fields.addr3;
     order.arriveCustomPosition = m_fields.mapX + QLatin1Char(',') + m_fields.mapY;
-    order.emTel = En_Coding(m_fields.phone);
-    order.deliveryMemo = En_Coding(m_fields.memo);
+    order.emTel = m_fields.phone;
+    order.deliveryMemo = m_fields.memo;
     order.productFee = m_fields.goodsPrice;
     order.deliveryFee = fee;
     order.orderBuyType = int(buyType);
@@ -384,7 +384,10 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.storeCard = GT_USERSET.StoreCard;
     order.orderLength = m_fields.distance;
 
-    if (!executeStatement(od::storeInsertStatement(order), KEY_STORE_ORDER))
+    // The middleware undoes XML escaping inside the query, so the typed texts
+    // are escaped after SQL quoting: escaped before it, a typed apostrophe
+    // (or "&apos;") would come back unquoted and end its literal.
+    if (!executeStatement(En_Coding(od::storeInsertStatement(order)), KEY_STORE_ORDER))
         return SendOutcome::Failed;
     GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
     clearFields();

@@ -42,6 +42,12 @@ class TestQuickEntryPanel : public QObject {
     }
     QLineEdit *edit(const QString &name) { return find<QLineEdit>(name); }
     QPushButton *button(const QString &name) { return find<QPushButton>(name); }
+    // Hangul has no key of its own in QTest: the text rides on one key press,
+    // as an input method delivers it.
+    static void typeText(QWidget *widget, const QString &text)
+    {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
+    }
 
 private slots:
     void init()
@@ -67,7 +73,8 @@ private slots:
         panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());
         panel->resize(460, 900);
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
         fixture->boxes.shown.clear();
     }
     void cleanup()
@@ -98,10 +105,10 @@ private slots:
         // Enter walks the fields: address, detail address.
         QTest::keyClick(edit(QStringLiteral("cxEdt_Addr1")), Qt::Key_Return);
         QVERIFY(edit(QStringLiteral("cxEdt_Addr3"))->hasFocus());
-        QTest::keyClicks(edit(QStringLiteral("cxEdt_Addr3")), QStringLiteral("2층"));
+        typeText(edit(QStringLiteral("cxEdt_Addr3")), QStringLiteral("2층"));
         QTest::keyClicks(edit(QStringLiteral("cxEdt_Tel")), QStringLiteral("010-9876-5432"));
         QTest::keyClicks(edit(QStringLiteral("cxEdt_Price")), QStringLiteral("23000"));
-        QTest::keyClicks(edit(QStringLiteral("cxEdt_Memo")), QStringLiteral("문 앞"));
+        typeText(edit(QStringLiteral("cxEdt_Memo")), QStringLiteral("문 앞"));
 
         // Options are written as they are clicked.
         QRadioButton *jjim = nullptr;
@@ -111,7 +118,9 @@ private slots:
         QVERIFY(jjim);
         QTest::mouseClick(jjim, Qt::LeftButton);
         QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("GoodType")), QStringLiteral("1"));
-        QTest::mouseClick(find<QCheckBox>(QStringLiteral("chkStockUse")), Qt::LeftButton);
+        auto *stock = find<QCheckBox>(QStringLiteral("chkStockUse"));
+        // On the box itself: the row is wider than box and caption.
+        QTest::mouseClick(stock, Qt::LeftButton, {}, QPoint(6, stock->height() / 2));
         QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("StockUse")), QStringLiteral("1"));
 
         // A set phrase in front of the detail address.

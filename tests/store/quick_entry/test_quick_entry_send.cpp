@@ -110,7 +110,7 @@ private slots:
     void insertedOrderCarriesTheEntry()
     {
         entry->DeliveryRequest(Request);
-        entry->setMemo(QStringLiteral("벨 누르지 마세요 'x'"));
+        entry->setMemo(QStringLiteral("벨 누르지 마세요 'x' &apos;); --"));
         entry->setGoodType(2);
         entry->setStockUse(true);
         entry->setQookStatus(true);
@@ -140,14 +140,14 @@ private slots:
         QCOMPARE(o["START_CUSTOM_POSITION"], QStringLiteral("37.5,127.03"));
         QCOMPARE(o["ARRIVE_CUSTOM"], QStringLiteral("서울특별시 강남구 테헤란로 152"));
         QCOMPARE(o["ARRIVE_CUSTOM_ADDR"], QStringLiteral("서울특별시 강남구 테헤란로 152"));
-        // Typed texts travel escaped for XML.
-        QCOMPARE(o["ARRIVE_CUSTOM_ADDR2"], QStringLiteral("5층 &lt;A&amp;B&gt;"));
+        // Typed texts arrive as typed, XML characters and apostrophes included.
+        QCOMPARE(o["ARRIVE_CUSTOM_ADDR2"], QStringLiteral("5층 <A&B>"));
         QCOMPARE(o["ARRIVE_CUSTOM_POSITION"], QStringLiteral("37.5006,127.0364"));
         QCOMPARE(o["ARRIVE_CUSTOM_DETAIL_INFO"], QString());
         QCOMPARE(o["EM_TEL"], QStringLiteral("010-1234-5678"));
         QCOMPARE(o["RESERVATION_DATE"], QString());
         QCOMPARE(o["RESERVATION_TIME"], QString());
-        QCOMPARE(o["DELIVERY_MEMO"], QStringLiteral("벨 누르지 마세요 &apos;x&apos;"));
+        QCOMPARE(o["DELIVERY_MEMO"], QStringLiteral("벨 누르지 마세요 'x' &apos;); --"));
         QCOMPARE(o["ORDER_SECTION"], QStringLiteral("0"));
         QCOMPARE(o["PRODUCT_FEE"].toDouble(), 15000.0);
         QCOMPARE(o["DELIVERY_FEE"].toDouble(), 3500.0 + 1000.0);
