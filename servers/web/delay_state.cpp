@@ -22,7 +22,7 @@ std::optional<Reply> refusal(const PartyLookup &agency)
     case LookupStatus::Missing: return Reply::text(404, QStringLiteral("등록되지 않은 대리점입니다."));
     case LookupStatus::Failed: break;
     }
-    return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + agency.error);
+    return Reply::databaseError(agency.error);
 }
 
 } // namespace
@@ -57,7 +57,7 @@ Reply storeDelayState(WebDb &db, const Params &form)
             failure = r;
     });
     if (!failure.errorCode.isEmpty())
-        return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + failure.errorMessage);
+        return Reply::databaseError(failure.errorMessage);
     return Reply::text(200, QStringLiteral("OK"));
 }
 
@@ -69,7 +69,7 @@ Reply delayStateOf(WebDb &db, const QString &agencyId)
     const db::QueryResult r =
         db.run(QStringLiteral("SELECT DELAY_TYPE FROM WEB_DELAY_STATE WHERE AGENCY_ID = '%s'"), {agency.party.id});
     if (!r.ok)
-        return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + r.errorMessage);
+        return Reply::databaseError(r.errorMessage);
     const QString state = r.rows.isEmpty() ? kSmooth : r.rows.first().value(0);
     return {200, QByteArrayLiteral("text/html; charset=utf-8"), state.toUtf8()};
 }

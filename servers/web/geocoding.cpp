@@ -67,7 +67,7 @@ Reply geocodeAddress(const AddressBook &book, const QString &apiKey, const Param
         return Reply::text(400, QStringLiteral("output은 xml만 지원합니다."));
     const AddressQuery found = book.geocode(query.value(QStringLiteral("q")));
     if (!found.ok)
-        return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + found.error);
+        return Reply::databaseError(found.error);
     return Reply::xml(200, channel(found.addresses));
 }
 

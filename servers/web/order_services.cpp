@@ -79,11 +79,6 @@ int acceptStateOf(const QString &onlineAccept)
     return ok ? value : 2;
 }
 
-Reply databaseFailure(const db::QueryResult &r)
-{
-    return Reply::text(500, QStringLiteral("데이터베이스 오류: ") + r.errorMessage);
-}
-
 Reply apply(WebDb &db, const Move &move, const Params &form)
 {
     if (form.value(QStringLiteral("mode")) != QLatin1String(move.mode))
@@ -101,7 +96,7 @@ Reply apply(WebDb &db, const Move &move, const Params &form)
                        "LEFT OUTER JOIN C_ENTERPRISE E ON A.AGENCY_ID = E.COMID WHERE A.UID = %s"),
         {uidText});
     if (!read.ok)
-        return databaseFailure(read);
+        return Reply::databaseError(read.errorMessage);
     if (read.rows.isEmpty())
         return Reply::text(404, QStringLiteral("오더가 없습니다: ") + uidText);
     const OrderFacts order{read.rows.first().value(0).toInt(), acceptStateOf(read.rows.first().value(1))};
@@ -117,7 +112,7 @@ Reply apply(WebDb &db, const Move &move, const Params &form)
             + QStringLiteral(" WHERE UID = %s AND ORDER_STATE = %s"),
         {QString::number(*target), uidText, QString::number(order.state)});
     if (!update.ok)
-        return databaseFailure(update);
+        return Reply::databaseError(update.errorMessage);
     if (update.rowsAffected < 1)
         return Reply::text(409, QStringLiteral("상태가 변경되었습니다. 데이터를 먼저 확인하세요."));
     return Reply::text(200, QStringLiteral("OK"));

@@ -17,4 +17,9 @@ Reply Reply::xml(int status, const QByteArray &xml)
     return {status, QByteArrayLiteral("text/xml; charset=utf-8"), xml};
 }
 
+Reply Reply::databaseError(const QString &message)
+{
+    return text(500, QStringLiteral("데이터베이스 오류: ") + message);
+}
+
 } // namespace qx::web

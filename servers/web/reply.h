@@ -18,6 +18,8 @@ struct Reply {
     static Reply text(int status, const QString &text);
     static Reply html(int status, const QString &html);
     static Reply xml(int status, const QByteArray &xml);
+    // 500 with the database's message: never the answer to bad parameters.
+    static Reply databaseError(const QString &message);
 };
 
 } // namespace qx::web

@@ -10,6 +10,18 @@
 
 namespace qx::web {
 
+namespace {
+
+db::QueryResult refusedStatement(const QString &statementTemplate)
+{
+    db::QueryResult refused;
+    refused.errorCode = QString::fromLatin1(db::kErrorTranslation);
+    refused.errorMessage = QStringLiteral("a value does not fit its place in: ") + statementTemplate;
+    return refused;
+}
+
+} // namespace
+
 struct WebDb::Impl {
     db::Backend backend = db::Backend::Sqlite;
     std::thread thread;
@@ -110,13 +122,4 @@ db::QueryResult WebDb::run(const QString &statementTemplate, const QStringList &
         return refusedStatement(statementTemplate);
     return run(*statement);
 }
-
-db::QueryResult refusedStatement(const QString &statementTemplate)
-{
-    db::QueryResult refused;
-    refused.errorCode = QString::fromLatin1(db::kErrorTranslation);
-    refused.errorMessage = QStringLiteral("a value does not fit its place in: ") + statementTemplate;
-    return refused;
-}
-
 } // namespace qx::web

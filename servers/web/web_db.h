@@ -35,7 +35,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Placeholder text of a failed fill, for messages.
-db::QueryResult refusedStatement(const QString &statementTemplate);
-
 } // namespace qx::web

@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <cstdio>
 #include <httplib.h>
 #include <thread>
