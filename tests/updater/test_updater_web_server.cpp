@@ -1,0 +1,84 @@
+// The update run against the real management web server and its update
+// folder: the manifest it builds, its files, digests and HEAD lengths.
+#include "updater_rig.h"
+
+#include "live_web_server.h"
+#include "servers/web/update_area.h"
+#include "updater/executable_names.h"
+#include "updater/update_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qx::updater;
+
+namespace {
+void publish(const QString &folder, const QString &name, const QByteArray &content, const QDateTime &time)
+{
+    QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + name).absolutePath());
+    QFile file(folder + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+} // namespace
+
+class TestUpdaterWebServer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveWebServer> web;
+    const QDateTime published = QDateTime(QDate(2024, 2, 29), QTime(20, 10, 7), Qt::UTC);
+    const QByteArray program = QByteArray(50000, 'P');
+
+private slots:
+    void initTestCase()
+    {
+        QX_START_LIVE_WEB_SERVER(web);
+        const QString folder = web->updateFolder();
+        publish(folder, platformFileName(AgencyProgramFile), program, published);
+        publish(folder, platformFileName(DeliveredUpdaterFile), "new updater", published);
+        publish(folder, QStringLiteral("skin/LIB.DLL"), "component", published);
+        publish(folder, QStringLiteral("lib.dll"), "lower-case component", published);
+    }
+
+    void filesComeUpToDateAndStayThere()
+    {
+        UpdaterRig rig;
+        rig.baseUrl = QStringLiteral("http://127.0.0.1:%1/app/Updater/ADM/").arg(web->port());
+        const QString manifestTime = qx::web::manifestTime(published);
+        const QString installedUpdater = platformFileName(InstalledUpdaterFile);
+        rig.writeFile(installedUpdater, "running updater", QDateTime::fromString(manifestTime, FileTimeFormat));
+
+        UpdaterController &first = rig.controller();
+        first.runUpdate();
+
+        const QString agency = platformFileName(AgencyProgramFile);
+        QCOMPARE(rig.readFile(agency), program);
+        QCOMPARE(rig.fileTime(agency), manifestTime);
+        QVERIFY(QFile::permissions(rig.path(agency)).testFlag(QFileDevice::ExeOwner));
+        QCOMPARE(rig.readFile(QStringLiteral("skin/LIB.DLL")), QByteArray("component"));
+        QCOMPARE(rig.readFile(QStringLiteral("lib.dll")), QByteArray("lower-case component"));
+        QCOMPARE(rig.registrar.registered, QStringList{rig.path(QStringLiteral("skin/LIB.DLL"))});
+        QVERIFY(!QFile::exists(rig.path(platformFileName(DeliveredUpdaterFile))));
+        QVERIFY(rig.view.widths.contains(300));
+        QVERIFY(rig.view.messages.isEmpty());
+        QCOMPARE(rig.view.statuses.last(), QStringLiteral("QX ADM Update..."));
+        QVERIFY2(!rig.logText().contains(QStringLiteral("[Updater.")), qPrintable(rig.logText()));
+
+        // A second run finds every date equal and leaves the files alone.
+        rig.writeFile(agency, "edited here", QDateTime::fromString(manifestTime, FileTimeFormat));
+        UpdaterController &second = rig.controller();
+        second.runUpdate();
+        QCOMPARE(rig.readFile(agency), QByteArray("edited here"));
+        second.tmExecuteTimer();
+        QCOMPARE(rig.starter.started.size(), 1);
+        QCOMPARE(rig.starter.started[0].program, rig.path(agency));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterWebServer)
+#include "test_updater_web_server.moc"
