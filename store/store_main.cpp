@@ -46,7 +46,16 @@ void StoreMain::FormCreate(const QString &programDirectory)
     GS_PRJ_VERSION = version.toString();
     m_status.sp_Version = QStringLiteral("Ver.") + GS_PRJ_VERSION;
     clearStartupLists();
+    // Every request to the middleware starts with an empty message pane.
+    if (dm)
+        dm->OnRequestBegin = [this] { setStatusMessage({}); };
     emit statusChanged();
+}
+
+StoreMain::~StoreMain()
+{
+    if (dm)
+        dm->OnRequestBegin = nullptr;
 }
 
 void StoreMain::FormShow(const QStringList &arguments)

@@ -61,6 +61,7 @@ public:
 
     StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
               QObject *parent = nullptr);
+    ~StoreMain() override;
 
     // Window creation: path globals, settings file, log directory, version,
     // working lists.

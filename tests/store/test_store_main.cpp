@@ -265,6 +265,14 @@ private slots:
         QVERIFY2(apart <= 120, qPrintable(set.toString(Qt::ISODate) + " vs " + before.toString(Qt::ISODate)));
     }
 
+    void requestEmptiesTheMessagePane()
+    {
+        startWithArgument(StoreFixture::Store + ",pw01");
+        main->setStatusMessage(QStringLiteral("로드중[ 1 / 2 ]"));
+        main->func_sysdate();
+        QCOMPARE(main->status().sp_Msg, QString());
+    }
+
     void serverTime()
     {
         startWithArgument(StoreFixture::Store + ",pw01");
