@@ -155,7 +155,7 @@ bool UpdaterController::processEntry(const TUpdateInfos &entry)
         return true;
     m_parts.view.setStatus(QStringLiteral("[%1] Downing...").arg(QFileInfo(entry.full_path).fileName()));
     m_parts.view.showWindow();
-    if (!Download(entry))
+    if (!download(entry))
         return true;
     m_parts.pauser.pause(TimeSetDelayMs);
     if (!setLastWriteTime(entry)) {
@@ -167,7 +167,7 @@ bool UpdaterController::processEntry(const TUpdateInfos &entry)
     return true;
 }
 
-bool UpdaterController::Download(const TUpdateInfos &entry)
+bool UpdaterController::download(const TUpdateInfos &entry)
 {
     const BusyCursor busy(m_parts.view);
     QDir().mkpath(QFileInfo(entry.full_path).absolutePath());

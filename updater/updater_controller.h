@@ -63,7 +63,7 @@ private:
     // False when an error ended the run of the entries.
     bool updateFiles(const QByteArray &manifestXml);
     bool processEntry(const TUpdateInfos &entry);
-    bool Download(const TUpdateInfos &entry);
+    bool download(const TUpdateInfos &entry);
     bool acceptTransfer(const HttpSession::Transfer &transfer, std::optional<qint64> announced, const TUpdateInfos &entry,
                         const QString &workPath);
 
