@@ -7,6 +7,7 @@
 #include "utilities.h"
 
 #include <QFile>
+#include <optional>
 #include <QTextStream>
 #include <pugixml.hpp>
 
@@ -174,6 +175,33 @@ QString GTx_Execute(const QString &sql, const QString &clientKey)
     return pages.isEmpty() ? QString() : pages.first();
 }
 
+namespace {
+
+QString errorTextOf(const pugi::xml_document &doc)
+{
+    const QString code = attributeAt(doc, "/zemk/Service/Error", "Code");
+    if (code == QLatin1String("0000"))
+        return code;
+    return code + QStringLiteral(" : ") + attributeAt(doc, "/zemk/Service/Error", "Message");
+}
+
+QStringList recordsOf(const pugi::xml_document &doc)
+{
+    QStringList records;
+    for (const pugi::xpath_node &node : doc.select_nodes("/zemk/Service/Data/Result"))
+        records << QString::fromUtf8(node.node().attribute("Value").value());
+    return records;
+}
+
+std::optional<int> countOf(const pugi::xml_document &doc)
+{
+    bool ok = false;
+    const int value = attributeAt(doc, "/zemk/Service/Data", "Count").toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
 QString GetXmlErrorCode(const QString &page)
 {
     pugi::xml_document doc;
@@ -181,10 +209,7 @@ QString GetXmlErrorCode(const QString &page)
         Log(QStringLiteral("GetXmlErrorCode loadXML Error"));
         return {};
     }
-    const QString code = attributeAt(doc, "/zemk/Service/Error", "Code");
-    if (code == QLatin1String("0000"))
-        return code;
-    return code + QStringLiteral(" : ") + attributeAt(doc, "/zemk/Service/Error", "Message");
+    return errorTextOf(doc);
 }
 
 QString GetXmlClientKey(const QString &page)
@@ -204,25 +229,32 @@ int GetXmlRecordCount(const QString &page)
         Log(QStringLiteral("GetXmlRecordCount loadXML Error"));
         return 0;
     }
-    const QString count = attributeAt(doc, "/zemk/Service/Data", "Count");
-    bool ok = false;
-    const int value = count.toInt(&ok);
-    if (!ok) {
-        Log(QStringLiteral("GetXmlRecordCount Err : '%1' is not a valid integer value").arg(count));
+    const std::optional<int> count = countOf(doc);
+    if (!count) {
+        Log(QStringLiteral("GetXmlRecordCount Err : '%1' is not a valid integer value")
+                .arg(attributeAt(doc, "/zemk/Service/Data", "Count")));
         return 0;
     }
-    return value;
+    return *count;
 }
 
 QStringList GetXmlRecords(const QString &page)
 {
     pugi::xml_document doc;
-    QStringList records;
+    return parse(doc, page) ? recordsOf(doc) : QStringList();
+}
+
+AnswerPage readAnswerPage(const QString &page)
+{
+    pugi::xml_document doc;
+    AnswerPage answer;
     if (!parse(doc, page))
-        return records;
-    for (const pugi::xpath_node &node : doc.select_nodes("/zemk/Service/Data/Result"))
-        records << QString::fromUtf8(node.node().attribute("Value").value());
-    return records;
+        return answer;
+    answer.error = errorTextOf(doc);
+    answer.count = countOf(doc).value_or(0);
+    if (answer.count > 0)
+        answer.records = recordsOf(doc);
+    return answer;
 }
 
 AnswerRecords readAnswer(const QStringList &pages)
@@ -231,20 +263,19 @@ AnswerRecords readAnswer(const QStringList &pages)
     if (pages.isEmpty() || pages.first().trimmed().isEmpty())
         return answer;
     for (const QString &page : pages) {
-        const QString error = GetXmlErrorCode(page);
-        if (error.isEmpty()) {
+        const AnswerPage read = readAnswerPage(page);
+        if (!read.isXml()) {
+            Log(QStringLiteral("GetXmlErrorCode loadXML Error"));
             answer.status = AnswerRecords::NotXml;
             return answer;
         }
-        if (error != QLatin1String("0000")) {
+        if (!read.succeeded()) {
             answer.status = AnswerRecords::ServerError;
-            answer.error = error;
-            GMessagebox(error, QStringLiteral("ZEMKE"));
+            answer.error = read.error;
+            GMessagebox(read.error, QStringLiteral("ZEMKE"));
             return answer;
         }
-        if (GetXmlRecordCount(page) <= 0)
-            continue;
-        for (const QString &record : GetXmlRecords(page))
+        for (const QString &record : read.records)
             answer.records << GetTextSeperation(RecordSeparator, record);
     }
     answer.status = AnswerRecords::Ok;

@@ -42,6 +42,17 @@ QString GetXmlClientKey(const QString &page);
 int GetXmlRecordCount(const QString &page);
 QStringList GetXmlRecords(const QString &page);
 
+// One answer page parsed once: the error text as GetXmlErrorCode gives it
+// (empty when the page is not XML), the record count and the records.
+struct AnswerPage {
+    QString error;
+    int count = 0;
+    QStringList records;
+    bool isXml() const { return !error.isEmpty(); }
+    bool succeeded() const { return error == QLatin1String("0000"); }
+};
+AnswerPage readAnswerPage(const QString &page);
+
 // The common reading of an answer: no answer, an unreadable page, a server
 // error (already shown in a "ZEMKE" box) or the records split into fields.
 struct AnswerRecords {

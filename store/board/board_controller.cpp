@@ -200,20 +200,20 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     for (int i = 0; i < gsl_OldData.size(); ++i) {
         const QString &page = gsl_OldData[i];
         setMessage(QStringLiteral("로드중[ %1 / %2 ]").arg(i + 1).arg(pageCountOf(page)));
-        const QString error = GetXmlErrorCode(page);
-        if (error.isEmpty()) {
+        const AnswerPage answer = readAnswerPage(page);
+        if (!answer.isXml()) {
             QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
             if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 dump.write(page.toUtf8());
             Log(QStringLiteral("XML PARSING ERROR"));
             break;
         }
-        if (error != QLatin1String("0000")) {
-            GMessagebox(error, QStringLiteral("ZEMKE"));
+        if (!answer.succeeded()) {
+            GMessagebox(answer.error, QStringLiteral("ZEMKE"));
             break;
         }
         const QDateTime arrivedAt = clock().now();
-        for (const QString &record : GetXmlRecords(page))
+        for (const QString &record : answer.records)
             addRecord(GetTextSeperation(RecordSeparator, record), arrivedAt, timerDriven);
     }
     std::sort(m_rows.begin(), m_rows.end(),

@@ -20,6 +20,17 @@ QString withoutDashes(QString text)
     return text.remove(QLatin1Char('-'));
 }
 
+// "yyyy-mm-dd hh:nn" read by position: the board reads thousands per load.
+QDateTime minuteOf(const QString &text)
+{
+    if (text.size() < 16 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') || text[13] != QLatin1Char(':'))
+        return {};
+    const auto number = [&](int at, int length) { return QStringView(text).mid(at, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
 bool isDispatched(int state)
 {
     return state == od::StateAssigned || state == od::StateDispatched;
@@ -79,7 +90,7 @@ int elapsedMinutes(int state, const QString &acceptedAt, const QDateTime &arrive
 {
     if (state == od::StateFinished || state == od::StateCancelled)
         return 0;
-    QDateTime accepted = QDateTime::fromString(acceptedAt.left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
+    QDateTime accepted = minuteOf(acceptedAt);
     if (!accepted.isValid())
         accepted = arrivedAt;
     return int(accepted.secsTo(arrivedAt) / 60) + 1;
@@ -127,8 +138,10 @@ BoardRow buildRow(const QStringList &record, const QDateTime &arrivedAt)
     row.stateName = od::storeStateName(row.state);
     row.elapsed = elapsedMinutes(row.state, field(record, F_WDATE), arrivedAt);
     row.elapsedLabel = elapsedText(row.elapsed);
-    const QDateTime accepted = QDateTime::fromString(field(record, F_WDATE).left(16), QStringLiteral("yyyy-MM-dd hh:mm"));
-    row.requested = accepted.isValid() ? accepted.toString(QStringLiteral("MM/dd\nhh:mm")) : QString();
+    const QDateTime accepted = minuteOf(field(record, F_WDATE));
+    const QString &wdate = field(record, F_WDATE);
+    row.requested = accepted.isValid() ? wdate.mid(5, 2) + QLatin1Char('/') + wdate.mid(8, 2) + QLatin1Char('\n') + wdate.mid(11, 5)
+                                       : QString();
     row.distance = std::round(field(record, F_LENGTH).toDouble() * 100) / 100;
     row.deliveryFee = qint64(field(record, F_DELIVERY_FEE).toDouble());
     row.productFee = qint64(field(record, F_PRODUCT_FEE).toDouble());

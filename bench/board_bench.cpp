@@ -1,0 +1,158 @@
+// The store board over 2,000 orders of one day on the demo database: the
+// time from the change check to the grid drawn, and the cost of a quiet tick.
+// Runs the real middleware in-process on loopback and the board window on
+// the offscreen platform. Usage: board_bench [orders] [reloads] [quiet ticks]
+#include "core/clock.h"
+#include "core/envelopes.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "servers/db/connection.h"
+#include "servers/db/korean_time.h"
+#include "servers/db/schema.h"
+#include "servers/db/seed.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/middleware_server.h"
+#include "servers/middleware/server_log.h"
+#include "store/board/ui/order_board.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool addOrders(const qx::db::DbConfig &config, int count, QString *error)
+{
+    const QString name = qx::db::uniqueConnectionName(QStringLiteral("board_bench"));
+    bool ok = false;
+    {
+        QSqlDatabase db = qx::db::openDatabase(config, name, error);
+        ok = db.isOpen() && qx::db::createSchema(db, config.backend, error)
+            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error);
+        QSqlQuery insert(db);
+        ok = ok && db.transaction()
+            && insert.prepare(QStringLiteral(
+                "INSERT INTO ORDERS (WDATE, STORE_ID, AGENCY_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, "
+                "EM_TEL, DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE, ORDER_BUY_TYPE_REAL, ORDER_SPEED, ORDER_PRODUCT, "
+                "ORDER_LENGTH, RIDER_ID) VALUES (?, 'demo01', 'admin01', ?, ?, '101동 1203호', ?, ?, 15000, ?, 0, ?, '면', 1.7, ?)"));
+        const QDateTime dayStart(qx::db::koreanNow().date(), QTime(0, 0));
+        for (int i = 0; ok && i < count; ++i) {
+            const int state = 4 + i % 6;
+            insert.addBindValue(qx::db::sqlDateTime(dayStart.addSecs(qint64(i) * 86000 / count)));
+            insert.addBindValue(state);
+            insert.addBindValue(QStringLiteral("서울 강남구 역삼동 %1-%2").arg(100 + i % 700).arg(i % 40));
+            insert.addBindValue(QStringLiteral("010%1").arg(20000000 + i));
+            insert.addBindValue(3000 + 500 * (i % 5));
+            insert.addBindValue(1 + i % 3);
+            insert.addBindValue(state == 6 ? 10 : 0);
+            insert.addBindValue(state >= 5 ? QStringLiteral("rider01") : QString());
+            ok = insert.exec();
+        }
+        if (!ok && error && error->isEmpty())
+            *error = insert.lastError().text();
+        ok = ok && db.commit();
+    }
+    qx::db::closeDatabase(name);
+    return ok;
+}
+
+struct Stats {
+    double p50, p99, mean;
+};
+
+Stats statsOf(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    double sum = 0;
+    for (double s : samples)
+        sum += s;
+    auto at = [&](double q) { return samples[qMin(samples.size() - 1, qsizetype(q * samples.size()))]; };
+    return {at(0.5), at(0.99), sum / samples.size()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int orders = argc > 1 ? atoi(argv[1]) : 2000;
+    const int reloads = argc > 2 ? atoi(argv[2]) : 20;
+    const int quietTicks = argc > 3 ? atoi(argv[3]) : 300;
+
+    QTemporaryDir dir;
+    qx::initPaths(dir.path());
+    qx::db::DbConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
+    QString error;
+    if (!addOrders(config, orders, &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
+    qx::mw::ServerConfig server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.ports = {0};
+    qx::mw::MiddlewareServer middleware(server, qx::mw::centralDbFactory(config));
+    if (!middleware.start(&error)) {
+        std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
+        return 1;
+    }
+    qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+    qx::Tdm channel;
+    channel.pagePauseMs = 0; // the 15 ms per page is reported separately
+    qx::dm = &channel;
+    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
+    channel.SockConnect(3000);
+
+    qx::store::BoardSession session;
+    session.storeId = QStringLiteral("demo01");
+    session.storeName = QStringLiteral("역삼 짜장명가");
+    session.openHour = QStringLiteral("00");
+    session.closeHour = QStringLiteral("23");
+    session.closeMinute = QStringLiteral("59");
+    qx::store::BoardController board(session);
+    qx::store::Tfrm_JON view(&board);
+    view.resize(1600, 1000);
+    view.show();
+
+    QList<double> full;
+    int pages = 0;
+    int pageSizeSeen = 0;
+    for (int i = 0; i < reloads; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        board.proc_ManualSearch();
+        view.grid()->viewport()->repaint();
+        full << timer.nsecsElapsed() / 1e6;
+        pageSizeSeen = int(board.rows().size());
+    }
+    pages = int(qx::GTx_SelectPages(QStringLiteral("SELECT UID FROM ORDERS WHERE STORE_ID = 'demo01'")).size());
+
+    QList<double> quiet;
+    for (int i = 0; i < quietTicks; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        board.tick();
+        quiet << timer.nsecsElapsed() / 1e6;
+    }
+    board.pauseTimer();
+
+    const Stats f = statsOf(full);
+    const Stats q = statsOf(quiet);
+    std::printf("rows on the board: %d (answer pages: %d, +%d ms of page pauses on the wire)\n", pageSizeSeen, pages,
+                pages * 15);
+    std::printf("full reload (change check -> grid drawn), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n", reloads,
+                f.p50, f.p99, f.mean);
+    std::printf("quiet tick (change check, no change), %d ticks: p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n", quietTicks,
+                q.p50, q.p99, q.mean);
+    qx::dm = nullptr;
+    middleware.stop();
+    return 0;
+}
