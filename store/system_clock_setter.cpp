@@ -7,10 +7,10 @@ namespace qx::store {
 bool PosixClockSetter::setUtc(const QDateTime &utc)
 {
     const qint64 ms = utc.toMSecsSinceEpoch();
-    timespec spec{};
-    spec.tv_sec = time_t(ms / 1000);
-    spec.tv_nsec = long(ms % 1000) * 1000000L;
-    return clock_settime(CLOCK_REALTIME, &spec) == 0;
+    timespec target{};
+    target.tv_sec = time_t(ms / 1000);
+    target.tv_nsec = long(ms % 1000) * 1000000L;
+    return clock_settime(CLOCK_REALTIME, &target) == 0;
 }
 
 std::optional<QDateTime> serverAlignedUtc(const QString &serverTime14, const QDateTime &nowUtc)
