@@ -424,10 +424,8 @@ void QuickEntryPanel::focusField(QuickEntryField field)
 
 void QuickEntryPanel::openMapSearch()
 {
-    if (!m_mapSearch) {
-        m_ownMapSearch = std::make_unique<MapSearchDialog>(m_controller, m_settings, window());
-        m_mapSearch = m_ownMapSearch.get();
-    }
+    if (!m_mapSearch)
+        m_mapSearch = new MapSearchDialog(m_controller, m_settings, this);
     m_mapSearch->showMapSearch();
 }
 

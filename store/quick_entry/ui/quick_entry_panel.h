@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -64,8 +63,7 @@ private:
 
     QuickEntryController &m_controller;
     DeploymentSettings m_settings;
-    MapSearch *m_mapSearch;
-    std::unique_ptr<MapSearch> m_ownMapSearch;
+    MapSearch *m_mapSearch; // made on first use when none was given
 
     QWidget *m_body = nullptr;
     QPushButton *m_handle = nullptr;
