@@ -19,60 +19,15 @@ constexpr std::array kTemplates = {
     TemplateMode{"QUERY", RequestMode::Execute},
 };
 
-struct NamedEntity {
-    QStringView name;
-    QChar value;
-};
-constexpr std::array kEntities = {
-    NamedEntity{u"amp", u'&'}, NamedEntity{u"lt", u'<'}, NamedEntity{u"gt", u'>'},
-    NamedEntity{u"apos", u'\''}, NamedEntity{u"quot", u'"'},
-};
-
-// A code point an XML document may carry.
-bool isXmlChar(char32_t cp)
-{
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
-        || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-// "#65" or "#x41" → the character(s); empty when not a valid reference.
-QString decodeNumericReference(QStringView ref)
-{
-    if (ref.size() < 2 || ref[0] != u'#')
-        return {};
-    const bool hex = ref[1] == u'x';
-    const QStringView digits = ref.sliced(hex ? 2 : 1);
-    const auto isDigit = [hex](QChar c) {
-        return (c >= u'0' && c <= u'9')
-            || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-    };
-    if (digits.isEmpty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), isDigit))
-        return {};
-    const uint cp = digits.toUInt(nullptr, hex ? 16 : 10);
-    if (!isXmlChar(cp))
-        return {};
-    const char32_t codePoint = cp;
-    return QString::fromUcs4(&codePoint, 1);
-}
-
-QString decodeReference(QStringView ref)
-{
-    for (const NamedEntity &entity : kEntities) {
-        if (ref == entity.name)
-            return QString(entity.value);
-    }
-    return decodeNumericReference(ref);
-}
-
-// Element text as a parser would give it: character data as parsed, CDATA
-// sections (which the template uses) with the client's escaping undone.
+// Element text: character data as the parser decoded it, CDATA sections
+// (which the template uses) exactly as sent. Nothing inside a CDATA section
+// is decoded again, so a typed "&apos;" can never become a quote that ends a
+// literal of the statement.
 QString elementText(const pugi::xml_node &element)
 {
     QString text;
     for (const pugi::xml_node &child : element.children()) {
-        if (child.type() == pugi::node_cdata)
-            text += decodeXmlEntities(QString::fromUtf8(child.value()));
-        else if (child.type() == pugi::node_pcdata)
+        if (child.type() == pugi::node_cdata || child.type() == pugi::node_pcdata)
             text += QString::fromUtf8(child.value());
     }
     return text;
@@ -96,35 +51,6 @@ EnvelopeParse failure(EnvelopeParse parse, const QString &code, const QString &m
 }
 
 } // namespace
-
-QString decodeXmlEntities(const QString &text)
-{
-    if (!text.contains(u'&'))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype amp = text.indexOf(u'&', pos);
-        if (amp < 0)
-            break;
-        out += QStringView(text).sliced(pos, amp - pos);
-        const qsizetype semi = text.indexOf(u';', amp + 1);
-        // References are short; a far-away ';' belongs to something else.
-        const QString decoded = (semi > amp && semi - amp <= 12)
-            ? decodeReference(QStringView(text).sliced(amp + 1, semi - amp - 1))
-            : QString();
-        if (decoded.isEmpty()) {
-            out += u'&';
-            pos = amp + 1;
-        } else {
-            out += decoded;
-            pos = semi + 1;
-        }
-    }
-    out += QStringView(text).sliced(pos);
-    return out;
-}
 
 EnvelopeParse parseEnvelope(QByteArrayView body)
 {

@@ -27,12 +27,8 @@ struct EnvelopeParse {
 };
 
 // Reads a request body (an XML document made from one of the request
-// templates). The SQL text may be split over several CDATA sections; typed
-// values inside it arrive XML-escaped and are decoded here.
+// templates). The SQL text may be split over several CDATA sections, which
+// are joined exactly as sent.
 EnvelopeParse parseEnvelope(QByteArrayView body);
-
-// Decodes the five predefined XML entities and numeric character references;
-// anything else (unknown names, invalid code points) is left as it stands.
-QString decodeXmlEntities(const QString &text);
 
 } // namespace qx::mw

@@ -384,10 +384,9 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.storeCard = GT_USERSET.StoreCard;
     order.orderLength = m_fields.distance;
 
-    // The middleware undoes XML escaping inside the query, so the typed texts
-    // are escaped after SQL quoting: escaped before it, a typed apostrophe
-    // (or "&apos;") would come back unquoted and end its literal.
-    if (!executeStatement(En_Coding(od::storeInsertStatement(order)), KEY_STORE_ORDER))
+    // The envelope carries the statement in CDATA exactly as built, so the
+    // typed texts need no XML escaping of their own.
+    if (!executeStatement(od::storeInsertStatement(order), KEY_STORE_ORDER))
         return SendOutcome::Failed;
     GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
     clearFields();

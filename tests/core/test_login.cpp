@@ -24,6 +24,8 @@ const QString NoCharge = QStringLiteral("배달 대행 사용에 대한 충전�
 const QString Expired = QStringLiteral("배달 대행은 계약기간이 만료되어 사용하실 수 없습니다.");
 const QString ConnectFailed = QStringLiteral("서버접속에 실패했습니다.");
 const QString Injection = QStringLiteral("x' OR '1'='1");
+// The same written as XML entities, which travel inside the envelope.
+const QString EntityInjection = QStringLiteral("x&apos; OR &apos;1&apos;=&apos;1");
 
 // Today for every test: the contract gates compare against it.
 const QDateTime Today(QDate(2024, 5, 10), QTime(10, 0));
@@ -248,6 +250,7 @@ void TestLogin::storeLoginGates_data()
     QTest::newRow("ID injection") << Injection << Injection << WrongUser << error << false << false;
     QTest::newRow("password injection") << "store1" << Injection << WrongUser << error << false << false;
     QTest::newRow("comment injection") << "store1' --" << "x" << WrongUser << error << false << false;
+    QTest::newRow("entity injection") << EntityInjection << EntityInjection << WrongUser << error << false << false;
     QTest::newRow("agency without charge") << "nocash" << "pw1" << NoCharge << info << true << false;
     QTest::newRow("contract ended yesterday") << "yesterday" << "pw1" << Expired << info << true << false;
     QTest::newRow("no contract end") << "noedate" << "pw1" << Expired << info << true << false;
@@ -403,6 +406,7 @@ void TestLogin::agencyLoginRefusals_data()
     QTest::newRow("sole agency is not an agency") << "SOLE1" << "1234";
     QTest::newRow("ID injection") << Injection << Injection;
     QTest::newRow("password injection") << "AG001" << Injection;
+    QTest::newRow("entity injection") << "AG001" << EntityInjection;
 }
 
 void TestLogin::agencyLoginRefusals()

@@ -31,8 +31,6 @@ private slots:
     void characterDataIsNotDecodedTwice();
     void refusesUnusableRequests_data();
     void refusesUnusableRequests();
-    void decodesEntities_data();
-    void decodesEntities();
 };
 
 void TestEnvelope::readsEachTemplate_data()
@@ -70,11 +68,14 @@ void TestEnvelope::queryTextComesBackAsTyped_data()
         << "SELECT 1 WHERE MEMO=']]>'" << "SELECT 1 WHERE MEMO=']]>'";
     QTest::newRow("two CDATA ends")
         << "UPDATE T SET A='x]]>y]]>z'" << "UPDATE T SET A='x]]>y]]>z'";
-    QTest::newRow("escaped typed value")
-        << "UPDATE T SET MEMO='A &amp; B &lt;3&gt; &apos;q&apos; &quot;d&quot;'"
-        << "UPDATE T SET MEMO='A & B <3> 'q' \"d\"'";
-    QTest::newRow("Hangul and numeric references")
-        << "UPDATE T SET NAME=N'&#xAC00;&#45208; 김밥'" << "UPDATE T SET NAME=N'가나 김밥'";
+    QTest::newRow("entity text stays text")
+        << "UPDATE T SET MEMO='A &amp; B &lt;3&gt; &quot;d&quot;'"
+        << "UPDATE T SET MEMO='A &amp; B &lt;3&gt; &quot;d&quot;'";
+    QTest::newRow("typed entity cannot end a literal")
+        << "SELECT 1 FROM C_COMPANY WHERE COMID='x&apos; OR &apos;1&apos;=&apos;1'"
+        << "SELECT 1 FROM C_COMPANY WHERE COMID='x&apos; OR &apos;1&apos;=&apos;1'";
+    QTest::newRow("Hangul and reference text")
+        << "UPDATE T SET NAME=N'&#xAC00; 김밥'" << "UPDATE T SET NAME=N'&#xAC00; 김밥'";
     QTest::newRow("CRLF kept") << "UPDATE T SET MEMO='a\r\nb'" << "UPDATE T SET MEMO='a\r\nb'";
     QTest::newRow("bare ampersand kept") << "SELECT 'R&D'" << "SELECT 'R&D'";
 }
@@ -88,15 +89,15 @@ void TestEnvelope::queryTextComesBackAsTyped()
     QCOMPARE(parse.envelope.query, expected);
 }
 
-// Outside CDATA the parser has already decoded entities; "&amp;amp;" in
-// character data means the text "&amp;", not "&".
+// Character data is decoded once by the parser ("&amp;amp;" is the text
+// "&amp;"); CDATA sections are taken exactly as sent.
 void TestEnvelope::characterDataIsNotDecodedTwice()
 {
     const QByteArray body = "<zemk><header><Template Value=\"SEL01\"/><ClientKey>K&amp;1</ClientKey></header>"
                             "<Request><Query>SELECT '&amp;amp;' <![CDATA[|&amp;]]></Query></Request></zemk>";
     const EnvelopeParse parse = parseEnvelope(body);
     QVERIFY(parse.ok);
-    QCOMPARE(parse.envelope.query, QStringLiteral("SELECT '&amp;' |&"));
+    QCOMPARE(parse.envelope.query, QStringLiteral("SELECT '&amp;' |&amp;"));
     QCOMPARE(parse.envelope.clientKey, QStringLiteral("K&1"));
 }
 
@@ -133,28 +134,6 @@ void TestEnvelope::refusesUnusableRequests()
     QCOMPARE(parse.errorCode, code);
     QVERIFY(!parse.errorMessage.isEmpty());
     QCOMPARE(parse.envelope.clientKey, clientKey);
-}
-
-void TestEnvelope::decodesEntities_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("decoded");
-    QTest::newRow("five names") << "&amp;&lt;&gt;&apos;&quot;" << "&<>'\"";
-    QTest::newRow("decimal and hex") << "&#65;&#x42;&#X43;" << "AB&#X43;";
-    QTest::newRow("beyond the BMP") << "&#x1F600;" << QString::fromUcs4(U"\U0001F600");
-    QTest::newRow("unknown name kept") << "&nbsp;&AMP;" << "&nbsp;&AMP;";
-    QTest::newRow("forbidden code points kept") << "&#0;&#3;&#xD800;&#x110000;" << "&#0;&#3;&#xD800;&#x110000;";
-    QTest::newRow("not a number kept") << "&#;&#x;&#12a;&#+1;&# 1;" << "&#;&#x;&#12a;&#+1;&# 1;";
-    QTest::newRow("no semicolon") << "a & b &amp c" << "a & b &amp c";
-    QTest::newRow("double escape decoded once") << "&amp;amp;" << "&amp;";
-    QTest::newRow("ampersand at end") << "x&" << "x&";
-}
-
-void TestEnvelope::decodesEntities()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, decoded);
-    QCOMPARE(decodeXmlEntities(text), decoded);
 }
 
 QTEST_APPLESS_MAIN(TestEnvelope)

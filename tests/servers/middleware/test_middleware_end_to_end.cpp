@@ -84,13 +84,13 @@ void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
 void TestMiddlewareEndToEnd::executesAndReportsErrors()
 {
     const QString page = qx::GTx_Execute(
-        QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'김밥 &amp; 떡볶이' WHERE COMID='S3'"), qx::KEY_ORDER_CHANGE);
+        QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'김밥 &amp; 떡볶이 ]]> ''<b>''' WHERE COMID='S3'"), qx::KEY_ORDER_CHANGE);
     QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("0000"));
     QCOMPARE(qx::GetXmlClientKey(page), qx::KEY_ORDER_CHANGE);
     QCOMPARE(qx::GetXmlRecordCount(page), 1);
 
     const qx::AnswerRecords changed = qx::readAnswer({qx::GTx_Select(QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"))});
-    QCOMPARE(changed.records, QList<QStringList>{{QStringLiteral("김밥 & 떡볶이")}});
+    QCOMPARE(changed.records, QList<QStringList>{{QStringLiteral("김밥 &amp; 떡볶이 ]]> '<b>'")}});
 
     const QString failed = qx::GTx_Execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"), qx::KEY_ORDER_CHANGE);
     QVERIFY(!failed.isEmpty());
