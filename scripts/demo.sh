@@ -1,7 +1,109 @@
 #!/usr/bin/env bash
-# Sets up and runs the demo.
+# Sets up, builds and runs the demo: the middleware, the web server and the
+# riders' stand-in on an embedded database filled with demo data, then QX_Shop
+# logged in as a demo store and QX_ADM as the demo agency.
+#
+# With a display the programs open on it. Without one each runs on its own
+# virtual screen (Xvfb) and a screenshot of each window is saved under
+# demo-run/screenshots/. Ctrl-C stops everything; DEMO_SECONDS=N stops it
+# after N seconds.
+#
+# Demo logins (password 1234): stores demo01..demo06, agencies admin01..admin03.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
+
 scripts/setup.sh
 scripts/build.sh
-echo "demo: no program exists yet; the client core and its tests are built. Nothing to run."
+
+BIN=$ROOT/build/bin
+RUN=$ROOT/demo-run
+STORE_ID=${STORE_ID:-demo01}
+AGENCY_ID=${AGENCY_ID:-admin01}
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+rm -rf "$RUN"
+mkdir -p "$RUN/shop" "$RUN/adm" "$RUN/updates" "$RUN/screenshots"
+
+echo "demo: creating the central database with demo data"
+"$BIN/qx_db" seed --sqlite "$RUN/central.db"
+
+"$BIN/qx_middleware" --sqlite-path "$RUN/central.db" --log-file "$RUN/middleware.log" &
+pids+=($!)
+"$BIN/qx_web" --sqlite "$RUN/central.db" --port 9090 --update-dir "$RUN/updates" >"$RUN/web.log" 2>&1 &
+pids+=($!)
+
+wait_for_port() {
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "demo: nothing answers on port $1" >&2
+  return 1
+}
+for port in 19991 19992 19993 19994 19981 19982 19983 19984 9090; do wait_for_port "$port"; done
+echo "demo: middleware on ports 19991-19994 and 19981-19984, web server on 9090"
+
+# Riders take accepted orders and move them on every half minute.
+"$BIN/qx_rider_sim" --take-unassigned --dwell 30 >"$RUN/riders.log" 2>&1 &
+pids+=($!)
+
+for home in shop adm; do
+  cp "$BIN/dr.dt" "$RUN/$home/"
+  cat >"$RUN/$home/QX_env.ini" <<INI
+[Server]
+Host=127.0.0.1
+[Web]
+Host=127.0.0.1
+Port=9090
+[Geo]
+Host=http://127.0.0.1:9090
+ApiKey=demo
+[Clock]
+SetFromServer=0
+INI
+done
+
+# The browser engine refuses to run as root without this.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
+fi
+
+start_program() { # name home login display
+  DISPLAY=$4 QX_HOME="$RUN/$2" "$BIN/$1" "$3" >"$RUN/$1.log" 2>&1 &
+  pids+=($!)
+}
+
+if [ -n "${DISPLAY:-}" ]; then
+  start_program QX_Shop shop "$STORE_ID,1234" "$DISPLAY"
+  start_program QX_ADM adm "$AGENCY_ID,1234" "$DISPLAY"
+  echo "demo: QX_Shop ($STORE_ID) and QX_ADM ($AGENCY_ID) are open; Ctrl-C stops the demo"
+else
+  screen_no=91
+  for program in QX_Shop QX_ADM; do
+    Xvfb ":$screen_no" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    screen_no=$((screen_no + 1))
+  done
+  sleep 1
+  start_program QX_Shop shop "$STORE_ID,1234" :91
+  start_program QX_ADM adm "$AGENCY_ID,1234" :92
+  echo "demo: no display; the programs run on virtual screens :91 (QX_Shop) and :92 (QX_ADM)"
+  sleep "${SCREENSHOT_DELAY:-15}"
+  DISPLAY=:91 import -window root "$RUN/screenshots/QX_Shop.png"
+  DISPLAY=:92 import -window root "$RUN/screenshots/QX_ADM.png"
+  echo "demo: screenshots in $RUN/screenshots/ (QX_Shop.png, QX_ADM.png); Ctrl-C stops the demo"
+fi
+
+if [ -n "${DEMO_SECONDS:-}" ]; then
+  sleep "$DEMO_SECONDS"
+else
+  wait "${pids[0]}"
+fi

@@ -5,6 +5,10 @@
 #include "core/ui/initialization_window.h"
 #include "core/ui/login_window.h"
 #include "orderdesk/ui/web_window.h"
+#include "store/board/board_controller.h"
+#include "store/board/ui/order_board.h"
+#include "store/quick_entry/quick_entry_controller.h"
+#include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,9 +177,11 @@ QWidget *Tfrm_Main::buildClientArea()
     noticeLayout->setContentsMargins(0, 0, 0, 0);
     m_client->addWidget(pnlMain);
 
-    // The order board takes this place when it is built in.
+    // The order board is placed here once the session is loaded.
     auto *boardArea = new QFrame;
     boardArea->setFrameShape(QFrame::StyledPanel);
+    auto *boardLayout = new QVBoxLayout(boardArea);
+    boardLayout->setContentsMargins(0, 0, 0, 0);
     m_boardArea = boardArea;
     m_boardArea->setObjectName(QStringLiteral("boardArea"));
     m_client->addWidget(m_boardArea);
@@ -241,9 +247,40 @@ void Tfrm_Main::runStartupLoad()
     qx::runStartupLoad(Program::Store, hooks, this);
 }
 
-void Tfrm_Main::createChildWindows() {}
+void Tfrm_Main::createChildWindows()
+{
+    BusinessChecks &checks = m_main.checks();
+    checks.func_OperatingHour(); // the board's operating day follows the agency's hours
+    BoardSession session;
+    session.storeId = GT_USERIF.StoreID;
+    session.storeName = GT_USERIF.StoreName;
+    session.openHour = GT_USERIF.AgencyOperatingSHour;
+    session.openMinute = GT_USERIF.AgencyOperatingSHour2;
+    session.closeHour = GT_USERIF.AgencyOperatingEHour;
+    session.closeMinute = GT_USERIF.AgencyOperatingEHour2;
+    m_board = std::make_unique<BoardController>(session);
+    m_board->playSound = [this](int wave) { m_main.proc_playsound(wave); };
+    m_board->delayCheck = [&checks] { checks.proc_DelayChk(); };
+    checks.setSearchTimer(&m_board->searchTimer());
 
-void Tfrm_Main::setBoardMute(bool) {}
+    frm_JON = new Tfrm_JON(m_board.get(), m_boardArea);
+    m_boardArea->layout()->addWidget(frm_JON);
+
+    m_quickEntry = std::make_unique<QuickEntryController>(m_geocodingHttp);
+    m_quickEntry->attachBoard(*m_board);
+    m_quickEntry->setAcceptanceGate([&checks](const QString &address) { return checks.checkAcceptance(address); });
+    m_quickPanel = new QuickEntryPanel(*m_quickEntry, DeploymentSettings::load(), nullptr, frm_JON);
+    frm_JON->setSidePanel(m_quickPanel);
+    connect(&checks, &BusinessChecks::quickEntryChanged, m_quickPanel,
+            [this, &checks] { m_quickPanel->showSurcharges(checks.quickEntrySurcharges()); });
+    m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
+}
+
+void Tfrm_Main::setBoardMute(bool muted)
+{
+    if (m_board)
+        m_board->setMuted(muted);
+}
 
 void Tfrm_Main::showNotice(const QUrl &url)
 {
@@ -260,6 +297,14 @@ void Tfrm_Main::showBoard()
     m_client->setCurrentWidget(m_boardArea);
     m_boardArea->show();
     m_boardArea->raise();
+    if (!m_board || m_boardStarted)
+        return;
+    // The first showing rolls out the quick entry with the session's lists
+    // and loads the board, which starts the automatic refresh.
+    m_boardStarted = true;
+    m_quickPanel->reloadLists();
+    m_quickPanel->rollOut();
+    m_board->proc_ManualSearch();
 }
 
 bool Tfrm_Main::boardShown() const
@@ -271,7 +316,18 @@ void Tfrm_Main::openPos() {}
 
 void Tfrm_Main::closePos() {}
 
-void Tfrm_Main::closeChildWindows() {}
+void Tfrm_Main::closeChildWindows()
+{
+    if (!m_board)
+        return;
+    m_board->pauseTimer();
+    m_main.checks().setSearchTimer(nullptr);
+    delete frm_JON;
+    frm_JON = nullptr;
+    m_quickPanel = nullptr;
+    m_quickEntry.reset();
+    m_board.reset();
+}
 
 void Tfrm_Main::terminate()
 {

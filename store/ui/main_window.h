@@ -2,11 +2,15 @@
 #include "store/management_pages.h"
 #include "store/store_main.h"
 
+#include "store/quick_entry/geocoding.h"
+
 #include "core/box_close_timer.h"
 #include "core/ui/window_closer.h"
 
 #include <QMainWindow>
 #include <QTimer>
+
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -15,6 +19,11 @@ class QStackedWidget;
 class QWebEngineView;
 
 namespace qx::store {
+
+class BoardController;
+class QuickEntryController;
+class QuickEntryPanel;
+class Tfrm_JON;
 
 // `Tfrm_Main`, the store program's main window: header buttons and gauges,
 // the management-page menu, the status bar with clock and version, and the
@@ -79,6 +88,13 @@ private:
     QWidget *pnlMain = nullptr;
     QWebEngineView *EmbeddedWB1 = nullptr;
     QWidget *m_boardArea = nullptr;
+    // The order board with its quick entry, created after the start-up load.
+    NetworkHttpGetter m_geocodingHttp;
+    std::unique_ptr<BoardController> m_board;
+    std::unique_ptr<QuickEntryController> m_quickEntry;
+    Tfrm_JON *frm_JON = nullptr;
+    QuickEntryPanel *m_quickPanel = nullptr;
+    bool m_boardStarted = false;
     QList<QAction *> m_posActions;
     QList<QPushButton *> m_posButtons;
 };
