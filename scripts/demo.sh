@@ -13,8 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-scripts/setup.sh
-scripts/build.sh
+if [ -z "${DEMO_NO_BUILD:-}" ]; then # set it to rerun what is already built
+  scripts/setup.sh
+  scripts/build.sh
+fi
 
 BIN=$ROOT/build/bin
 RUN=$ROOT/demo-run
@@ -76,8 +78,9 @@ if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
 fi
 
+# The programs run on Korean time, as the database does, whatever the host's zone.
 start_program() { # name home login display
-  DISPLAY=$4 QX_HOME="$RUN/$2" "$BIN/$1" "$3" >"$RUN/$1.log" 2>&1 &
+  TZ=Asia/Seoul DISPLAY=$4 QX_HOME="$RUN/$2" "$BIN/$1" "$3" >"$RUN/$1.log" 2>&1 &
   pids+=($!)
 }
 

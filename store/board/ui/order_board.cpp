@@ -92,6 +92,13 @@ Tfrm_JON::Tfrm_JON(BoardController *controller, QWidget *parent)
     sg_counsel->verticalHeader()->hide();
     sg_counsel->verticalHeader()->setDefaultSectionSize(38);
     sg_counsel->setWordWrap(true);
+    // The band widths are counter widths in pixels; a compact face keeps
+    // every caption and time readable in them.
+    QFont gridFont = sg_counsel->font();
+    gridFont.setPointSizeF(9);
+    sg_counsel->setFont(gridFont);
+    sg_counsel->horizontalHeader()->setFont(gridFont);
+    sg_counsel->setTextElideMode(Qt::ElideNone);
     sg_counsel->horizontalHeader()->setSectionsMovable(true);
     sg_counsel->horizontalHeader()->setSortIndicatorShown(true);
     sg_counsel->setItemDelegateForColumn(BoardModel::C_Settlement, new SettlementDelegate(sg_counsel));
@@ -297,6 +304,7 @@ QWidget *Tfrm_JON::buildStatusBar()
 
 void Tfrm_JON::setSidePanel(QWidget *panel)
 {
+    panel->setMaximumWidth(480); // the grid keeps most of the width
     m_body->addWidget(panel);
 }
 
