@@ -3,11 +3,11 @@
 #include "middleware_server.h"
 #include "server_log.h"
 
+#include "servers/stop_signals.h"
+
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
-#include <pthread.h>
 
 using namespace qx::mw;
 
@@ -30,14 +30,7 @@ int main(int argc, char **argv)
         return 2;
     }
     raiseFileLimit();
-    std::signal(SIGPIPE, SIG_IGN);
-
-    // Every thread inherits the blocked signals; only sigwait below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = qx::servers::blockStopSignals();
 
     if (config.allowedNetworks.isEmpty())
         logLine(LogLevel::Warning, QStringLiteral("accepting connections from every address"));
@@ -50,8 +43,7 @@ int main(int argc, char **argv)
         logLine(LogLevel::Error, QStringLiteral("middleware cannot start: %1").arg(error));
         return 1;
     }
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    const int received = qx::servers::waitForStopSignal(stopSignals);
     logLine(LogLevel::Info, QStringLiteral("signal %1 received").arg(received));
     server.stop();
     return 0;

@@ -2,11 +2,11 @@
 // operator over HTTP, on the central database.
 #include "servers/web/web_server.h"
 
+#include "servers/stop_signals.h"
+
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
-#include <pthread.h>
 
 using namespace qx::web;
 
@@ -22,14 +22,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qx_web: %s\n", qPrintable(load.message));
         return 2;
     }
-    std::signal(SIGPIPE, SIG_IGN);
-
-    // Every thread inherits the blocked signals; only sigwait below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = qx::servers::blockStopSignals();
 
     WebServer server(load.config);
     QString error;
@@ -37,8 +30,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qx_web: cannot start: %s\n", qPrintable(error));
         return 1;
     }
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    const int received = qx::servers::waitForStopSignal(stopSignals);
     std::fprintf(stderr, "qx_web: signal %d received, stopping\n", received);
     server.stop();
     return 0;
