@@ -1,6 +1,7 @@
 #pragma once
 #include "board_layout.h"
 #include "board_rows.h"
+#include "orderdesk/waiting_order.h"
 
 #include <QDate>
 #include <QObject>
@@ -22,9 +23,7 @@ struct BoardSession {
 };
 
 // A waiting order (state 1) handed to the delivery-app order window.
-struct WaitingOrder {
-    QString uid, tel, customer, addr1, addr2, distance, deliveryFee, product, charge, memo;
-};
+using WaitingOrder = orderdesk::WaitingOrder;
 
 // Counters of the status panes.
 struct BoardCounts {

@@ -1,0 +1,36 @@
+#include "reusable_window.h"
+
+#include <QCloseEvent>
+
+namespace qx::orderdesk {
+
+ReusableWindow::ReusableWindow(QWidget *owner, Qt::WindowFlags flags)
+    : QWidget(owner, flags)
+{
+}
+
+void ReusableWindow::closeForGood()
+{
+    m_closingForGood = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    close();
+}
+
+void ReusableWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closingForGood) {
+        event->ignore();
+        hide();
+    }
+    closed();
+}
+
+void ReusableWindow::centreOnOwner()
+{
+    if (!parentWidget())
+        return;
+    const QRect frame = parentWidget()->window()->frameGeometry();
+    move(frame.center() - QPoint(width() / 2, height() / 2));
+}
+
+} // namespace qx::orderdesk

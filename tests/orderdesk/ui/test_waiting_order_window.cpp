@@ -1,0 +1,146 @@
+// The waiting-order popup window over its controller: tabs and fields follow
+// the controller, the buttons change the order, closing only hides.
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "live_middleware.h"
+#include "orderdesk/ui/waiting_order_window.h"
+#include "orderdesk/waiting_order_popup.h"
+#include "recording_presenter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qx::orderdesk;
+
+class TestWaitingOrderWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    RecordingPresenter m_boxes;
+    QList<int> m_played;
+
+    static WaitingOrder order(const QString &uid, const QString &tel)
+    {
+        WaitingOrder o;
+        o.uid = uid;
+        o.tel = tel;
+        o.customer = QStringLiteral("홍길동");
+        o.distance = QStringLiteral("1.2");
+        o.deliveryFee = QStringLiteral("3000");
+        o.charge = QStringLiteral("18000");
+        o.arriveAddr1 = QStringLiteral("부산 해운대구 우동 1");
+        return o;
+    }
+
+    static QStringList captionsOf(const QWidget &window)
+    {
+        QStringList captions;
+        for (const QLabel *label : window.findChildren<QLabel *>())
+            captions << label->text();
+        return captions;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qx::initPaths(m_home.path());
+        qx::setMessagePresenter(&m_boxes);
+    }
+    void cleanupTestCase() { qx::setMessagePresenter(nullptr); }
+
+    void tabsAndFieldsFollowTheOrders()
+    {
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        controller.playSound = [this](int wave) { m_played << wave; };
+        TfrmJON02 window(controller);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.windowTitle(), QStringLiteral("배달앱주문"));
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!captionsOf(window).contains(QStringLiteral("도착지")));
+        QVERIFY(window.cxEdt_Cutel->isReadOnly());
+
+        controller.setWaitingOrders({order(QStringLiteral("31"), QStringLiteral("010-1111-2222")),
+                                     order(QStringLiteral("32"), QStringLiteral("010-3333-4444"))});
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_played, QList<int>{8});
+        QCOMPARE(window.cxTabControl1->count(), 2);
+        QCOMPARE(window.cxTabControl1->tabText(1), QStringLiteral("32"));
+        QCOMPARE(window.cxTabControl1->currentIndex(), 0);
+        QCOMPARE(window.cxEdt_Cutel->text(), QStringLiteral("010-1111-2222"));
+        QCOMPARE(window.cxEdt_Dis->text(), QStringLiteral("1.20km"));
+        QCOMPARE(window.cxEdt_DelCharge->text(), QStringLiteral("₩3,000"));
+        QCOMPARE(window.cxEdt_Charge->text(), QStringLiteral("₩18,000"));
+
+        window.cxTabControl1->setCurrentIndex(1);
+        QCOMPARE(controller.currentIndex(), 1);
+        QCOMPARE(window.cxEdt_Cutel->text(), QStringLiteral("010-3333-4444"));
+
+        // A new load while shown rebuilds the tabs without a second sound.
+        controller.setWaitingOrders({order(QStringLiteral("32"), QStringLiteral("010-3333-4444"))});
+        QCOMPARE(window.cxTabControl1->count(), 1);
+        QCOMPARE(window.cxTabControl1->tabText(0), QStringLiteral("32"));
+        QCOMPARE(m_played, QList<int>{8});
+
+        controller.setWaitingOrders({});
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.cxTabControl1->count(), 0);
+    }
+
+    void agencyWindowShowsStartAndDestination()
+    {
+        WaitingOrderPopup controller(PopupProgram::Agency, qx::DeploymentSettings{});
+        TfrmJON02 window(controller);
+        QCOMPARE(window.windowTitle(), QStringLiteral("쇼핑몰주문"));
+        const QStringList captions = captionsOf(window);
+        QVERIFY(captions.contains(QStringLiteral("출발지")));
+        QVERIFY(captions.contains(QStringLiteral("도착지")));
+        QVERIFY(!captions.contains(QStringLiteral("주소")));
+        controller.setWaitingOrders({order(QStringLiteral("41"), QStringLiteral("010-1111-2222"))});
+        QCOMPARE(window.cxEdt_Addr4->text(), QStringLiteral("부산 해운대구 우동 1"));
+        QVERIFY(window.cxEdt_Addr4->isVisible());
+    }
+
+    void cancelButtonTakesTheOnlyOrderAndHides()
+    {
+        std::unique_ptr<LiveMiddleware> live;
+        QX_START_LIVE_MIDDLEWARE(live, LiveMiddleware::Options{});
+        live->attachClient();
+        QVERIFY(qx::dm->SockConnect(3000));
+        QVERIFY(live->exec(QStringLiteral("INSERT INTO ORDERS (UID, STORE_ID, ORDER_STATE) VALUES (51, 'st01', '1')")));
+
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        TfrmJON02 window(controller);
+        controller.setWaitingOrders({order(QStringLiteral("51"), QStringLiteral("010-1111-2222"))});
+        QCOMPARE(window.btnClose->text(), QStringLiteral("취소하기"));
+        QCOMPARE(window.btnCash->text(), QStringLiteral("접수하기"));
+        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.cxTabControl1->count(), 0);
+        QVERIFY(m_boxes.shown.isEmpty());
+    }
+
+    void closingOnlyHidesUntilClosedForGood()
+    {
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        QPointer<TfrmJON02> window = new TfrmJON02(controller);
+        controller.setWaitingOrders({order(QStringLiteral("61"), QStringLiteral("010-1111-2222"))});
+        QVERIFY(controller.reminderTimer().isActive());
+        QVERIFY(!window->close());
+        QVERIFY(!window->isVisible());
+        QVERIFY(!controller.reminderTimer().isActive());
+        QVERIFY(window);
+
+        window->closeForGood();
+        QTRY_VERIFY(!window);
+    }
+};
+
+QTEST_MAIN(TestWaitingOrderWindow)
+#include "test_waiting_order_window.moc"
