@@ -33,10 +33,19 @@ QString moneyText(const QString &text)
 
 PopupFields fieldsOf(const WaitingOrder &order)
 {
-    return PopupFields{order.tel,         order.customer,          order.addr1,
-                       order.addr2,       order.arriveAddr1,       order.arriveAddr2,
-                       distanceText(order.distance), moneyText(order.deliveryFee), order.product,
-                       moneyText(order.charge), order.memo};
+    PopupFields fields;
+    fields.tel = order.tel;
+    fields.customer = order.customer;
+    fields.addr1 = order.addr1;
+    fields.addr3 = order.addr2;
+    fields.addr4 = order.arriveAddr1;
+    fields.addr5 = order.arriveAddr2;
+    fields.distance = distanceText(order.distance);
+    fields.deliveryFee = moneyText(order.deliveryFee);
+    fields.goods = order.product;
+    fields.charge = moneyText(order.charge);
+    fields.memo = order.memo;
+    return fields;
 }
 
 // The state as the check reads it: 0 when it is not a number.

@@ -6,7 +6,7 @@
 namespace qx {
 
 TfrmWeb::TfrmWeb(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : ReusableWindow(owner)
     , m_browser(new QWebEngineView(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -23,15 +23,6 @@ void TfrmWeb::openPage(const QString &caption, const QUrl &url)
     show();
     raise();
     activateWindow();
-}
-
-void TfrmWeb::centreOnOwner()
-{
-    const QWidget *owner = parentWidget();
-    if (!owner)
-        return;
-    const QRect frame = owner->frameGeometry();
-    move(frame.center() - QPoint(width() / 2, height() / 2));
 }
 
 TfrmWeb *openWebWindow(QWidget *owner, const QString &caption, const QUrl &url)

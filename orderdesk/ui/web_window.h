@@ -1,7 +1,8 @@
 #pragma once
+#include "orderdesk/ui/reusable_window.h"
+
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 class QWebEngineView;
 
@@ -11,7 +12,7 @@ namespace qx {
 // management pages of the management web server): one browser filling a
 // 1000 x 572 client area, centred on its owner. Closing only hides it; it is
 // released with its owner. Pages cannot open windows of their own.
-class TfrmWeb : public QWidget {
+class TfrmWeb : public orderdesk::ReusableWindow {
     Q_OBJECT
 public:
     static constexpr int ClientWidth = 1000;
@@ -25,8 +26,6 @@ public:
     QWebEngineView *browser() const { return m_browser; }
 
 private:
-    void centreOnOwner();
-
     QWebEngineView *m_browser;
 };
 
