@@ -376,15 +376,35 @@ private slots:
         QVERIFY(!p->reminderTimer().isActive());
     }
 
-    // The check got no answer (a dropped or blank reply): the change goes on.
-    void aCheckWithoutAnswerStillSendsTheChange()
+    // Answers the live middleware never gives: the check or the update
+    // unanswered (a blank reply), unreadable or refused.
+    void unusualAnswers_data()
     {
+        QTest::addColumn<QByteArray>("checkReply");
+        QTest::addColumn<QByteArray>("updateReply");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("removed");
+        const QByteArray waiting = FakeMiddleware::page("Count=\"1\" CurPage=\"1/1\" HasMore=\"N\"", {"1"});
+        const QByteArray done = FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\"");
+        const QByteArray refused = FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\"", {}, "9001");
+        QTest::newRow("check unanswered: changed unchecked") << QByteArray() << done << 2 << "" << true;
+        QTest::newRow("check unreadable: stops") << QByteArray("<<oops") << done << 1 << "" << false;
+        QTest::newRow("update unanswered") << waiting << QByteArray() << 2 << "" << false;
+        QTest::newRow("update unreadable") << waiting << QByteArray("<<oops") << 2 << "실패했습니다." << false;
+        QTest::newRow("update refused") << waiting << refused << 2 << "9001 : failed" << false;
+    }
+    void unusualAnswers()
+    {
+        QFETCH(QByteArray, checkReply);
+        QFETCH(QByteArray, updateReply);
+        QFETCH(int, requests);
+        QFETCH(QString, box);
+        QFETCH(bool, removed);
         m_live.reset();
-        FakeMiddleware server([](const QByteArray &body) {
+        FakeMiddleware server([&](const QByteArray &body) {
             FakeMiddleware::Reply reply;
-            reply.frames << FakeMiddleware::frame(
-                body.contains("SELECT ORDER_STATE") ? QByteArray()
-                                                    : FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\""));
+            reply.frames << FakeMiddleware::frame(body.contains("SELECT ORDER_STATE") ? checkReply : updateReply);
             return reply;
         });
         qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
@@ -393,31 +413,15 @@ private slots:
         p->setWaitingOrders({order(QStringLiteral("6"))});
         p->rejectClick();
 
-        QCOMPARE(server.bodies().size(), 2);
-        QVERIFY(server.bodies().last().contains("UPDATE ORDERS SET ORDER_STATE='9'"));
-        QVERIFY(server.bodies().last().contains("<![CDATA[ORDERCHANGE]]>"));
-        QVERIFY(!p->visible());
-        QVERIFY(m_boxes.shown.isEmpty());
-    }
-
-    void anUnreadableUpdateAnswerFails()
-    {
-        m_live.reset();
-        FakeMiddleware server([](const QByteArray &body) {
-            FakeMiddleware::Reply reply;
-            reply.frames << FakeMiddleware::frame(body.contains("SELECT ORDER_STATE")
-                                                      ? FakeMiddleware::page("Count=\"1\" CurPage=\"1/1\" HasMore=\"N\"", {"1"})
-                                                      : QByteArray("<<oops"));
-            return reply;
-        });
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QVERIFY(qx::dm->SockConnect(3000));
-        auto p = popup();
-        p->setWaitingOrders({order(QStringLiteral("6"))});
-        p->acceptClick();
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown.first().text, QStringLiteral("실패했습니다."));
-        QCOMPARE(p->tabCaptions(), QStringList{"6"});
+        QCOMPARE(server.bodies().size(), requests);
+        if (requests == 2) {
+            QVERIFY(server.bodies().last().contains("UPDATE ORDERS SET ORDER_STATE='9'"));
+            QVERIFY(server.bodies().last().contains("<![CDATA[ORDERCHANGE]]>"));
+            QVERIFY(server.bodies().last().contains("<![CDATA[st01]]>"));
+        }
+        QCOMPARE(m_boxes.shown.isEmpty() ? QString() : m_boxes.shown.first().text, box);
+        QCOMPARE(p->tabCaptions().isEmpty(), removed);
+        QCOMPARE(p->visible(), !removed);
     }
 };
 
