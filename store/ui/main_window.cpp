@@ -4,7 +4,9 @@
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
 #include "core/ui/login_window.h"
+#include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
+#include "orderdesk/waiting_order_popup.h"
 #include "store/board/board_controller.h"
 #include "store/board/ui/order_board.h"
 #include "store/quick_entry/quick_entry_controller.h"
@@ -249,6 +251,11 @@ void Tfrm_Main::runStartupLoad()
 
 void Tfrm_Main::createChildWindows()
 {
+    m_waitingOrders = std::make_unique<orderdesk::WaitingOrderPopup>(orderdesk::PopupProgram::Store,
+                                                                     DeploymentSettings::load());
+    m_waitingOrders->playSound = [this](int wave) { m_main.proc_playsound(wave); };
+    frmJON02 = new orderdesk::TfrmJON02(*m_waitingOrders, this);
+
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
     BoardSession session;
@@ -261,6 +268,10 @@ void Tfrm_Main::createChildWindows()
     m_board = std::make_unique<BoardController>(session);
     m_board->playSound = [this](int wave) { m_main.proc_playsound(wave); };
     m_board->delayCheck = [&checks] { checks.proc_DelayChk(); };
+    m_board->waitingOrdersChanged = [this](const QList<WaitingOrder> &orders) {
+        m_waitingOrders->setWaitingOrders(orders);
+    };
+    m_waitingOrders->reloadBoard = [this] { m_board->proc_ManualSearch(); };
     checks.setSearchTimer(&m_board->searchTimer());
 
     frm_JON = new Tfrm_JON(m_board.get(), m_boardArea);
@@ -327,6 +338,9 @@ void Tfrm_Main::closeChildWindows()
     m_quickPanel = nullptr;
     m_quickEntry.reset();
     m_board.reset();
+    delete frmJON02;
+    frmJON02 = nullptr;
+    m_waitingOrders.reset();
 }
 
 void Tfrm_Main::terminate()

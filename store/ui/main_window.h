@@ -21,6 +21,12 @@ class QWebEngineView;
 namespace qx::store {
 
 class BoardController;
+}
+namespace qx::orderdesk {
+class TfrmJON02;
+class WaitingOrderPopup;
+}
+namespace qx::store {
 class QuickEntryController;
 class QuickEntryPanel;
 class Tfrm_JON;
@@ -94,6 +100,9 @@ private:
     std::unique_ptr<QuickEntryController> m_quickEntry;
     Tfrm_JON *frm_JON = nullptr;
     QuickEntryPanel *m_quickPanel = nullptr;
+    // The delivery-app order window fed by the board's waiting orders.
+    std::unique_ptr<orderdesk::WaitingOrderPopup> m_waitingOrders;
+    orderdesk::TfrmJON02 *frmJON02 = nullptr;
     bool m_boardStarted = false;
     QList<QAction *> m_posActions;
     QList<QPushButton *> m_posButtons;
