@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "servers/db/korean_time.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
