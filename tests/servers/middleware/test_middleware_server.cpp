@@ -302,14 +302,14 @@ void TestMiddlewareServer::hangulValueRoundTrips()
 {
     RawClient client;
     QVERIFY(client.connectTo(port()));
-    const QString name = QStringLiteral("김밥천국 &amp; 떡볶이 \"역삼\"");
+    const QString name = QStringLiteral("김밥천국 & 떡볶이 \"역삼\" <1>");
     const QStringList updated = client.ask(QStringLiteral("QUERY"),
         QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'%1' WHERE COMID='%2'").arg(name, m_storeId));
     QCOMPARE(qx::GetXmlErrorCode(updated.value(0)), QStringLiteral("0000"));
     QCOMPARE(qx::GetXmlRecordCount(updated.value(0)), 1);
     const QList<QStringList> rows = records(client.ask(QStringLiteral("SEL01"),
         QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
-    QCOMPARE(rows, QList<QStringList>{{QStringLiteral("김밥천국 & 떡볶이 \"역삼\"")}});
+    QCOMPARE(rows, QList<QStringList>{{name}});
 }
 
 void TestMiddlewareServer::unreadableRequestsAreAnsweredWithErrors_data()
