@@ -6,6 +6,7 @@
 #include "core/sql_text.h"
 #include "core/utilities.h"
 #include "orderdesk/order_record.h"
+#include "orderdesk/web_pages.h"
 #include "store/board/board_controller.h"
 #include "store/quick_entry/delivery_fee.h"
 #include "store/quick_entry/favourite_areas.h"
@@ -248,10 +249,8 @@ QUrl QuickEntryController::mapSearchUrl(const DeploymentSettings &settings)
 
 void QuickEntryController::addressPageTitleChanged(const QString &title)
 {
-    if (!title.startsWith(QLatin1String("addr")))
-        return;
-    const QStringList parts = GetTextSeperation(QLatin1Char(','), title.mid(4));
-    geocodeChoice(parts.value(0), parts.value(1));
+    if (const std::optional<od::AddressPick> pick = od::parseAddressTitle(title))
+        geocodeChoice(pick->address, pick->detail.value_or(QString()));
 }
 
 void QuickEntryController::geocodeChoice(const QString &address, const QString &detail)
@@ -278,18 +277,11 @@ void QuickEntryController::geocodeChoice(const QString &address, const QString &
 
 void QuickEntryController::mapTitleChanged(const QString &title)
 {
-    if (!title.contains(QLatin1Char('@')))
+    const std::optional<od::MapPick> pick = od::parseMapTitle(title);
+    if (!pick)
         return;
-    const QStringList parts = GetTextSeperation(QLatin1Char('@'), title);
-    const QString coordinates = parts.value(0);
-    if (!coordinates.contains(QLatin1Char('|')))
-        return;
-    const QStringList latLng = GetTextSeperation(QLatin1Char('|'), coordinates);
-    if (latLng.value(0).isEmpty())
-        return;
-    setCoordinates(latLng.value(0), latLng.value(1));
-    const QString road = parts.value(1);
-    m_fields.addr1 = road.isEmpty() ? parts.value(2) : road;
+    setCoordinates(pick->latitude, pick->longitude);
+    m_fields.addr1 = pick->address();
     proc_Calc_Dis();
     emit focusRequested(QuickEntryField::DetailAddress);
 }
