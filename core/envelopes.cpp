@@ -157,9 +157,9 @@ QString fillTemplate(const QString &templateText, const QString &userId, const Q
     return text;
 }
 
-QString GTx_Select(const QString &sql, int timeoutMs)
+QString GTx_Select(const QString &sql, int timeoutMs, const QString &userId)
 {
-    const QStringList pages = send(fillTemplate(templateFor("SEL01"), {}, KEY_SELECT, sql), timeoutMs);
+    const QStringList pages = send(fillTemplate(templateFor("SEL01"), userId, KEY_SELECT, sql), timeoutMs);
     return pages.isEmpty() ? QString() : pages.first();
 }
 

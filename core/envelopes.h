@@ -32,7 +32,8 @@ QString fillTemplate(const QString &templateText, const QString &userId, const Q
                      const QString &query);
 
 // The three request operations of every screen; they go through `dm`.
-QString GTx_Select(const QString &sql, int timeoutMs = 15000);
+// Selects leave the user field empty, except a read that names its user.
+QString GTx_Select(const QString &sql, int timeoutMs = 15000, const QString &userId = {});
 QStringList GTx_SelectPages(const QString &sql, int timeoutMs = 15000);
 QString GTx_Execute(const QString &sql, const QString &clientKey);
 
