@@ -6,6 +6,7 @@
 #include "core/sql_text.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,12 +41,6 @@ class TestEnvelopes : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
-
-    QString logText() const
-    {
-        QFile f(qx::LOGDATAPATHFILE);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
 
 private slots:
     void initTestCase()
@@ -87,7 +82,7 @@ private slots:
         writeLines(path, {QStringLiteral("A,B,C,SPARE"), QStringLiteral("<a/>")});
         qx::XmlDataFileRead(path);
         QCOMPARE(qx::GXML_DATA.slXmlName, QStringList{"A"});
-        QVERIFY(logText().contains(QStringLiteral(") XmlDataFileRead:")));
+        QVERIFY(runLogText().contains(QStringLiteral(") XmlDataFileRead:")));
     }
 
     void oneNameLoadsNothing()
@@ -203,14 +198,14 @@ private slots:
         QCOMPARE(qx::GetXmlErrorCode(notXml), QString());
         QCOMPARE(qx::GetXmlClientKey(notXml), QString());
         QCOMPARE(qx::GetXmlRecordCount(notXml), 0);
-        const QString log = logText();
+        const QString log = runLogText();
         QVERIFY(log.contains(QStringLiteral(") GetXmlErrorCode loadXML Error\n")));
         QVERIFY(log.contains(QStringLiteral(") GetXmlClientKey loadXML Error\n")));
         QVERIFY(log.contains(QStringLiteral(") GetXmlRecordCount loadXML Error\n")));
 
         const QString badCount = QString::fromUtf8(FakeMiddleware::page("Count=\"x\" CurPage=\"1\" HasMore=\"N\""));
         QCOMPARE(qx::GetXmlRecordCount(badCount), 0);
-        QVERIFY(logText().contains(QStringLiteral(") GetXmlRecordCount Err : ")));
+        QVERIFY(runLogText().contains(QStringLiteral(") GetXmlRecordCount Err : ")));
         QCOMPARE(qx::readAnswer({QStringLiteral("<<oops")}).status, qx::AnswerRecords::NotXml);
 
         const QString empty = QString::fromUtf8(FakeMiddleware::page("Count=\"0\" CurPage=\"1\" HasMore=\"N\""));

@@ -4,6 +4,7 @@
 #include "core/request_channel.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -39,12 +40,6 @@ class TestRequestChannel : public QObject {
     {
         qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
         QVERIFY(dm.SockConnect(qx::TIMEOUT_CONNECT_MS));
-    }
-
-    QString logText() const
-    {
-        QFile f(qx::LOGDATAPATHFILE);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
 private slots:
@@ -205,7 +200,7 @@ private slots:
         QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
         QCOMPARE(received, QStringList{QString()});
         QCOMPARE(error, 0);
-        QVERIFY(logText().contains(QStringLiteral(") socketErr:")));
+        QVERIFY(runLogText().contains(QStringLiteral(") socketErr:")));
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown.first().text,
                  QStringLiteral("서버접속을 할수 없습니다.\r\n프로그램을 종료후 다시 실행하세요."));
@@ -234,7 +229,7 @@ private slots:
         QVERIFY(waited.elapsed() < 2000);
         QCOMPARE(received, QStringList{QString()});
         QVERIFY(disconnected);
-        QVERIFY(logText().contains(QStringLiteral("socketErr:")));
+        QVERIFY(runLogText().contains(QStringLiteral("socketErr:")));
     }
 
     void sendingWhileDisconnectedFailsAndReconnects()
