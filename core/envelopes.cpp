@@ -251,6 +251,9 @@ AnswerPage readAnswerPage(const QString &page)
     if (!parse(doc, page))
         return answer;
     answer.error = errorTextOf(doc);
+    const QString curPage = attributeAt(doc, "/zemk/Service/Data", "CurPage");
+    if (curPage.contains(QLatin1Char('/')))
+        answer.pageCount = qMax(1, curPage.section(QLatin1Char('/'), 1, 1).toInt());
     answer.count = countOf(doc).value_or(0);
     if (answer.count > 0)
         answer.records = recordsOf(doc);

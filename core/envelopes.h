@@ -44,9 +44,11 @@ int GetXmlRecordCount(const QString &page);
 QStringList GetXmlRecords(const QString &page);
 
 // One answer page parsed once: the error text as GetXmlErrorCode gives it
-// (empty when the page is not XML), the record count and the records.
+// (empty when the page is not XML), the number of pages of the answer (the
+// part of "CurPage" after "/", 1 without one), the record count and the records.
 struct AnswerPage {
     QString error;
+    int pageCount = 1;
     int count = 0;
     QStringList records;
     bool isXml() const { return !error.isEmpty(); }

@@ -37,16 +37,6 @@ const QString BOARD_QUERY = QStringLiteral(
 
 const char *const PANE_NAMES[10] = {"대기:", "보류:", "예약:", "접수:", "배차:", "진행:", "픽업:", "종료:", "취소:", "문의:"};
 
-QString pageCountOf(const QString &page)
-{
-    const qsizetype at = page.indexOf(QLatin1String("CurPage=\""));
-    if (at < 0)
-        return QStringLiteral("1");
-    const qsizetype end = page.indexOf(QLatin1Char('"'), at + 9);
-    const QString curPage = page.mid(at + 9, end - at - 9);
-    return curPage.contains(QLatin1Char('/')) ? curPage.section(QLatin1Char('/'), 1, 1) : QStringLiteral("1");
-}
-
 bool soundsMuted(bool boardMute)
 {
     return boardMute || GT_USERSET.MuteSound == QLatin1String("1");
@@ -199,8 +189,8 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     gsl_OldData = GTx_SelectPages(*fillSql(BOARD_QUERY, {m_session.storeId, start, end}), TIMEOUT_BOARD_MS);
     for (int i = 0; i < gsl_OldData.size(); ++i) {
         const QString &page = gsl_OldData[i];
-        setMessage(QStringLiteral("로드중[ %1 / %2 ]").arg(i + 1).arg(pageCountOf(page)));
         const AnswerPage answer = readAnswerPage(page);
+        setMessage(QStringLiteral("로드중[ %1 / %2 ]").arg(i + 1).arg(answer.pageCount));
         if (!answer.isXml()) {
             QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
             if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -151,6 +151,8 @@ private slots:
 
         const QStringList answer = qx::GTx_SelectPages(QStringLiteral("SELECT 1"), 2000);
         QCOMPARE(answer.size(), 2);
+        QCOMPARE(qx::readAnswerPage(answer.first()).pageCount, 2);
+        QCOMPARE(qx::readAnswerPage(answer.first()).records.size(), 2);
         const qx::AnswerRecords records = qx::readAnswer(answer);
         QVERIFY(records.ok());
         QCOMPARE(records.records, (QList<QStringList>{{"12", "", "abc"}, {"x", ""}, {QStringLiteral("가")}}));
