@@ -1,6 +1,7 @@
 #include "request_channel.h"
 #include "log.h"
 #include "message_box.h"
+#include "wire_frame.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
@@ -17,11 +18,9 @@ Tdm *dm = nullptr;
 
 namespace {
 
-constexpr char SOH = 0x01;
-constexpr char STX = 0x02;
-constexpr char ETX = 0x03;
-constexpr int HEADER_CHARS = 14;
-constexpr int MAX_BODY_BYTES = 999999;
+constexpr char ETX = wire::ETX;
+constexpr int HEADER_CHARS = wire::HeaderSize;
+constexpr qsizetype MAX_BODY_BYTES = wire::MaxBodySize;
 const QString PING_BODY = QStringLiteral("9999");
 
 struct PageInfo {
@@ -70,18 +69,7 @@ void setServerAddress(const QString &host, const QString &port)
 
 QByteArray encodeFrame(const QString &body)
 {
-    const QByteArray bytes = body.toUtf8();
-    QByteArray frame;
-    frame.reserve(bytes.size() + HEADER_CHARS + 1);
-    frame += SOH;
-    frame += body == PING_BODY ? "9999" : "0000";
-    frame += '\0';
-    frame += SOH;
-    frame += QByteArray::number(bytes.size()).rightJustified(6, '0');
-    frame += STX;
-    frame += bytes;
-    frame += ETX;
-    return frame;
+    return wire::frameBytes(body == PING_BODY ? "9999" : "0000", body.toUtf8());
 }
 
 Tdm::Tdm(QObject *parent)

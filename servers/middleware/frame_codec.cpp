@@ -1,5 +1,7 @@
 #include "frame_codec.h"
 
+#include "core/wire_frame.h"
+
 #include <QStringDecoder>
 
 namespace qx::mw {
@@ -126,17 +128,7 @@ QByteArray encodeFrame(QByteArrayView code, QByteArrayView body)
 {
     Q_ASSERT(code.size() == kCodeSize);
     Q_ASSERT(body.size() <= kMaxBodySize && !body.contains(kEtx));
-    QByteArray frame;
-    frame.reserve(kHeaderSize + body.size() + 1);
-    frame.append(kSoh);
-    frame.append(code);
-    frame.append('\0');
-    frame.append(kSoh);
-    frame.append(QByteArray::number(body.size()).rightJustified(kLengthSize, '0'));
-    frame.append(kStx);
-    frame.append(body);
-    frame.append(kEtx);
-    return frame;
+    return wire::frameBytes(code, body);
 }
 
 } // namespace qx::mw

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/wire_frame.h"
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -6,11 +7,11 @@ namespace qx::mw {
 
 // One frame on the wire: SOH, 4-byte code, NUL, SOH, 6-digit body length,
 // STX, UTF-8 body, ETX.
-inline constexpr char kSoh = 0x01;
-inline constexpr char kStx = 0x02;
-inline constexpr char kEtx = 0x03;
-inline constexpr qsizetype kHeaderSize = 14;
-inline constexpr qsizetype kMaxBodySize = 999'999;
+inline constexpr char kSoh = wire::SOH;
+inline constexpr char kStx = wire::STX;
+inline constexpr char kEtx = wire::ETX;
+inline constexpr qsizetype kHeaderSize = wire::HeaderSize;
+inline constexpr qsizetype kMaxBodySize = wire::MaxBodySize;
 inline constexpr qsizetype kMaxFrameSize = kHeaderSize + kMaxBodySize + 1;
 
 inline constexpr QByteArrayView kRequestCode = "0000";

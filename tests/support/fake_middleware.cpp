@@ -1,5 +1,7 @@
 #include "fake_middleware.h"
 
+#include "core/wire_frame.h"
+
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -88,8 +90,7 @@ void FakeMiddleware::accepted()
 
 QByteArray FakeMiddleware::frame(const QByteArray &body)
 {
-    return QByteArray("\x01" "0000", 5) + '\0' + '\x01' + QByteArray::number(body.size()).rightJustified(6, '0')
-        + '\x02' + body + '\x03';
+    return qx::wire::frameBytes("0000", body);
 }
 
 QByteArray FakeMiddleware::page(const QByteArray &dataAttributes, const QList<QByteArray> &rows,
