@@ -13,7 +13,9 @@
 #include "servers/db/korean_time.h"
 #include "servers/db/schema.h"
 #include "servers/db/seed.h"
+#include "servers/db/sqlite_statement.h"
 #include "servers/middleware/answer.h"
+#include "servers/middleware/answer_memory.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "tests/servers/middleware/request_templates.h"
@@ -386,6 +388,7 @@ private:
         bool busy = false;
         qint64 sentAt = 0;
         QByteArray in;
+        qsizetype scanned = 0; // bytes of `in` known to hold no ETX
     };
 
     void readFrom(int index)
@@ -409,11 +412,15 @@ private:
             break;
         }
         qsizetype end;
-        while ((end = conn.in.indexOf(mw::kEtx)) >= 0) {
+        while ((end = conn.in.indexOf(mw::kEtx, conn.scanned)) >= 0) {
             const QByteArrayView page = QByteArrayView(conn.in).first(end);
-            const bool more = page.contains(QByteArrayView("HasMore=\"Y\""));
-            const bool failed = page.contains(QByteArrayView("<Error")) && !page.contains(QByteArrayView("Code=\"0000\""));
+            // Both flags sit in the page's head, before its records.
+            const qsizetype data = page.indexOf(QByteArrayView("<Data "));
+            const QByteArrayView head = page.first(data < 0 ? page.size() : qMin(page.size(), data + 96));
+            const bool more = head.contains(QByteArrayView("HasMore=\"Y\""));
+            const bool failed = head.contains(QByteArrayView("<Error")) && !head.contains(QByteArrayView("Code=\"0000\""));
             conn.in.remove(0, end + 1);
+            conn.scanned = 0;
             if (failed)
                 ++errors;
             if (more || !conn.busy)
@@ -423,6 +430,7 @@ private:
             if (onAnswer)
                 onAnswer(index, nowNs() - conn.sentAt);
         }
+        conn.scanned = conn.in.size();
     }
 
     int m_epoll;
@@ -581,10 +589,88 @@ void printLatency(const char *what, const std::vector<qint64> &ns)
                 percentile(ns, 0.99) / 1000, percentile(ns, 1.0) / 1000);
 }
 
+
+// (a) change-check polling
+void runPolling(LoadClient &client, const Requests &requests, quint16 port, int seconds)
+{
+    for (int connections : {16, 64, 256}) {
+        client.open(port, connections);
+        std::printf("(a) peak with %d connections: %.0f answers/s\n", connections, peakAnswersPerSecond(client, requests, seconds));
+    }
+    const int openFailures = client.open(port, 3000);
+    int skipped = 0;
+    const std::vector<qint64> paced = pacedLatencies(client, requests, 2000, 2 * seconds, &skipped);
+    std::printf("(a) 3000 connections (%d failed to open), 2000 requests/s: ", openFailures);
+    printLatency("", paced);
+    if (skipped)
+        std::printf("    %d requests skipped: their connection was still busy\n", skipped);
+}
+
+// (b) board loads
+void runBoards(LoadClient &client, const Requests &requests, const BenchDatabase &database, quint16 port)
+{
+    printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 20);
+    client.open(port, 1);
+    // The first load of a text also translates and prepares it; reported
+    // apart from the steady state.
+    const std::vector<qint64> cold = sequentialLatencies(client, requests.board, 1);
+    std::printf("(b) first board load (translate, prepare): %.0f us\n", double(cold.front()) / 1000);
+    printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 1000));
+    client.open(port, 300);
+    std::vector<qint64> stormLatencies;
+    const double storm = stormSeconds(client, requests.board, 1500, &stormLatencies);
+    std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
+    printLatency("per board", stormLatencies);
+}
+
+// (c) idle connections on a fresh server, then a restart
+void runIdleAndRestart(LoadClient &client, const Requests &requests, ServerProcess &server, quint16 port)
+{
+    client.closeAll();
+    server.stop();
+    if (!server.start(port))
+        qFatal("the server did not restart");
+    const long rssBefore = server.rssKb();
+    const int idleFailures = client.open(port, 5000);
+    const bool idleAnswered = pingAll(client, requests);
+    const long rssAfter = server.rssKb();
+    std::printf("(c) 5000 idle connections (%d failed, pings %s): RSS %ld -> %ld kB, %.1f kB per connection\n", idleFailures,
+                idleAnswered ? "answered" : "NOT answered", rssBefore, rssAfter, double(rssAfter - rssBefore) / 5000.0);
+    const auto restartStart = Clock::now();
+    const bool stoppedCleanly = server.stop();
+    if (!server.start(port))
+        qFatal("the server did not restart");
+    client.errors = 0;
+    const int reconnectFailures = client.open(port, 5000);
+    const bool reanswered = pingAll(client, requests);
+    std::printf("(c) restart (clean stop: %s) and 5000 reconnects: %d failed, %d errors, pings %s, %.2f s\n",
+                stoppedCleanly ? "yes" : "no", reconnectFailures, client.errors, reanswered ? "answered" : "NOT answered",
+                std::chrono::duration<double>(Clock::now() - restartStart).count());
+}
+
+// (d) overhead against direct calls
+void runOverhead(LoadClient &client, const Requests &requests, const BenchDatabase &database, quint16 port, int seconds)
+{
+    client.open(port, 1);
+    constexpr int kOverheadCount = 20000;
+    const auto viaStart = Clock::now();
+    const std::vector<qint64> one = sequentialLatencies(client, requests.changeChecks.front(), kOverheadCount);
+    const double viaServer = double(one.size()) / std::chrono::duration<double>(Clock::now() - viaStart).count();
+    const double direct = directPerSecond(database.config(), database.stores(), kOverheadCount);
+    std::printf("(d) one client: %.0f/s through the server, %.0f/s direct on CentralDb: ratio %.2f\n", viaServer, direct,
+                viaServer / direct);
+    client.open(port, 64);
+    const double peak = peakAnswersPerSecond(client, requests, seconds);
+    std::printf("(d) 64 clients: %.0f/s through the server vs %.0f/s direct single-threaded: ratio %.2f\n", peak, direct, peak / direct);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The in-process comparisons run with the server's own settings.
+    mw::keepFreedAnswerMemory();
+    db::configureSqliteForThreadOwnedConnections();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -594,9 +680,12 @@ int main(int argc, char **argv)
     const QCommandLineOption ioOption(QStringLiteral("io-threads"), QStringLiteral("Server I/O threads."), QStringLiteral("n"), QStringLiteral("2"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
-    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption});
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only these parts, e.g. \"b\" or \"a,d\"."),
+                                        QStringLiteral("parts"), QStringLiteral("a,b,c,d"));
+    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption});
     parser.process(app);
     const int seconds = parser.value(secondsOption).toInt();
+    const QStringList parts = parser.value(onlyOption).split(QLatin1Char(','));
     mw::raiseFileLimit();
 
     BenchDatabase database;
@@ -626,64 +715,14 @@ int main(int argc, char **argv)
                 qlonglong(database.stores().size()), kBoardOrders);
 
     LoadClient client;
-    // (a) change-check polling
-    for (int connections : {16, 64, 256}) {
-        client.open(port, connections);
-        std::printf("(a) peak with %d connections: %.0f answers/s\n", connections, peakAnswersPerSecond(client, requests, seconds));
-    }
-    const int openFailures = client.open(port, 3000);
-    int skipped = 0;
-    const std::vector<qint64> paced = pacedLatencies(client, requests, 2000, 2 * seconds, &skipped);
-    std::printf("(a) 3000 connections (%d failed to open), 2000 requests/s: ", openFailures);
-    printLatency("", paced);
-    if (skipped)
-        std::printf("    %d requests skipped: their connection was still busy\n", skipped);
-
-    // (b) board loads
-    const QString board = boardSql(kBenchStore, database.dayStart(), database.dayEnd());
-    printBoardBreakdown(database.config(), board, 20);
-    client.open(port, 1);
-    printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 100));
-    client.open(port, 300);
-    std::vector<qint64> stormLatencies;
-    const double storm = stormSeconds(client, requests.board, 1500, &stormLatencies);
-    std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
-    printLatency("per board", stormLatencies);
-
-    // (c) idle connections on a fresh server, then a restart
-    client.closeAll();
-    server.stop();
-    if (!server.start(port))
-        qFatal("the server did not restart");
-    const long rssBefore = server.rssKb();
-    const int idleFailures = client.open(port, 5000);
-    const bool idleAnswered = pingAll(client, requests);
-    const long rssAfter = server.rssKb();
-    std::printf("(c) 5000 idle connections (%d failed, pings %s): RSS %ld -> %ld kB, %.1f kB per connection\n", idleFailures,
-                idleAnswered ? "answered" : "NOT answered", rssBefore, rssAfter, double(rssAfter - rssBefore) / 5000.0);
-    const auto restartStart = Clock::now();
-    const bool stoppedCleanly = server.stop();
-    if (!server.start(port))
-        qFatal("the server did not restart");
-    client.errors = 0;
-    const int reconnectFailures = client.open(port, 5000);
-    const bool reanswered = pingAll(client, requests);
-    std::printf("(c) restart (clean stop: %s) and 5000 reconnects: %d failed, %d errors, pings %s, %.2f s\n",
-                stoppedCleanly ? "yes" : "no", reconnectFailures, client.errors, reanswered ? "answered" : "NOT answered",
-                std::chrono::duration<double>(Clock::now() - restartStart).count());
-
-    // (d) overhead against direct calls
-    client.open(port, 1);
-    constexpr int kOverheadCount = 20000;
-    const auto viaStart = Clock::now();
-    const std::vector<qint64> one = sequentialLatencies(client, requests.changeChecks.front(), kOverheadCount);
-    const double viaServer = double(one.size()) / std::chrono::duration<double>(Clock::now() - viaStart).count();
-    const double direct = directPerSecond(database.config(), database.stores(), kOverheadCount);
-    std::printf("(d) one client: %.0f/s through the server, %.0f/s direct on CentralDb: ratio %.2f\n", viaServer, direct,
-                viaServer / direct);
-    client.open(port, 64);
-    const double peak = peakAnswersPerSecond(client, requests, seconds);
-    std::printf("(d) 64 clients: %.0f/s through the server vs %.0f/s direct single-threaded: ratio %.2f\n", peak, direct, peak / direct);
+    if (parts.contains(QLatin1String("a")))
+        runPolling(client, requests, port, seconds);
+    if (parts.contains(QLatin1String("b")))
+        runBoards(client, requests, database, port);
+    if (parts.contains(QLatin1String("c")))
+        runIdleAndRestart(client, requests, server, port);
+    if (parts.contains(QLatin1String("d")))
+        runOverhead(client, requests, database, port, seconds);
     std::printf("errors in answers: %d\n", client.errors);
     client.closeAll();
     return server.stop() ? 0 : 1;

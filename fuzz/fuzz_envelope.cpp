@@ -39,9 +39,11 @@ public:
         }
         result.ok = true;
         result.errorCode = QStringLiteral("0000");
+        QList<QStringList> rows;
         for (const QString &line : sql.split(u'\n'))
-            result.rows.append(line.split(u'|'));
-        result.rowsAffected = result.rows.size();
+            rows.append(line.split(u'|'));
+        result.rows = qx::db::RowSet::fromLists(rows);
+        result.rowsAffected = rows.size();
         lastResult = result;
         return result;
     }
@@ -87,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     if (parse.ok && handled.errorCode == QLatin1String("0000") && parse.envelope.mode != RequestMode::Execute) {
-        const QList<QStringList> &rows = executor.lastResult.rows;
+        const QList<QStringList> rows = executor.lastResult.rows.toLists();
         require(records.size() == rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
             require(records[i] == sanitizeXmlText(rows[i].join(kColumnSeparator)));

@@ -3,6 +3,7 @@
 #include "servers/db/connection.h"
 #include "servers/db/dialect/sql_dialect.h"
 #include "servers/db/schema.h"
+#include "servers/db/sqlite_statement.h"
 #include "servers/db/value_text.h"
 
 #include <QCache>
@@ -17,7 +18,7 @@ namespace {
 
 // The boards repeat the same change-check text every 1.5 s; a few hundred
 // distinct statements cover a working day.
-constexpr int kTranslationCacheSize = 256;
+constexpr int kStatementCacheSize = 256;
 
 bool isTextColumn(std::string_view column)
 {
@@ -40,21 +41,67 @@ QueryResult failure(const char *code, const QString &message)
     return r;
 }
 
+QueryResult runWithQt(QSqlDatabase &db, const std::string &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromStdString(sql))) {
+        const QSqlError e = q.lastError();
+        return failure(kErrorDatabase, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    QueryResult r;
+    r.ok = true;
+    r.errorCode = QStringLiteral("0000");
+    if (!q.isSelect()) {
+        r.rowsAffected = q.numRowsAffected();
+        return r;
+    }
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            r.rows.appendCell(valueText(q.value(i)).toUtf8());
+        r.rows.endRow();
+    }
+    if (q.lastError().isValid())
+        return failure(kErrorDatabase, q.lastError().text());
+    return r;
+}
+
+// A translated text and, on SQLite, its statement prepared on this
+// connection (absent while SQLite refuses it: a later text may create the
+// table it names).
+struct CachedStatement {
+    sql::Translation translation;
+    std::unique_ptr<SqliteStatement> sqlite;
+};
+
 } // namespace
 
 struct CentralDb::Impl {
     Backend backend;
     QString connectionName;
     QSqlDatabase db;
-    QCache<QString, sql::Translation> translations{kTranslationCacheSize};
+    sqlite3 *sqlite = nullptr;
+    QCache<QString, CachedStatement> statements{kStatementCacheSize};
 
-    const sql::Translation &translate(const QString &mssql)
+    CachedStatement &statementFor(const QString &mssql)
     {
-        if (const sql::Translation *cached = translations.object(mssql))
+        if (CachedStatement *cached = statements.object(mssql))
             return *cached;
-        auto *t = new sql::Translation(sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn));
-        translations.insert(mssql, t);
-        return *t;
+        auto *entry = new CachedStatement{sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn), nullptr};
+        statements.insert(mssql, entry);
+        return *entry;
+    }
+
+    QueryResult runOnSqlite(CachedStatement &statement)
+    {
+        if (!statement.sqlite) {
+            QString error;
+            statement.sqlite = SqliteStatement::prepare(sqlite, statement.translation.sql, &error);
+            if (!statement.sqlite)
+                return failure(kErrorDatabase, error);
+        }
+        return statement.sqlite->run();
     }
 };
 
@@ -62,6 +109,7 @@ CentralDb::CentralDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 CentralDb::~CentralDb()
 {
+    d->statements.clear(); // finalized before their connection closes
     d->db = QSqlDatabase();
     closeDatabase(d->connectionName);
 }
@@ -74,6 +122,7 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
     impl->db = openDatabase(config, impl->connectionName, error);
     if (!impl->db.isOpen())
         return nullptr;
+    impl->sqlite = sqliteHandle(impl->db);
     return std::unique_ptr<CentralDb>(new CentralDb(std::move(impl)));
 }
 
@@ -84,35 +133,12 @@ Backend CentralDb::backend() const
 
 QueryResult CentralDb::run(const QString &mssql)
 {
-    const sql::Translation &translation = d->translate(mssql);
-    if (!translation.ok)
-        return failure(kErrorTranslation, QString::fromStdString(translation.error));
-
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromStdString(translation.sql))) {
-        const QSqlError e = q.lastError();
-        return failure(kErrorDatabase, e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
-
-    QueryResult r;
-    r.ok = true;
-    r.errorCode = QStringLiteral("0000");
-    if (q.isSelect()) {
-        const int columns = q.record().count();
-        while (q.next()) {
-            QStringList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row << valueText(q.value(i));
-            r.rows << row;
-        }
-        if (q.lastError().isValid())
-            return failure(kErrorDatabase, q.lastError().text());
-    } else {
-        r.rowsAffected = q.numRowsAffected();
-    }
-    return r;
+    CachedStatement &statement = d->statementFor(mssql);
+    if (!statement.translation.ok)
+        return failure(kErrorTranslation, QString::fromStdString(statement.translation.error));
+    if (d->sqlite)
+        return d->runOnSqlite(statement);
+    return runWithQt(d->db, statement.translation.sql);
 }
 
 } // namespace qx::db

@@ -4,10 +4,9 @@
 // One instance per worker thread: an instance and its connection must stay
 // on the thread that opened it.
 #include "servers/db/db_config.h"
+#include "servers/db/row_set.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace qx::db {
@@ -20,7 +19,7 @@ struct QueryResult {
     bool ok = false;
     QString errorCode; // "0000" on success
     QString errorMessage;
-    QList<QStringList> rows;
+    RowSet rows;
     qint64 rowsAffected = -1;
 };
 

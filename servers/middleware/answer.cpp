@@ -2,153 +2,219 @@
 #include "frame_codec.h"
 #include "service_error.h"
 
-#include <pugixml.hpp>
+#include <array>
+#include <vector>
 
 namespace qx::mw {
 namespace {
 
 constexpr qsizetype kMaxMessageLength = 2000;
-
-struct RowRange {
-    qsizetype first = 0;
-    qsizetype count = 0;
-};
-
-struct PageInfo {
-    qint64 count = 0;
-    int pageNumber = 1;
-    int pageTotal = 1;
-};
-
-class ByteArrayWriter final : public pugi::xml_writer {
-public:
-    explicit ByteArrayWriter(QByteArray &out) : m_out(out) {}
-    void write(const void *data, size_t size) override
-    {
-        // QByteArray::append grows to the exact size; pages arrive in many
-        // small pieces, so grow geometrically instead.
-        const qsizetype needed = m_out.size() + qsizetype(size);
-        if (needed > m_out.capacity())
-            m_out.reserve(qMax(needed, 2 * m_out.capacity()));
-        m_out.append(static_cast<const char *>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray &m_out;
-};
+constexpr QByteArrayView kReplacement("\xEF\xBF\xBD"); // U+FFFD
+constexpr QByteArrayView kSeparator("\xE2\x94\x82");   // U+2502, the column separator
+constexpr QByteArrayView kAnswerEnd("</Service></zemk>");
+// The longest <Data ...> a page can carry, for the page budget.
+constexpr qsizetype kMaxDataTagSize =
+    QByteArrayView("<Data Count=\"999999999999\" CurPage=\"999999999/999999999\" HasMore=\"Y\"></Data>").size();
 
 bool isXmlCharUnit(char16_t unit)
 {
     return unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit < 0xFFFE);
 }
 
-void setText(pugi::xml_attribute attribute, const QString &text)
+// Bytes copied into an attribute value as they are.
+constexpr std::array<bool, 256> plainBytes()
 {
-    attribute.set_value(sanitizeXmlText(text).toUtf8().constData());
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b)
+        plain[size_t(b)] = b != '&' && b != '<' && b != '>' && b != '"';
+    return plain;
+}
+constexpr std::array<bool, 256> kPlain = plainBytes();
+
+QByteArrayView asciiEscape(uchar byte)
+{
+    switch (byte) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    case '\r': return "&#13;";
+    default: return kReplacement; // control characters XML cannot carry
+    }
 }
 
-pugi::xml_node appendSkeleton(pugi::xml_document &doc, const QString &clientKey,
-                              const QString &code, const QString &message)
+bool inRange(const uchar *p, const uchar *end, uchar low, uchar high)
 {
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node root = doc.append_child("zemk");
-    setText(root.append_child("header").append_child("ClientKey").append_attribute("Value"), clientKey);
-    pugi::xml_node service = root.append_child("Service");
-    pugi::xml_node error = service.append_child("Error");
-    setText(error.append_attribute("Code"), code);
-    setText(error.append_attribute("Message"), message.left(kMaxMessageLength));
-    return service;
+    return p < end && *p >= low && *p <= high;
 }
 
-void appendData(pugi::xml_node service, const PageInfo &page)
+// Length of the well-formed UTF-8 sequence at p (surrogates and overlong
+// forms are not), or 0.
+int sequenceLength(const uchar *p, const uchar *end)
 {
-    pugi::xml_node data = service.append_child("Data");
-    data.append_attribute("Count") = static_cast<long long>(page.count);
-    setText(data.append_attribute("CurPage"), QStringLiteral("%1/%2").arg(page.pageNumber).arg(page.pageTotal));
-    data.append_attribute("HasMore") = page.pageNumber < page.pageTotal ? "Y" : "N";
+    const uchar lead = *p;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return inRange(p + 1, end, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
+        const uchar high = lead == 0xED ? 0x9F : 0xBF;
+        return inRange(p + 1, end, low, high) && inRange(p + 2, end, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
+        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
+        return inRange(p + 1, end, low, high) && inRange(p + 2, end, 0x80, 0xBF) && inRange(p + 3, end, 0x80, 0xBF)
+            ? 4
+            : 0;
+    }
+    return 0;
 }
 
-QByteArray serialize(const pugi::xml_document &doc)
+bool isNonCharacter(const uchar *p, int length) // U+FFFE, U+FFFF
 {
-    QByteArray out;
-    ByteArrayWriter writer(out);
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
+}
+
+// Appends UTF-8 text as an attribute value: markup escaped, and whatever
+// XML 1.0 cannot carry (control characters, broken sequences, U+FFFE/FFFF)
+// replaced by U+FFFD, so no value can break the document or put an ETX into
+// a frame.
+void appendAttributeText(QByteArray &out, QByteArrayView text)
+{
+    const auto *p = reinterpret_cast<const uchar *>(text.data());
+    const uchar *end = p + text.size();
+    while (p < end) {
+        const uchar *run = p;
+        while (p < end && kPlain[*p])
+            ++p;
+        out.append(reinterpret_cast<const char *>(run), p - run);
+        if (p == end)
+            break;
+        if (*p < 0x80) {
+            out.append(asciiEscape(*p));
+            ++p;
+            continue;
+        }
+        const int length = sequenceLength(p, end);
+        if (length == 0 || isNonCharacter(p, length))
+            out.append(kReplacement);
+        else
+            out.append(reinterpret_cast<const char *>(p), length);
+        p += qMax(length, 1);
+    }
+}
+
+void appendAttribute(QByteArray &out, QByteArrayView name, QByteArrayView utf8)
+{
+    out.append(' ').append(name).append("=\"");
+    appendAttributeText(out, utf8);
+    out.append('"');
+}
+
+// Everything of an answer before its <Data>.
+QByteArray answerStart(const QString &clientKey, const QString &code, const QString &message)
+{
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?><zemk><header><ClientKey");
+    appendAttribute(out, "Value", sanitizeXmlText(clientKey).toUtf8());
+    out.append("/></header><Service><Error");
+    appendAttribute(out, "Code", sanitizeXmlText(code).toUtf8());
+    appendAttribute(out, "Message", sanitizeXmlText(message.left(kMaxMessageLength)).toUtf8());
+    out.append("/>");
     return out;
 }
 
-QByteArray buildRowsPage(const QString &clientKey, const QList<QStringList> &rows,
-                         RowRange range, int pageNumber, int pageTotal)
+struct PageInfo {
+    qint64 count = 0;
+    qsizetype pageNumber = 1;
+    qsizetype pageTotal = 1;
+};
+
+QByteArray page(const QByteArray &start, const PageInfo &info, QByteArrayView records)
 {
-    pugi::xml_document doc;
-    pugi::xml_node service = appendSkeleton(doc, clientKey, ServiceError::Ok, QString());
-    appendData(service, {range.count, pageNumber, pageTotal});
-    pugi::xml_node data = service.child("Data");
-    for (qsizetype i = range.first; i < range.first + range.count; ++i)
-        setText(data.append_child("Result").append_attribute("Value"), rows[i].join(kColumnSeparator));
-    return serialize(doc);
+    QByteArray out;
+    out.reserve(start.size() + kMaxDataTagSize + records.size() + kAnswerEnd.size());
+    out.append(start)
+        .append("<Data Count=\"")
+        .append(QByteArray::number(info.count))
+        .append("\" CurPage=\"")
+        .append(QByteArray::number(info.pageNumber))
+        .append('/')
+        .append(QByteArray::number(info.pageTotal))
+        .append("\" HasMore=\"")
+        .append(info.pageNumber < info.pageTotal ? "Y" : "N")
+        .append("\">")
+        .append(records)
+        .append("</Data>")
+        .append(kAnswerEnd);
+    return out;
 }
 
-QList<RowRange> splitByCount(qsizetype rowCount, qsizetype pageSize)
+// Every row as its <Result .../> element, back to back; ends[i] is where
+// row i's element ends.
+QByteArray resultElements(const db::RowSet &rows, std::vector<qsizetype> &ends)
 {
-    QList<RowRange> ranges;
-    for (qsizetype first = 0; first < rowCount; first += pageSize)
-        ranges.append({first, qMin(pageSize, rowCount - first)});
-    if (ranges.isEmpty())
-        ranges.append({0, 0});
-    return ranges;
-}
-
-// Halves every page whose body is over the frame limit; false when a page
-// of one record is already too large.
-bool splitOversized(QList<RowRange> &ranges, const QList<QByteArray> &bodies)
-{
-    QList<RowRange> next;
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        if (bodies[i].size() <= kMaxBodySize) {
-            next.append(ranges[i]);
-            continue;
+    constexpr qsizetype kElementOverhead = 32; // tags, separators, some escapes
+    QByteArray out;
+    out.reserve(rows.textSize() + rows.textSize() / 8 + rows.size() * kElementOverhead);
+    ends.reserve(size_t(rows.size()));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        out.append("<Result Value=\"");
+        for (int c = 0; c < rows.columnCount(r); ++c) {
+            if (c > 0)
+                out.append(kSeparator);
+            appendAttributeText(out, rows.cell(r, c));
         }
-        if (ranges[i].count <= 1)
-            return false;
-        const qsizetype half = ranges[i].count / 2;
-        next.append({ranges[i].first, half});
-        next.append({ranges[i].first + half, ranges[i].count - half});
+        out.append("\"/>");
+        ends.push_back(out.size());
     }
-    ranges = next;
-    return true;
+    return out;
 }
 
-bool allFit(const QList<QByteArray> &bodies)
-{
-    return std::all_of(bodies.begin(), bodies.end(),
-                       [](const QByteArray &body) { return body.size() <= kMaxBodySize; });
-}
+struct RowRange {
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
 
-QList<QByteArray> buildRowPages(const QString &clientKey, const QList<QStringList> &rows,
-                                qsizetype pageSize, bool mayAddPages)
+// Pages of at most `pageSize` rows whose elements fit `budget` bytes;
+// empty when one row alone does not fit.
+QList<RowRange> splitPages(const std::vector<qsizetype> &ends, qsizetype pageSize, qsizetype budget)
 {
-    QList<RowRange> ranges = splitByCount(rows.size(), pageSize);
-    for (;;) {
-        QList<QByteArray> bodies;
-        for (qsizetype i = 0; i < ranges.size(); ++i)
-            bodies.append(buildRowsPage(clientKey, rows, ranges[i], int(i + 1), int(ranges.size())));
-        if (allFit(bodies))
-            return bodies;
-        if (!mayAddPages || !splitOversized(ranges, bodies))
-            return {buildErrorAnswer(clientKey, ServiceError::AnswerTooLarge,
-                                     QStringLiteral("answer exceeds the frame limit of %1 bytes")
-                                         .arg(kMaxBodySize))};
+    QList<RowRange> pages{{0, 0}};
+    qsizetype pageStart = 0; // byte offset where the current page begins
+    for (size_t r = 0; r < ends.size(); ++r) {
+        const qsizetype rowStart = r == 0 ? 0 : ends[r - 1];
+        if (ends[r] - rowStart > budget)
+            return {};
+        RowRange &current = pages.last();
+        if (current.count == pageSize || ends[r] - pageStart > budget) {
+            pages.append({qsizetype(r), 0});
+            pageStart = rowStart;
+        }
+        ++pages.last().count;
     }
+    return pages;
 }
 
-QByteArray buildStatementAnswer(const QString &clientKey, qint64 rowsAffected)
+QList<QByteArray> buildRowPages(const QString &clientKey, const db::RowSet &rows, qsizetype pageSize, bool mayAddPages)
 {
-    pugi::xml_document doc;
-    pugi::xml_node service = appendSkeleton(doc, clientKey, ServiceError::Ok, QString());
-    appendData(service, {qMax<qint64>(rowsAffected, 0), 1, 1});
-    return serialize(doc);
+    const QByteArray start = answerStart(clientKey, ServiceError::Ok, QString());
+    std::vector<qsizetype> ends;
+    const QByteArray elements = resultElements(rows, ends);
+    const QList<RowRange> ranges = splitPages(ends, pageSize, kMaxBodySize - start.size() - kMaxDataTagSize - kAnswerEnd.size());
+    if (ranges.isEmpty() || (!mayAddPages && ranges.size() > 1))
+        return {buildErrorAnswer(clientKey, ServiceError::AnswerTooLarge,
+                                 QStringLiteral("answer exceeds the frame limit of %1 bytes").arg(kMaxBodySize))};
+    QList<QByteArray> pages;
+    pages.reserve(ranges.size());
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        const RowRange &range = ranges[i];
+        const qsizetype from = range.first == 0 ? 0 : ends[size_t(range.first - 1)];
+        const qsizetype to = range.count == 0 ? from : ends[size_t(range.first + range.count - 1)];
+        pages.append(page(start, {range.count, i + 1, ranges.size()}, QByteArrayView(elements).sliced(from, to - from)));
+    }
+    return pages;
 }
 
 } // namespace
@@ -171,10 +237,7 @@ QString sanitizeXmlText(const QString &text)
 
 QByteArray buildErrorAnswer(const QString &clientKey, const QString &code, const QString &message)
 {
-    pugi::xml_document doc;
-    pugi::xml_node service = appendSkeleton(doc, clientKey, code, message);
-    appendData(service, {0, 1, 1});
-    return serialize(doc);
+    return page(answerStart(clientKey, code, message), {}, {});
 }
 
 QList<QByteArray> buildAnswerPages(const QString &clientKey, RequestMode mode,
@@ -188,7 +251,7 @@ QList<QByteArray> buildAnswerPages(const QString &clientKey, RequestMode mode,
     }
     switch (mode) {
     case RequestMode::Execute:
-        return {buildStatementAnswer(clientKey, result.rowsAffected)};
+        return {page(answerStart(clientKey, ServiceError::Ok, QString()), {qMax<qint64>(result.rowsAffected, 0)}, {})};
     case RequestMode::Select:
         return buildRowPages(clientKey, result.rows, qMax<qsizetype>(result.rows.size(), 1), false);
     case RequestMode::SelectPages:

@@ -13,6 +13,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace qx::mw {
@@ -38,6 +39,7 @@ int tagFd(uint64_t tag)
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kMaxEvents = 256;
 constexpr int kAcceptBurst = 64;
+constexpr size_t kMaxFramesPerSend = 16;
 
 QString errnoText(int error)
 {
@@ -58,8 +60,10 @@ struct IoLoop::Connection {
     quint64 serial = 0;
     QString name; // for the log: loop, serial and peer
     QByteArray in;
-    QByteArray out;
-    qsizetype outPos = 0;
+    // Answer frames still to send, oldest first: a board's pages go out as
+    // they are, never copied into one buffer.
+    QList<QByteArray> out;
+    qsizetype outPos = 0; // bytes of out.first() already sent
     std::shared_ptr<std::atomic_bool> request; // set while a request runs
     uint32_t interest = 0;
     bool closeAfterFlush = false;
@@ -67,7 +71,20 @@ struct IoLoop::Connection {
     QString closeReason;
 
     bool busy() const { return request != nullptr; }
-    bool hasOutput() const { return outPos < out.size(); }
+    bool hasOutput() const { return !out.isEmpty(); }
+    void consumeOutput(qsizetype sent)
+    {
+        while (sent > 0) {
+            const qsizetype left = out.first().size() - outPos;
+            if (sent < left) {
+                outPos += sent;
+                return;
+            }
+            sent -= left;
+            out.removeFirst();
+            outPos = 0;
+        }
+    }
 };
 
 IoLoop::IoLoop(int index, const ServerConfig &config, WorkerPool &pool)
@@ -331,10 +348,18 @@ void IoLoop::queueAnswer(Connection &conn, const QByteArray &frame)
 void IoLoop::flush(Connection &conn)
 {
     while (conn.hasOutput()) {
-        const ssize_t sent = ::send(conn.fd, conn.out.constData() + conn.outPos,
-                                    size_t(conn.out.size() - conn.outPos), MSG_NOSIGNAL);
+        iovec parts[kMaxFramesPerSend];
+        msghdr message{};
+        message.msg_iov = parts;
+        for (const QByteArray &frame : conn.out) {
+            if (message.msg_iovlen == kMaxFramesPerSend)
+                break;
+            const qsizetype skip = message.msg_iovlen == 0 ? conn.outPos : 0;
+            parts[message.msg_iovlen++] = {const_cast<char *>(frame.constData() + skip), size_t(frame.size() - skip)};
+        }
+        const ssize_t sent = ::sendmsg(conn.fd, &message, MSG_NOSIGNAL);
         if (sent > 0) {
-            conn.outPos += sent;
+            conn.consumeOutput(sent);
             continue;
         }
         if (sent < 0 && errno == EINTR)
@@ -345,8 +370,7 @@ void IoLoop::flush(Connection &conn)
         return;
     }
     if (!conn.hasOutput()) {
-        conn.out.clear();
-        conn.outPos = 0;
+        conn.out = {}; // give the list back while the connection idles
         if (conn.closeAfterFlush)
             markClosing(conn, QStringLiteral("closed after a framing error"));
     }
@@ -427,8 +451,7 @@ void IoLoop::takeCompletions()
         Connection &conn = *found->second;
         conn.request.reset();
         --m_inFlight;
-        for (const QByteArray &frame : completion.frames)
-            conn.out.append(frame);
+        conn.out.append(std::move(completion.frames));
         flush(conn);
         processInput(conn);
         destroyIfClosing(completion.fd);

@@ -1,8 +1,10 @@
 // The middleware server: frames of SQL text in, rows out, on the central database.
+#include "answer_memory.h"
 #include "central_db_executor.h"
 #include "middleware_server.h"
 #include "server_log.h"
 
+#include "servers/db/sqlite_statement.h"
 #include "servers/stop_signals.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@ using namespace qx::mw;
 
 int main(int argc, char **argv)
 {
+    keepFreedAnswerMemory();
+    qx::db::configureSqliteForThreadOwnedConnections();
     QCoreApplication app(argc, argv);
     const ConfigLoad load = loadServerConfig(app.arguments());
     if (load.helpRequested) {

@@ -293,7 +293,7 @@ SectionRows readSection(WebDb &db, const Section &s, const Party &owner, const M
         const db::QueryResult r = db.run(sql.replace(QStringLiteral("{ORDERS}"), table), values);
         if (!r.ok)
             return {false, {}};
-        parts << r.rows;
+        parts << r.rows.toLists();
     }
     return {true, s.keyColumns > 0 ? sumsByKey(parts, s.keyColumns) : parts.first()};
 }

@@ -28,7 +28,7 @@ private:
     {
         const QueryResult r = m_central->run(sql);
         [&] { QVERIFY2(r.ok, qPrintable(r.errorMessage + QStringLiteral(" / ") + sql)); }();
-        return r.rows;
+        return r.rows.toLists();
     }
 
     QStringList column(const QString &sql)

@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, expected);
         const QueryResult r = run(QStringLiteral("SELECT %1 FROM ORDERS WHERE STORE_ID='demo01'").arg(column));
         QVERIFY2(r.ok, qPrintable(r.errorMessage));
-        QCOMPARE(r.rows, QList<QStringList>{{expected}});
+        QCOMPARE(r.rows.toLists(), QList<QStringList>{{expected}});
     }
 
     void computedNumbersHaveNoExponentNorTrailingZeros_data()

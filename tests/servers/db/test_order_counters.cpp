@@ -41,7 +41,7 @@ private:
     {
         const QueryResult r = m_central->run(sql);
         [&] { QVERIFY2(r.ok, qPrintable(r.errorMessage)); }();
-        return r.rows;
+        return r.rows.toLists();
     }
 
     Snapshot snapshot()

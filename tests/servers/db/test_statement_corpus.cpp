@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(onPg.rows.size(), onSqlite.rows.size());
         QCOMPARE(onPg.rowsAffected, onSqlite.rowsAffected);
         if (!entry.compareCountOnly)
-            QCOMPARE(inAnswerOrder(entry, onPg.rows), inAnswerOrder(entry, onSqlite.rows));
+            QCOMPARE(inAnswerOrder(entry, onPg.rows.toLists()), inAnswerOrder(entry, onSqlite.rows.toLists()));
     }
 };
 

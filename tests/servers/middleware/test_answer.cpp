@@ -15,7 +15,7 @@ ExecResult rowsResult(const QList<QStringList> &rows)
     ExecResult result;
     result.ok = true;
     result.errorCode = ServiceError::Ok;
-    result.rows = rows;
+    result.rows = qx::db::RowSet::fromLists(rows);
     return result;
 }
 
@@ -41,6 +41,8 @@ class TestAnswer : public QObject {
 private slots:
     void valuesSurviveTheClientsReading_data();
     void valuesSurviveTheClientsReading();
+    void brokenUtf8FromTheDatabaseIsReplaced_data();
+    void brokenUtf8FromTheDatabaseIsReplaced();
     void noBodyEverCarriesAnEtx();
     void pagedSelectComesInOrderedPages();
     void singlePageAnswers_data();
@@ -61,7 +63,6 @@ void TestAnswer::valuesSurviveTheClientsReading_data()
     QTest::newRow("control characters replaced")
         << QStringList{QString("a") + QChar(0x03) + "b", QString(QChar(0x00)) + QChar(0x1F)}
         << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD\uFFFD")};
-    QTest::newRow("lone surrogate replaced") << QStringList{QString(QChar(0xD800)) + "z"} << QStringList{QStringLiteral("\uFFFDz")};
     QTest::newRow("non-characters replaced") << QStringList{QString(QChar(0xFFFE)) + QChar(0xFFFF)} << QStringList{QStringLiteral("\uFFFD\uFFFD")};
     QTest::newRow("emoji kept") << QStringList{QString::fromUcs4(U"\U0001F600")} << QStringList{QString::fromUcs4(U"\U0001F600")};
 }
@@ -80,6 +81,34 @@ void TestAnswer::valuesSurviveTheClientsReading()
     const QStringList records = qx::GetXmlRecords(page);
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().split(kColumnSeparator), expected);
+}
+
+// The database hands over bytes; whatever is not well-formed UTF-8 becomes
+// U+FFFD, one per byte that starts no valid sequence, and the rest is kept.
+void TestAnswer::brokenUtf8FromTheDatabaseIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80z") << QStringLiteral("\uFFFD\uFFFD\uFFFDz");
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << QStringLiteral("a\uFFFD\uFFFD");
+    QTest::newRow("cut-off Hangul") << QByteArray("\xEA\xB9") << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("stray bytes around Hangul") << QByteArray("\xFF\xEA\xB9\x80\xBF") << QStringLiteral("\uFFFD김\uFFFD");
+    QTest::newRow("non-character") << QByteArray("\xEF\xBF\xBEok") << QStringLiteral("\uFFFDok");
+}
+
+void TestAnswer::brokenUtf8FromTheDatabaseIsReplaced()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    ExecResult result = rowsResult({});
+    result.rows.appendCell(stored);
+    result.rows.appendCell("next");
+    result.rows.endRow();
+    const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("K"), RequestMode::Select, result, 500);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages.first().isValidUtf8());
+    QCOMPARE(qx::GetXmlRecords(QString::fromUtf8(pages.first())), QStringList{expected + kColumnSeparator + "next"});
 }
 
 void TestAnswer::noBodyEverCarriesAnEtx()

@@ -64,7 +64,7 @@ QList<QStringList> LiveWebServer::rows(const QString &mssql)
     const qx::db::QueryResult r = run(mssql);
     if (!r.ok)
         qWarning("statement failed: %s\n%s", qPrintable(r.errorMessage), qPrintable(mssql));
-    return r.rows;
+    return r.rows.toLists();
 }
 
 QString LiveWebServer::value(const QString &mssql)

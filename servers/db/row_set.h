@@ -1,0 +1,66 @@
+#pragma once
+// The rows of a select as UTF-8 text in one flat buffer. A board of two
+// thousand orders is some fifty thousand values; the middleware writes its
+// answers straight from these bytes instead of one string object per value.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QStringList>
+#include <vector>
+
+namespace qx::db {
+
+class RowSet {
+public:
+    static RowSet fromLists(const QList<QStringList> &rows);
+
+    void appendCell(QByteArrayView utf8);
+    void endRow();
+
+    qsizetype size() const { return qsizetype(m_rowEnds.size()); }
+    bool isEmpty() const { return m_rowEnds.empty(); }
+    int columnCount(qsizetype row) const { return int(m_rowEnds[size_t(row)] - firstCellOf(row)); }
+    qsizetype textSize() const { return m_text.size(); } // all cells' bytes
+    QByteArrayView cell(qsizetype row, int column) const
+    {
+        const qsizetype index = firstCellOf(row) + column;
+        const qsizetype start = cellStart(index);
+        return QByteArrayView(m_text).sliced(start, m_cellEnds[size_t(index)] - start);
+    }
+
+    QStringList value(qsizetype row) const; // empty when out of range
+    QStringList at(qsizetype row) const { return value(row); }
+    QStringList operator[](qsizetype row) const { return value(row); }
+    QStringList first() const { return value(0); }
+    QList<QStringList> toLists() const;
+
+    bool operator==(const RowSet &other) const = default;
+
+    class const_iterator {
+    public:
+        const_iterator(const RowSet *rows, qsizetype row) : m_rows(rows), m_row(row) {}
+        QStringList operator*() const { return m_rows->value(m_row); }
+        const_iterator &operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const = default;
+
+    private:
+        const RowSet *m_rows;
+        qsizetype m_row;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    qsizetype cellStart(qsizetype cell) const { return cell == 0 ? 0 : m_cellEnds[size_t(cell - 1)]; }
+    qsizetype firstCellOf(qsizetype row) const { return row == 0 ? 0 : m_rowEnds[size_t(row - 1)]; }
+
+    QByteArray m_text;
+    std::vector<qsizetype> m_cellEnds; // end offset in m_text of every cell
+    std::vector<qsizetype> m_rowEnds;  // index in m_cellEnds past the row's last cell
+};
+
+} // namespace qx::db

@@ -1,0 +1,96 @@
+#include "servers/db/sqlite_statement.h"
+
+#include "servers/db/value_text.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace qx::db {
+
+namespace {
+
+QString lastError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+bool configureSqliteForThreadOwnedConnections()
+{
+    return sqlite3_config(SQLITE_CONFIG_MULTITHREAD) == SQLITE_OK && sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+std::unique_ptr<SqliteStatement> SqliteStatement::prepare(sqlite3 *db, const std::string &sql, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK || !statement) {
+        *error = rc == SQLITE_OK ? QStringLiteral("empty statement") : lastError(db);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return std::unique_ptr<SqliteStatement>(new SqliteStatement(db, statement));
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::appendValue(RowSet &rows, int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        rows.appendCell({});
+        return;
+    case SQLITE_FLOAT:
+        rows.appendCell(valueText(sqlite3_column_double(m_statement, column)).toUtf8());
+        return;
+    case SQLITE_BLOB: {
+        const void *bytes = sqlite3_column_blob(m_statement, column);
+        rows.appendCell(QByteArrayView(static_cast<const char *>(bytes), sqlite3_column_bytes(m_statement, column)));
+        return;
+    }
+    default: { // integers come back in decimal, text as stored
+        const unsigned char *text = sqlite3_column_text(m_statement, column);
+        rows.appendCell(QByteArrayView(reinterpret_cast<const char *>(text), sqlite3_column_bytes(m_statement, column)));
+        return;
+    }
+    }
+}
+
+QueryResult SqliteStatement::run()
+{
+    QueryResult r;
+    const int columns = sqlite3_column_count(m_statement);
+    int rc;
+    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            appendValue(r.rows, c);
+        r.rows.endRow();
+    }
+    if (rc != SQLITE_DONE) {
+        r = {};
+        r.errorCode = QString::fromLatin1(kErrorDatabase);
+        r.errorMessage = lastError(m_db);
+    } else {
+        r.ok = true;
+        r.errorCode = QStringLiteral("0000");
+        if (columns == 0)
+            r.rowsAffected = sqlite3_changes64(m_db);
+    }
+    sqlite3_reset(m_statement);
+    return r;
+}
+
+} // namespace qx::db

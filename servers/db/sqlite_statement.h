@@ -1,0 +1,45 @@
+#pragma once
+// SQLite through its own interface for the executor's hot path: a statement
+// is prepared once per connection and kept, and values are read as the
+// stored UTF-8 bytes. The boards repeat the same texts all day long.
+#include "servers/db/central_db.h"
+
+#include <QSqlDatabase>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qx::db {
+
+// For a process whose SQLite connections each stay on one thread (the
+// executors): no per-connection locking and no global allocation counters,
+// whose one mutex all worker threads would queue on. Call before the first
+// connection opens; false when SQLite was already started.
+bool configureSqliteForThreadOwnedConnections();
+
+// The handle under a QSQLITE connection; null for any other driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
+class SqliteStatement {
+public:
+    // Null with *error set when SQLite refuses the text.
+    static std::unique_ptr<SqliteStatement> prepare(sqlite3 *db, const std::string &sql, QString *error);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // Runs to the end and resets, so no read transaction stays open between
+    // requests.
+    QueryResult run();
+
+private:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) {}
+    void appendValue(RowSet &rows, int column) const;
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement;
+};
+
+} // namespace qx::db
