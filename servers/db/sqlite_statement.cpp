@@ -72,9 +72,11 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
 QueryResult SqliteStatement::run()
 {
     QueryResult r;
-    const int columns = sqlite3_column_count(m_statement);
     int rc;
     while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+        // Counted after the step: a schema change re-prepares the statement
+        // there, and "SELECT *" may then bring other columns.
+        const int columns = sqlite3_column_count(m_statement);
         for (int c = 0; c < columns; ++c)
             appendValue(r.rows, c);
         r.rows.endRow();
@@ -86,7 +88,7 @@ QueryResult SqliteStatement::run()
     } else {
         r.ok = true;
         r.errorCode = QStringLiteral("0000");
-        if (columns == 0)
+        if (sqlite3_column_count(m_statement) == 0)
             r.rowsAffected = sqlite3_changes64(m_db);
     }
     sqlite3_reset(m_statement);

@@ -141,6 +141,28 @@ private slots:
         QCOMPARE(run(QStringLiteral("SELECT COUNT(UID) FROM ORDERS")).rows.value(0).value(0), QStringLiteral("1"));
     }
 
+    // Statements are kept prepared per connection; a repeated text must still
+    // see what other connections wrote since, and follow the tables it names.
+    void repeatedTextFollowsTheDatabase()
+    {
+        const QString count = QStringLiteral("SELECT COUNT(UID) FROM ORDERS");
+        QCOMPARE(run(count).rows.value(0).value(0), QStringLiteral("1"));
+        std::unique_ptr<CentralDb> other = m_db->openCentral();
+        QVERIFY(other->run(QStringLiteral("INSERT INTO ORDERS (STORE_ID, ORDER_STATE) VALUES ('demo02', 1)")).ok);
+        QCOMPARE(run(count).rows.value(0).value(0), QStringLiteral("2"));
+
+        const QString later = QStringLiteral("SELECT * FROM QX_LATER");
+        QCOMPARE(run(later).errorCode, QString::fromLatin1(kErrorDatabase));
+        QVERIFY(other->run(QStringLiteral("CREATE TABLE QX_LATER (A INTEGER)")).ok);
+        QVERIFY(other->run(QStringLiteral("INSERT INTO QX_LATER (A) VALUES (7)")).ok);
+        QCOMPARE(run(later).rows.toLists(), QList<QStringList>{{"7"}});
+        QVERIFY(other->run(QStringLiteral("ALTER TABLE QX_LATER ADD COLUMN B VARCHAR(10)")).ok);
+        QVERIFY(other->run(QStringLiteral("UPDATE QX_LATER SET B = 'x'")).ok);
+        QCOMPARE(run(later).rows.toLists(), (QList<QStringList>{{"7", "x"}}));
+        QVERIFY(other->run(QStringLiteral("DROP TABLE QX_LATER")).ok);
+        QCOMPARE(run(later).errorCode, QString::fromLatin1(kErrorDatabase));
+    }
+
     void openFailsWithAReason()
     {
         DbConfig config = m_db->config();

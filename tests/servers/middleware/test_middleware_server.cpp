@@ -9,7 +9,9 @@
 
 #include "request_templates.h"
 
+#include <QSqlQuery>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTest>
 
 #include <condition_variable>
@@ -168,6 +170,7 @@ private slots:
     void pagedSelectArrivesInOrder();
     void failedStatementKeepsTheConnection();
     void hangulValueRoundTrips();
+    void largeAnswerWaitsForASlowReader();
     void unreadableRequestsAreAnsweredWithErrors_data();
     void unreadableRequestsAreAnsweredWithErrors();
     void brokenFramesCloseOnlyTheirConnection_data();
@@ -310,6 +313,35 @@ void TestMiddlewareServer::hangulValueRoundTrips()
     const QList<QStringList> rows = records(client.ask(QStringLiteral("SEL01"),
         QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
     QCOMPARE(rows, QList<QStringList>{{name}});
+}
+
+// Megabytes of pages, more than the socket buffers hold: the server waits
+// for the reader and every page arrives whole and in order.
+void TestMiddlewareServer::largeAnswerWaitsForASlowReader()
+{
+    constexpr int kRows = 40;
+    startServer(1, 4);
+    const QString filler = QStringLiteral("가나다라마바사아자차").repeated(3400); // some 100 KB of UTF-8
+    QSqlQuery insert(m_db->direct());
+    insert.prepare(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES (?, ?)"));
+    for (int i = 0; i < kRows; ++i) {
+        insert.addBindValue(QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0')));
+        insert.addBindValue(QString::number(i) + filler);
+        QVERIFY(insert.exec());
+    }
+    RawClient client;
+    QVERIFY(client.connectTo(port()));
+    client.send(requestFrame(QStringLiteral("SEL02"),
+        QStringLiteral("SELECT RIDER_ID, MSG FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%' ORDER BY RIDER_ID")));
+    QThread::msleep(300); // the server meets full socket buffers meanwhile
+
+    const QStringList pages = client.readAnswer();
+    QCOMPARE(pages.size(), kRows / 4);
+    const QList<QStringList> rows = records(pages);
+    QCOMPARE(rows.size(), kRows);
+    for (int i = 0; i < kRows; ++i)
+        QCOMPARE(rows[i], (QStringList{QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(i) + filler}));
+    QVERIFY(QSqlQuery(m_db->direct()).exec(QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%'")));
 }
 
 void TestMiddlewareServer::unreadableRequestsAreAnsweredWithErrors_data()
