@@ -2,15 +2,12 @@
 
 #include "servers/db/connection.h"
 #include "servers/db/dialect/sql_dialect.h"
+#include "servers/db/pg_statement.h"
 #include "servers/db/schema.h"
 #include "servers/db/sqlite_statement.h"
-#include "servers/db/value_text.h"
 
 #include <QCache>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace qx::db {
 
@@ -41,32 +38,6 @@ QueryResult failure(const char *code, const QString &message)
     return r;
 }
 
-QueryResult runWithQt(QSqlDatabase &db, const std::string &sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QString::fromStdString(sql))) {
-        const QSqlError e = q.lastError();
-        return failure(kErrorDatabase, e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
-    QueryResult r;
-    r.ok = true;
-    r.errorCode = QStringLiteral("0000");
-    if (!q.isSelect()) {
-        r.rowsAffected = q.numRowsAffected();
-        return r;
-    }
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            r.rows.appendCell(valueText(q.value(i)).toUtf8());
-        r.rows.endRow();
-    }
-    if (q.lastError().isValid())
-        return failure(kErrorDatabase, q.lastError().text());
-    return r;
-}
-
 // A translated text and, on SQLite, its statement prepared on this
 // connection (absent while SQLite refuses it: a later text may create the
 // table it names).
@@ -81,7 +52,8 @@ struct CentralDb::Impl {
     Backend backend;
     QString connectionName;
     QSqlDatabase db;
-    sqlite3 *sqlite = nullptr;
+    sqlite3 *sqlite = nullptr;    // one of the two handles is set
+    pg_conn *postgres = nullptr;
     QCache<QString, CachedStatement> statements{kStatementCacheSize};
 
     CachedStatement &statementFor(const QString &mssql)
@@ -123,6 +95,11 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
     if (!impl->db.isOpen())
         return nullptr;
     impl->sqlite = sqliteHandle(impl->db);
+    impl->postgres = postgresHandle(impl->db);
+    if (!impl->sqlite && !impl->postgres) {
+        *error = QStringLiteral("the database driver gives no native handle");
+        return nullptr;
+    }
     return std::unique_ptr<CentralDb>(new CentralDb(std::move(impl)));
 }
 
@@ -138,7 +115,7 @@ QueryResult CentralDb::run(const QString &mssql)
         return failure(kErrorTranslation, QString::fromStdString(statement.translation.error));
     if (d->sqlite)
         return d->runOnSqlite(statement);
-    return runWithQt(d->db, statement.translation.sql);
+    return runOnPostgres(d->postgres, statement.translation.sql);
 }
 
 } // namespace qx::db

@@ -54,7 +54,7 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
         rows.appendCell({});
         return;
     case SQLITE_FLOAT:
-        rows.appendCell(valueText(sqlite3_column_double(m_statement, column)).toUtf8());
+        rows.appendCell(realText(sqlite3_column_double(m_statement, column)));
         return;
     case SQLITE_BLOB: {
         const void *bytes = sqlite3_column_blob(m_statement, column);

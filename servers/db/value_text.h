@@ -1,13 +1,12 @@
 #pragma once
-// How a database value is written into an answer record: the text the
-// clients parse, identical for both backends.
-#include <QString>
-#include <QVariant>
+// How a real number is written into an answer record: the text the clients
+// parse, identical for both backends.
+#include <QByteArray>
 
 namespace qx::db {
 
-// NULL -> "", date-times "yyyy-mm-dd hh:nn:ss", integers and whole money
-// as digits, reals as plain decimals without exponent or trailing zeros.
-QString valueText(const QVariant &value);
+// Plain decimals without exponent or trailing zeros ("3", "2.35",
+// "0.000001", "10000000000000000").
+QByteArray realText(double value);
 
 } // namespace qx::db

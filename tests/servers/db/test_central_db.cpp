@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("tiny real") << "ORDER_LENGTH * 0 + 0.000001" << "0.000001";
         QTest::newRow("large real") << "ORDER_LENGTH * 0 + 1e16" << "10000000000000000";
         QTest::newRow("negative real") << "ORDER_LENGTH * -1" << "-2.35";
+        QTest::newRow("comparison") << "ORDER_STATE = 4" << "1";
     }
 
     void computedNumbersHaveNoExponentNorTrailingZeros()

@@ -1,0 +1,142 @@
+#include "servers/db/pg_statement.h"
+
+#include "servers/db/value_text.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace qx::db {
+
+namespace {
+
+// Type OIDs of PostgreSQL's built-in types (fixed since the catalog began).
+enum : Oid {
+    kBoolOid = 16,
+    kByteaOid = 17,
+    kFloat4Oid = 700,
+    kFloat8Oid = 701,
+    kTimeOid = 1083,
+    kTimestampOid = 1114,
+    kTimestampTzOid = 1184,
+    kTimeTzOid = 1266,
+    kNumericOid = 1700,
+};
+
+enum class Conversion { AsIs, Boolean, Real, DateTime, Time, Bytes };
+
+Conversion conversionFor(Oid type)
+{
+    switch (type) {
+    case kBoolOid: return Conversion::Boolean;
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid: return Conversion::Real;
+    case kTimestampOid:
+    case kTimestampTzOid: return Conversion::DateTime; // the session runs in Korean time
+    case kTimeOid:
+    case kTimeTzOid: return Conversion::Time;
+    case kByteaOid: return Conversion::Bytes;
+    default: return Conversion::AsIs; // integers, text, dates
+    }
+}
+
+struct ResultDeleter {
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+void appendBytes(RowSet &rows, const char *escaped)
+{
+    size_t length = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(escaped), &length);
+    rows.appendCell(QByteArrayView(reinterpret_cast<const char *>(bytes), qsizetype(length)));
+    PQfreemem(bytes);
+}
+
+void appendValue(RowSet &rows, Conversion conversion, const char *text, int length)
+{
+    constexpr int kDateTimeLength = 19; // "yyyy-mm-dd hh:nn:ss", no fraction or zone
+    constexpr int kTimeLength = 8;
+    switch (conversion) {
+    case Conversion::Boolean:
+        rows.appendCell(text[0] == 't' ? "1" : "0");
+        return;
+    case Conversion::Real:
+        rows.appendCell(realText(QByteArray::fromRawData(text, length).toDouble()));
+        return;
+    case Conversion::DateTime:
+        rows.appendCell(QByteArrayView(text, qMin(length, kDateTimeLength)));
+        return;
+    case Conversion::Time:
+        rows.appendCell(QByteArrayView(text, qMin(length, kTimeLength)));
+        return;
+    case Conversion::Bytes:
+        appendBytes(rows, text);
+        return;
+    case Conversion::AsIs:
+        rows.appendCell(QByteArrayView(text, length));
+        return;
+    }
+}
+
+QueryResult failure(const PGresult *result, pg_conn *connection)
+{
+    QueryResult r;
+    r.errorCode = QString::fromLatin1(kErrorDatabase);
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    r.errorMessage = QString::fromUtf8(message).trimmed();
+    return r;
+}
+
+} // namespace
+
+pg_conn *postgresHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid())
+        return nullptr;
+    // Named by its typedef or by the struct, depending on the Qt version.
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) {
+        qWarning("unexpected PostgreSQL handle type %s", type);
+        return nullptr;
+    }
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
+QueryResult runOnPostgres(pg_conn *connection, const std::string &sql)
+{
+    const Result result(PQexec(connection, sql.c_str()));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        return failure(result.get(), connection);
+
+    QueryResult r;
+    r.ok = true;
+    r.errorCode = QStringLiteral("0000");
+    if (status == PGRES_COMMAND_OK) {
+        r.rowsAffected = QByteArray(PQcmdTuples(result.get())).toLongLong();
+        return r;
+    }
+    const int columns = PQnfields(result.get());
+    std::vector<Conversion> conversions;
+    conversions.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        conversions.push_back(conversionFor(PQftype(result.get(), c)));
+    const int rowCount = PQntuples(result.get());
+    for (int row = 0; row < rowCount; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.get(), row, c))
+                r.rows.appendCell({});
+            else
+                appendValue(r.rows, conversions[size_t(c)], PQgetvalue(result.get(), row, c), PQgetlength(result.get(), row, c));
+        }
+        r.rows.endRow();
+    }
+    return r;
+}
+
+} // namespace qx::db
