@@ -100,10 +100,8 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
         return nullptr;
     // Named by its typedef or by the struct, depending on the Qt version.
     const char *type = handle.typeName();
-    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) {
-        qWarning("unexpected PostgreSQL handle type %s", type);
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)
         return nullptr;
-    }
     return *static_cast<pg_conn *const *>(handle.constData());
 }
 
