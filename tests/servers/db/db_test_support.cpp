@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUuid>
 
 namespace qx::db::test {
@@ -85,6 +86,14 @@ std::unique_ptr<CentralDb> TestDatabase::openCentral() const
     if (!db)
         qWarning("CentralDb::open failed: %s", qPrintable(error));
     return db;
+}
+
+QList<QStringList> rowsOf(CentralDb &db, const QString &sql)
+{
+    const QueryResult r = db.run(sql);
+    if (!r.ok)
+        QTest::qFail(qPrintable(r.errorMessage + QStringLiteral(" / ") + sql), __FILE__, __LINE__);
+    return r.rows.toLists();
 }
 
 } // namespace qx::db::test

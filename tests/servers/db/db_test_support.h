@@ -37,6 +37,10 @@ private:
     QString m_pgBaseConnInfo;
 };
 
+// The rows of a statement that must succeed; a failure fails the running
+// test with the database's message and the text.
+QList<QStringList> rowsOf(CentralDb &db, const QString &sql);
+
 } // namespace qx::db::test
 
 // Opens a TestDatabase for the backend under test, with the schema when asked;

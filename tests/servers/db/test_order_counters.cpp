@@ -37,12 +37,7 @@ private:
     std::unique_ptr<test::TestDatabase> m_db;
     std::unique_ptr<CentralDb> m_central;
 
-    QList<QStringList> rows(const QString &sql)
-    {
-        const QueryResult r = m_central->run(sql);
-        [&] { QVERIFY2(r.ok, qPrintable(r.errorMessage)); }();
-        return r.rows.toLists();
-    }
+    QList<QStringList> rows(const QString &sql) { return test::rowsOf(*m_central, sql); }
 
     Snapshot snapshot()
     {
