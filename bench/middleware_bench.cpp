@@ -117,7 +117,7 @@ public:
             QSqlDatabase sql = db::openDatabase(m_config, name, error);
             ok = sql.isOpen() && db::createSchema(sql, m_config.backend, error)
                 && db::seedDemoData(sql, m_config.backend, db::koreanNow(), error) && addBoardStore(sql, error)
-                && readStores(sql, error);
+                && analyze(sql, error) && readStores(sql, error);
         }
         db::closeDatabase(name);
         return ok;
@@ -179,6 +179,19 @@ private:
         if (!ok)
             *error = (store.lastError().isValid() ? store.lastError() : order.lastError()).text();
         return ok && sql.commit();
+    }
+
+    // Statistics as autovacuum keeps them on a live PostgreSQL database;
+    // SQLite gathers none on its own and runs without.
+    bool analyze(QSqlDatabase &sql, QString *error)
+    {
+        if (m_config.backend != db::Backend::Postgres)
+            return true;
+        QSqlQuery query(sql);
+        if (query.exec(QStringLiteral("VACUUM ANALYZE")))
+            return true;
+        *error = query.lastError().text();
+        return false;
     }
 
     bool readStores(QSqlDatabase &sql, QString *error)
@@ -579,8 +592,9 @@ void printBoardBreakdown(const db::DbConfig &config, const QString &sql, int cou
         answer.push_back(nowNs() - ran);
         query.push_back(ran - start);
     }
-    std::printf("(b) board directly on CentralDb: p50 %.0f us; building its %lld answer pages: p50 %.0f us\n",
-                percentile(query, 0.5) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000);
+    std::printf("(b) board directly on CentralDb: p50 %.0f us, p99 %.0f us; building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
+                percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000,
+                percentile(answer, 0.99) / 1000);
 }
 
 void printLatency(const char *what, const std::vector<qint64> &ns)
@@ -609,7 +623,7 @@ void runPolling(LoadClient &client, const Requests &requests, quint16 port, int 
 // (b) board loads
 void runBoards(LoadClient &client, const Requests &requests, const BenchDatabase &database, quint16 port)
 {
-    printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 20);
+    printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 200);
     client.open(port, 1);
     // The first load of a text also translates and prepares it; reported
     // apart from the steady state.
