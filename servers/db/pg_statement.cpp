@@ -4,8 +4,13 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <cerrno>
 #include <libpq-fe.h>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace qx::db {
@@ -82,6 +87,37 @@ void appendValue(RowSet &rows, Conversion conversion, const char *text, int leng
     }
 }
 
+// Acknowledge what arrived at once. A board's rows come in small pieces
+// that the kernel would rather acknowledge later; the server, its send
+// buffer full of unacknowledged bytes, then stops for a delayed-ACK timer
+// in the middle of an answer (some 60 ms, measured on loopback).
+void acknowledgeNow(pg_conn *connection)
+{
+    const int one = 1;
+    setsockopt(PQsocket(connection), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
+// PQexec, reading the answer ourselves so every read acknowledges at once.
+// Null when the connection failed.
+Result execute(pg_conn *connection, const std::string &sql)
+{
+    if (!PQsendQuery(connection, sql.c_str()))
+        return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    while (PQisBusy(connection)) {
+        if (poll(&socket, 1, -1) < 0 && errno != EINTR)
+            break;
+        acknowledgeNow(connection);
+        if (!PQconsumeInput(connection))
+            break;
+    }
+    // The last result of the text is the answer; earlier ones are freed.
+    Result last;
+    while (PGresult *next = PQgetResult(connection))
+        last.reset(next);
+    return last;
+}
+
 QueryResult failure(const PGresult *result, pg_conn *connection)
 {
     QueryResult r;
@@ -107,7 +143,7 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
 
 QueryResult runOnPostgres(pg_conn *connection, const std::string &sql)
 {
-    const Result result(PQexec(connection, sql.c_str()));
+    const Result result = execute(connection, sql);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         return failure(result.get(), connection);
