@@ -22,6 +22,9 @@ bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
     return true;
 }
 
+
+} // namespace
+
 QStringList sessionStatements(Backend backend)
 {
     if (backend == Backend::Postgres)
@@ -29,8 +32,6 @@ QStringList sessionStatements(Backend backend)
                 QStringLiteral("SET client_min_messages TO WARNING")};
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
 }
-
-} // namespace
 
 QString uniqueConnectionName(const QString &purpose)
 {

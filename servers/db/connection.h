@@ -5,8 +5,12 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace qx::db {
+
+// The settings every session starts with (Korean time, ISO dates, WAL).
+QStringList sessionStatements(Backend backend);
 
 // A connection name no other connection of the process uses.
 QString uniqueConnectionName(const QString &purpose);

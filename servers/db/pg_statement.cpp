@@ -1,5 +1,6 @@
 #include "servers/db/pg_statement.h"
 
+#include "servers/db/connection.h"
 #include "servers/db/value_text.h"
 
 #include <QSqlDriver>
@@ -118,6 +119,24 @@ Result execute(pg_conn *connection, const std::string &sql)
     return last;
 }
 
+// A connection the server dropped (a restart, the network) is opened again,
+// with the session's settings, before the next statement: the worker serves
+// again instead of failing every request until the middleware restarts.
+bool reconnectIfLost(pg_conn *connection)
+{
+    if (PQstatus(connection) == CONNECTION_OK)
+        return true;
+    PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK)
+        return false;
+    for (const QString &statement : sessionStatements(Backend::Postgres)) {
+        const Result set(PQexec(connection, statement.toUtf8().constData()));
+        if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
+            return false;
+    }
+    return true;
+}
+
 QueryResult failure(const PGresult *result, pg_conn *connection)
 {
     QueryResult r;
@@ -143,6 +162,8 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
 
 QueryResult runOnPostgres(pg_conn *connection, const std::string &sql)
 {
+    if (!reconnectIfLost(connection))
+        return failure(nullptr, connection);
     const Result result = execute(connection, sql);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)

@@ -164,6 +164,27 @@ private slots:
         QCOMPARE(run(later).errorCode, QString::fromLatin1(kErrorDatabase));
     }
 
+    // PostgreSQL drops a session on restart or by an administrator; the
+    // worker's connection comes back with Korean time on the next request.
+    void droppedPostgresSessionComesBack()
+    {
+        if (m_db->backend() != Backend::Postgres)
+            QSKIP("a PostgreSQL session");
+        const QString pid = run(QStringLiteral("SELECT pg_backend_pid()")).rows.value(0).value(0);
+        QVERIFY(!pid.isEmpty());
+        std::unique_ptr<CentralDb> admin = m_db->openCentral();
+        QVERIFY(admin->run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)).ok);
+
+        const QString count = QStringLiteral("SELECT COUNT(UID) FROM ORDERS");
+        QueryResult r = run(count);
+        if (!r.ok) // the first request may still meet the dropped session
+            r = run(count);
+        QVERIFY2(r.ok, qPrintable(r.errorMessage));
+        QCOMPARE(r.rows.value(0).value(0), QStringLiteral("1"));
+        QVERIFY(run(QStringLiteral("SELECT pg_backend_pid()")).rows.value(0).value(0) != pid);
+        QCOMPARE(run(QStringLiteral("SELECT current_setting('TimeZone')")).rows.value(0).value(0), QStringLiteral("Asia/Seoul"));
+    }
+
     void openFailsWithAReason()
     {
         DbConfig config = m_db->config();
