@@ -2,6 +2,7 @@
 // answer writer. Every page must be well-formed UTF-8 without ETX, parse as
 // XML and page correctly; well-formed values must come back exactly, with
 // only characters XML cannot carry replaced.
+#include "fuzz_require.h"
 #include "servers/middleware/answer.h"
 #include "servers/middleware/frame_codec.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr int kPageSize = 3;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 } // namespace
 

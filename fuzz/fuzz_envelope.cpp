@@ -2,6 +2,7 @@
 // a stand-in database, answer pages, frames). Every answer must be framed
 // right, free of ETX, parse as XML, page correctly, and carry back exactly
 // the rows the database gave, with only unrepresentable characters replaced.
+#include "fuzz_require.h"
 #include "servers/middleware/answer.h"
 #include "servers/middleware/envelope.h"
 #include "servers/middleware/frame_codec.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr int kPageSize = 3;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Rows are the lines of the SQL text, columns split on '|'; a text that
 // starts with "ERR" fails with itself as the message.

@@ -2,6 +2,7 @@
 // after frame from one buffer. A decision must never need more than one
 // frame's worth of bytes, a frame must re-encode to exactly its bytes, and
 // a shorter prefix must never decide differently.
+#include "fuzz_require.h"
 #include "servers/middleware/frame_codec.h"
 
 #include <cstddef>
@@ -12,12 +13,6 @@ using namespace qx::mw;
 namespace {
 
 constexpr std::size_t kMaxInput = std::size_t(kMaxFrameSize) + 64;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 bool sameDecision(const DecodedFrame &a, const DecodedFrame &b)
 {
