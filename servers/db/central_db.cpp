@@ -98,6 +98,8 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
     impl->postgres = postgresHandle(impl->db);
     if (!impl->sqlite && !impl->postgres) {
         *error = QStringLiteral("the database driver gives no native handle");
+        impl->db = QSqlDatabase();
+        closeDatabase(impl->connectionName);
         return nullptr;
     }
     return std::unique_ptr<CentralDb>(new CentralDb(std::move(impl)));
