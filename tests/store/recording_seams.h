@@ -1,5 +1,6 @@
 #pragma once
 // Test doubles of the store program's seams to the platform.
+#include "store/business_checks.h"
 #include "store/sound_player.h"
 #include "store/system_clock_setter.h"
 #include "store/web_poster.h"
@@ -20,4 +21,13 @@ public:
         calls << utc;
         return true;
     }
+};
+
+// The store's acceptance gates wired as the main window wires them, with
+// the sounds recorded and the load state read over real HTTP.
+struct RecordedGates {
+    RecordingSoundPlayer player;
+    qx::store::StoreSounds sounds{player};
+    qx::store::NetworkWebPoster web;
+    qx::store::BusinessChecks checks{sounds, web};
 };

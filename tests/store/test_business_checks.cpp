@@ -3,7 +3,6 @@
 #include "recording_seams.h"
 #include "store_fixture.h"
 
-#include "store/business_checks.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -31,15 +30,12 @@ class TestBusinessChecks : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StoreFixture> fixture;
-    std::unique_ptr<RecordingSoundPlayer> player;
-    std::unique_ptr<StoreSounds> sounds;
-    std::unique_ptr<NetworkWebPoster> web;
-    std::unique_ptr<BusinessChecks> checks;
+    std::unique_ptr<RecordedGates> gates;
 
     QList<int> playedSounds()
     {
         QCoreApplication::processEvents();
-        return player->played;
+        return gates->player.played;
     }
 
 private slots:
@@ -48,15 +44,12 @@ private slots:
         fixture = std::make_unique<StoreFixture>();
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
-        player = std::make_unique<RecordingSoundPlayer>();
-        sounds = std::make_unique<StoreSounds>(*player);
-        web = std::make_unique<NetworkWebPoster>();
-        checks = std::make_unique<BusinessChecks>(*sounds, *web);
+        gates = std::make_unique<RecordedGates>();
         fixture->boxes.shown.clear();
     }
     void cleanup()
     {
-        checks.reset();
+        gates.reset();
         fixture.reset();
     }
 
@@ -74,7 +67,7 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(bool, open);
         fixture->clock.set(now);
-        QCOMPARE(checks->func_OperatingHour(), open);
+        QCOMPARE(gates->checks.func_OperatingHour(), open);
         QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("09"));
         QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour, QStringLiteral("02"));
         QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour2, QStringLiteral("00"));
@@ -85,7 +78,7 @@ private slots:
     {
         QVERIFY(fixture->addAgency({{"OPERATING_HOUR", ""}, {"OPERATING_EHOUR", ""}, {"OPERATING_HOUR2", ""},
                                     {"OPERATING_EHOUR2", ""}}));
-        QVERIFY(!checks->func_OperatingHour());
+        QVERIFY(!gates->checks.func_OperatingHour());
         QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("00"));
         QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour2, QStringLiteral("00"));
     }
@@ -108,11 +101,11 @@ private slots:
         QFETCH(QString, gauge);
         QVERIFY(fixture->addOrders(live, 4, onJune15(10)));
         QVERIFY(fixture->addOrders(archived, 8, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), true));
-        QCOMPARE(checks->func_Callcount(StoreFixture::Store), callOk);
+        QCOMPARE(gates->checks.func_Callcount(StoreFixture::Store), callOk);
         QCOMPARE(qx::GT_USERIF.CallCount, 100);
         QCOMPARE(qx::GT_USERIF.CallUseCount, live + archived);
         QCOMPARE(qx::GT_USERIF.CallOK, callOk);
-        QCOMPARE(checks->gauges().lb_CallCount.text, gauge);
+        QCOMPARE(gates->checks.gauges().lb_CallCount.text, gauge);
     }
 
     void callQuotaCountsThisMonthWithoutCancelled()
@@ -121,7 +114,7 @@ private slots:
         QVERIFY(fixture->addOrders(5, 9, onJune15(10)));                                   // cancelled
         QVERIFY(fixture->addOrders(7, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0))));   // last month
         QVERIFY(fixture->addOrders(1, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0)), true));
-        checks->func_Callcount(StoreFixture::Store);
+        gates->checks.func_Callcount(StoreFixture::Store);
         QCOMPARE(qx::GT_USERIF.CallUseCount, 2);
     }
 
@@ -131,24 +124,24 @@ private slots:
         QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
         QVERIFY(fixture->addOrders(3, 8, QDateTime(QDate(2024, 5, 20), QTime(0, 1)), true));
         QVERIFY(fixture->addOrders(4, 8, QDateTime(QDate(2024, 5, 19), QTime(23, 59))));
-        checks->func_Callcount(StoreFixture::Store);
+        gates->checks.func_Callcount(StoreFixture::Store);
         QCOMPARE(qx::GT_USERIF.CallUseCount, 5);
     }
 
     void unknownStoreHasNoCalls()
     {
-        QCOMPARE(checks->func_Callcount(QStringLiteral("nobody")), 0);
+        QCOMPARE(gates->checks.func_Callcount(QStringLiteral("nobody")), 0);
         QCOMPARE(qx::GT_USERIF.CallCount, 0);
         QCOMPARE(qx::GT_USERIF.CallUseCount, 0);
-        QCOMPARE(checks->gauges().lb_CallCount.text, QStringLiteral("0 / 0"));
+        QCOMPARE(gates->checks.gauges().lb_CallCount.text, QStringLiteral("0 / 0"));
     }
 
     void remainingCharge()
     {
         QVERIFY(fixture->addStore({{"PRICE", 1234567}}));
-        checks->proc_RemainPay();
+        gates->checks.proc_RemainPay();
         QCOMPARE(qx::GT_USERIF.RemainPrice, 1234567.0);
-        QCOMPARE(checks->gauges().lb_CompanyCash.text, QStringLiteral("1,234,567"));
+        QCOMPARE(gates->checks.gauges().lb_CompanyCash.text, QStringLiteral("1,234,567"));
     }
 
     void gate_data()
@@ -174,13 +167,13 @@ private slots:
         fixture->clock.set(now);
         QVERIFY(fixture->addStore({{"PRICE", charge}}));
         QVERIFY(fixture->addOrders(orders, 4, onJune15(10)));
-        QCOMPARE(checks->checkAcceptance(address), refusal);
+        QCOMPARE(gates->checks.checkAcceptance(address), refusal);
     }
 
     void refusalMessages()
     {
         fixture->clock.set(onJune15(3));
-        QCOMPARE(checks->checkAcceptance(QStringLiteral("x")), GateRefusal::Closed);
+        QCOMPARE(gates->checks.checkAcceptance(QStringLiteral("x")), GateRefusal::Closed);
         QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed),
                  QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : 09:00 부터 02:00까지 입니다."));
         QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None), QString());
@@ -206,13 +199,13 @@ private slots:
         QFETCH(bool, blinking);
         QFETCH(QList<int>, sounds);
         fixture->web.body = body;
-        checks->proc_DelayChk();
-        const GaugeLabel &status = checks->gauges().lbDelayStatus;
+        gates->checks.proc_DelayChk();
+        const GaugeLabel &status = gates->checks.gauges().lbDelayStatus;
         QCOMPARE(status.text, text);
         QCOMPARE(status.color, color);
-        QCOMPARE(checks->Timer1().isActive(), blinking);
+        QCOMPARE(gates->checks.Timer1().isActive(), blinking);
         QCOMPARE(playedSounds(), sounds);
-        QCOMPARE(checks->gStr_DelayCheck, QString::fromUtf8(body));
+        QCOMPARE(gates->checks.gStr_DelayCheck, QString::fromUtf8(body));
 
         QCOMPARE(fixture->web.requests.size(), 1);
         const HttpStub::Request &request = fixture->web.requests.first();
@@ -225,26 +218,26 @@ private slots:
     void overloadSoundPlaysOnceOnChange()
     {
         fixture->web.body = "1";
-        checks->proc_DelayChk();
+        gates->checks.proc_DelayChk();
         fixture->web.body = "3";
-        checks->proc_DelayChk();
-        checks->proc_DelayChk();
+        gates->checks.proc_DelayChk();
+        gates->checks.proc_DelayChk();
         QCOMPARE(playedSounds(), QList<int>{6});
         fixture->web.body = "2";
-        checks->proc_DelayChk();
+        gates->checks.proc_DelayChk();
         QCOMPARE(playedSounds(), (QList<int>{6, 7}));
     }
 
     void unreachableWebServerReadsAsSmooth()
     {
         fixture->web.body = "3";
-        checks->proc_DelayChk();
+        gates->checks.proc_DelayChk();
         qx::GS_EnvFile.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QStringLiteral("1"));
-        checks->proc_DelayChk();
-        QCOMPARE(checks->gauges().lbDelayStatus.text, QStringLiteral("원활"));
-        QCOMPARE(checks->gauges().lbDelayStatus.color, Green);
-        QVERIFY(!checks->Timer1().isActive());
-        QCOMPARE(checks->gStr_DelayCheck, QString());
+        gates->checks.proc_DelayChk();
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.text, QStringLiteral("원활"));
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.color, Green);
+        QVERIFY(!gates->checks.Timer1().isActive());
+        QCOMPARE(gates->checks.gStr_DelayCheck, QString());
     }
 
     void waitingCalls()
@@ -254,18 +247,18 @@ private slots:
         QVERIFY(fixture->addOrders(1, 5, onJune15(10)));
         QVERIFY(fixture->addOrders(4, 4, onJune15(10).addDays(-1)));
         fixture->web.body = "1";
-        checks->proc_DelayChk();
-        QCOMPARE(checks->gauges().lb_DelayCall.text, QStringLiteral("2 콜 대기중"));
+        gates->checks.proc_DelayChk();
+        QCOMPARE(gates->checks.gauges().lb_DelayCall.text, QStringLiteral("2 콜 대기중"));
     }
 
     void hiddenWaitingCallsAreNotCounted()
     {
         QVERIFY(fixture->addOrders(2, 4, onJune15(10)));
-        checks->gauges().lb_DelayCall = {QStringLiteral("before"), {}, false};
+        gates->checks.gauges().lb_DelayCall = {QStringLiteral("before"), {}, false};
         fixture->web.body = "2";
-        checks->proc_DelayChk();
-        QCOMPARE(checks->gauges().lb_DelayCall.text, QStringLiteral("before"));
-        QCOMPARE(checks->gauges().lbDelayStatus.text, QStringLiteral("지연"));
+        gates->checks.proc_DelayChk();
+        QCOMPARE(gates->checks.gauges().lb_DelayCall.text, QStringLiteral("before"));
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.text, QStringLiteral("지연"));
     }
 
     void blink_data()
@@ -280,19 +273,19 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QColor, lit);
         fixture->web.body = body;
-        checks->proc_DelayChk();
-        checks->Timer1Timer();
-        QCOMPARE(checks->gauges().lbDelayStatus.color, Gray);
-        checks->Timer1Timer();
-        QCOMPARE(checks->gauges().lbDelayStatus.color, lit);
+        gates->checks.proc_DelayChk();
+        gates->checks.Timer1Timer();
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.color, Gray);
+        gates->checks.Timer1Timer();
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.color, lit);
     }
 
     void noBlinkWhenSmooth()
     {
         fixture->web.body = "1";
-        checks->proc_DelayChk();
-        checks->Timer1Timer();
-        QCOMPARE(checks->gauges().lbDelayStatus.color, Green);
+        gates->checks.proc_DelayChk();
+        gates->checks.Timer1Timer();
+        QCOMPARE(gates->checks.gauges().lbDelayStatus.color, Green);
     }
 
     void surcharges_data()
@@ -315,7 +308,7 @@ private slots:
         QFETCH(QString, urgencyFlag);
         fixture->clock.set(now);
         QVERIFY(fixture->addStore({{"EXTRA_CHARGE_URGENCY", storeUrgency}}));
-        checks->proc_OverWork();
+        gates->checks.proc_OverWork();
 
         QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, fixedFlag);
         QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, urgencyFlag);
@@ -325,7 +318,7 @@ private slots:
         QCOMPARE(qx::GT_USERIF.ExtrChargeUrgencyPrice, 1000.0);
 
         // Main window: urgency in lbOverTime, fixed in lbOverTime2.
-        const StoreGauges &gauges = checks->gauges();
+        const StoreGauges &gauges = gates->checks.gauges();
         QCOMPARE(gauges.lbOverTime.visible, urgencyFlag == "1");
         QCOMPARE(gauges.lbOverTime2.visible, fixedFlag == "1");
         if (urgencyFlag == "1")
@@ -334,7 +327,7 @@ private slots:
             QCOMPARE(gauges.lbOverTime2.text, QStringLiteral("고정할증"));
 
         // Quick entry: fixed in lbOverTime, urgency in lbOverTime2.
-        const QuickEntrySurcharges &entry = checks->quickEntrySurcharges();
+        const QuickEntrySurcharges &entry = gates->checks.quickEntrySurcharges();
         QCOMPARE(entry.lbOverTime.visible, fixedFlag == "1");
         QCOMPARE(entry.lbOverTime.text, fixedFlag == "1" ? QStringLiteral("고정할증:500") : QString());
         QCOMPARE(entry.lbOverTime2.visible, urgencyFlag == "1");
@@ -344,19 +337,19 @@ private slots:
     void noSurchargeRecordTurnsBothOff()
     {
         fixture->clock.set(onJune15(23));
-        checks->proc_OverWork();
-        QVERIFY(checks->gauges().lbOverTime.visible);
-        const QuickEntrySurcharges before = checks->quickEntrySurcharges();
+        gates->checks.proc_OverWork();
+        QVERIFY(gates->checks.gauges().lbOverTime.visible);
+        const QuickEntrySurcharges before = gates->checks.quickEntrySurcharges();
 
         QVERIFY(fixture->addStore({{"CATE", "no-such-agency"}}));
-        checks->proc_OverWork();
+        gates->checks.proc_OverWork();
         QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("0"));
         QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, QStringLiteral("0"));
-        QVERIFY(!checks->gauges().lbOverTime.visible);
-        QVERIFY(!checks->gauges().lbOverTime2.visible);
+        QVERIFY(!gates->checks.gauges().lbOverTime.visible);
+        QVERIFY(!gates->checks.gauges().lbOverTime2.visible);
         // The quick entry keeps what it showed.
-        QCOMPARE(checks->quickEntrySurcharges().lbOverTime, before.lbOverTime);
-        QCOMPARE(checks->quickEntrySurcharges().lbOverTime2, before.lbOverTime2);
+        QCOMPARE(gates->checks.quickEntrySurcharges().lbOverTime, before.lbOverTime);
+        QCOMPARE(gates->checks.quickEntrySurcharges().lbOverTime2, before.lbOverTime2);
     }
 
     void overWorkTimerPausesTheBoardSearch_data()
@@ -372,39 +365,39 @@ private slots:
         search.setInterval(1500);
         if (searching)
             search.start();
-        checks->setSearchTimer(&search);
+        gates->checks.setSearchTimer(&search);
         bool searchedDuringCheck = true;
-        connect(checks.get(), &BusinessChecks::quickEntryChanged, this,
+        connect(&gates->checks, &BusinessChecks::quickEntryChanged, this,
                 [&] { searchedDuringCheck = search.isActive(); });
         fixture->clock.set(onJune15(23));
-        checks->tmr_OverWorkTimer();
+        gates->checks.tmr_OverWorkTimer();
         QVERIFY(!searchedDuringCheck);
         QCOMPARE(search.isActive(), searching);
-        QVERIFY(checks->tmr_OverWork().isActive());
-        QCOMPARE(checks->tmr_OverWork().interval(), 10000);
+        QVERIFY(gates->checks.tmr_OverWork().isActive());
+        QCOMPARE(gates->checks.tmr_OverWork().interval(), 10000);
         QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("1"));
     }
 
     void lostServerKeepsGauges()
     {
         QVERIFY(fixture->addOrders(3, 4, onJune15(10)));
-        checks->func_Callcount(StoreFixture::Store);
-        checks->proc_RemainPay();
-        const StoreGauges before = checks->gauges();
+        gates->checks.func_Callcount(StoreFixture::Store);
+        gates->checks.proc_RemainPay();
+        const StoreGauges before = gates->checks.gauges();
         fixture->live->stop();
-        QCOMPARE(checks->func_Callcount(StoreFixture::Store), 0);
-        checks->proc_RemainPay();
-        QCOMPARE(checks->gauges().lb_CallCount, before.lb_CallCount);
-        QCOMPARE(checks->gauges().lb_CompanyCash, before.lb_CompanyCash);
+        QCOMPARE(gates->checks.func_Callcount(StoreFixture::Store), 0);
+        gates->checks.proc_RemainPay();
+        QCOMPARE(gates->checks.gauges().lb_CallCount, before.lb_CallCount);
+        QCOMPARE(gates->checks.gauges().lb_CompanyCash, before.lb_CompanyCash);
         QCOMPARE(qx::GT_USERIF.RemainPrice, 12345.0);
     }
 
     void serverErrorIsShownAndKeepsGauges()
     {
-        checks->proc_RemainPay();
+        gates->checks.proc_RemainPay();
         QVERIFY(fixture->live->exec(QStringLiteral("ALTER TABLE C_COMPANY RENAME TO C_COMPANY_GONE")));
-        checks->proc_RemainPay();
-        QCOMPARE(checks->gauges().lb_CompanyCash.text, QStringLiteral("12,345"));
+        gates->checks.proc_RemainPay();
+        QCOMPARE(gates->checks.gauges().lb_CompanyCash.text, QStringLiteral("12,345"));
         QCOMPARE(fixture->boxes.shown.size(), 1);
         QCOMPARE(fixture->boxes.shown.first().kind, qx::MessageKind::Error);
     }

@@ -4,9 +4,7 @@
 #include "tests/store/recording_seams.h"
 #include "tests/store/store_fixture.h"
 
-#include "store/business_checks.h"
 #include "store/quick_entry/quick_entry_controller.h"
-#include "store/sound_player.h"
 
 #include "core/envelopes.h"
 #include "core/session.h"
@@ -53,10 +51,7 @@ class TestQuickEntrySend : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StoreFixture> fixture;
-    std::unique_ptr<RecordingSoundPlayer> player;
-    std::unique_ptr<StoreSounds> sounds;
-    std::unique_ptr<NetworkWebPoster> web;
-    std::unique_ptr<BusinessChecks> checks;
+    std::unique_ptr<RecordedGates> gates;
     NetworkHttpGetter http;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
@@ -77,10 +72,7 @@ private slots:
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         QVERIFY(DeliveryUseDisable);
-        player = std::make_unique<RecordingSoundPlayer>();
-        sounds = std::make_unique<StoreSounds>(*player);
-        web = std::make_unique<NetworkWebPoster>();
-        checks = std::make_unique<BusinessChecks>(*sounds, *web);
+        gates = std::make_unique<RecordedGates>();
 
         clearStartupLists();
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
@@ -95,13 +87,13 @@ private slots:
         entry->setBoard({[this] { boardCalls << QStringLiteral("pause"); },
                          [this] { boardCalls << QStringLiteral("resume"); },
                          [this] { boardCalls << QStringLiteral("reload"); }, {}});
-        entry->setAcceptanceGate([this](const QString &address) { return checks->checkAcceptance(address); });
+        entry->setAcceptanceGate([this](const QString &address) { return gates->checks.checkAcceptance(address); });
         fixture->boxes.shown.clear();
     }
     void cleanup()
     {
         entry.reset();
-        checks.reset();
+        gates.reset();
         fixture.reset();
         resetSession();
         clearStartupLists();
