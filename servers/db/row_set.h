@@ -29,12 +29,8 @@ public:
     }
 
     QStringList value(qsizetype row) const; // empty when out of range
-    QStringList at(qsizetype row) const { return value(row); }
-    QStringList operator[](qsizetype row) const { return value(row); }
     QStringList first() const { return value(0); }
     QList<QStringList> toLists() const;
-
-    bool operator==(const RowSet &other) const = default;
 
     class const_iterator {
     public:
