@@ -3,6 +3,7 @@
 #include "message_box.h"
 #include "paths.h"
 #include "request_channel.h"
+#include "requests.h"
 #include "session.h"
 #include "utilities.h"
 
@@ -53,22 +54,6 @@ QString cdataSafe(const QString &value)
 {
     QString safe = value;
     return safe.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
-}
-
-QString templateFor(const char *name)
-{
-    return GTx_XmlFileLoad(XMLDIRECTORY + QLatin1String(name) + QLatin1String(".XML"));
-}
-
-QStringList send(const QString &envelope, int timeoutMs)
-{
-    QStringList pages;
-    int errorCode = 0;
-    if (!dm || !dm->SendSock(envelope, pages, errorCode, timeoutMs))
-        return {};
-    if (pages.isEmpty() || pages.first().trimmed().isEmpty())
-        return {};
-    return pages;
 }
 
 } // namespace
@@ -136,14 +121,19 @@ void XmlDataFileRead(const QString &path)
     }
 }
 
-QString GTx_XmlFileLoad(const QString &path)
+QString templateText(const TXMLLIST &templates, const QString &path)
 {
     QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
-    const qsizetype index = GXML_DATA.slXmlName.indexOf(name);
-    return index >= 0 ? GXML_DATA.slXmlData[index] : QString();
+    const qsizetype index = templates.slXmlName.indexOf(name);
+    return index >= 0 ? templates.slXmlData[index] : QString();
+}
+
+QString GTx_XmlFileLoad(const QString &path)
+{
+    return templateText(GXML_DATA, path);
 }
 
 QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
@@ -159,20 +149,17 @@ QString fillTemplate(const QString &templateText, const QString &userId, const Q
 
 QString GTx_Select(const QString &sql, int timeoutMs, const QString &userId)
 {
-    const QStringList pages = send(fillTemplate(templateFor("SEL01"), userId, KEY_SELECT, sql), timeoutMs);
-    return pages.isEmpty() ? QString() : pages.first();
+    return programRequests().select(sql, timeoutMs, userId);
 }
 
 QStringList GTx_SelectPages(const QString &sql, int timeoutMs)
 {
-    return send(fillTemplate(templateFor("SEL02"), {}, KEY_SELECT, sql), timeoutMs);
+    return programRequests().selectPages(sql, timeoutMs);
 }
 
 QString GTx_Execute(const QString &sql, const QString &clientKey)
 {
-    const QStringList pages =
-        send(fillTemplate(templateFor("QUERY"), GT_USERIF.ID, clientKey, sql), TIMEOUT_DEFAULT_MS);
-    return pages.isEmpty() ? QString() : pages.first();
+    return programRequests().execute(sql, clientKey);
 }
 
 namespace {
@@ -287,7 +274,12 @@ AnswerRecords readAnswer(const QStringList &pages)
 
 bool executeStatement(const QString &sql, const QString &clientKey)
 {
-    const QString page = GTx_Execute(sql, clientKey);
+    return executeStatement(programRequests(), sql, clientKey);
+}
+
+bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey)
+{
+    const QString page = requests.execute(sql, clientKey);
     if (page.trimmed().isEmpty())
         return false;
     const QString error = GetXmlErrorCode(page);

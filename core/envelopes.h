@@ -5,6 +5,8 @@
 
 namespace qx {
 
+class Requests;
+
 // The request templates, two index-parallel lists filled once at start-up.
 struct TXMLLIST {
     QStringList slXmlName;
@@ -27,11 +29,14 @@ void XmlDataFileRead(const QString &path = {});
 // Finds a template by the file name in `path` without directory and
 // extension ("…/XMLDOC/SEL01.XML" → "SEL01"); empty when unknown.
 QString GTx_XmlFileLoad(const QString &path);
+// The same lookup in a given template store.
+QString templateText(const TXMLLIST &templates, const QString &path);
 // Fills a template's placeholders in their fixed order.
 QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
                      const QString &query);
 
-// The three request operations of every screen; they go through `dm`.
+// The three request operations of every screen on the program's channel
+// (`programRequests()`); controllers take a `Requests` instead.
 // Selects leave the user field empty, except a read that names its user.
 QString GTx_Select(const QString &sql, int timeoutMs = 15000, const QString &userId = {});
 QStringList GTx_SelectPages(const QString &sql, int timeoutMs = 15000);
@@ -71,5 +76,6 @@ AnswerRecords readAnswer(const QStringList &pages);
 // screen does: no answer says nothing, an unreadable answer shows
 // "실패했습니다.", a server error its code. True when the server took it.
 bool executeStatement(const QString &sql, const QString &clientKey);
+bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
 
 } // namespace qx

@@ -1,0 +1,55 @@
+#include "requests.h"
+#include "envelopes.h"
+#include "paths.h"
+#include "session.h"
+
+namespace qx {
+
+ChannelRequests::ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, const TUSER_INFO &user)
+    : m_dataModule(dataModule)
+    , m_templates(templates)
+    , m_user(user)
+{
+}
+
+QString ChannelRequests::templateNamed(const char *name) const
+{
+    return templateText(m_templates, XMLDIRECTORY + QLatin1String(name) + QLatin1String(".XML"));
+}
+
+QStringList ChannelRequests::send(const QString &envelope, int timeoutMs) const
+{
+    QStringList pages;
+    int errorCode = 0;
+    if (!m_dataModule || !m_dataModule->SendSock(envelope, pages, errorCode, timeoutMs))
+        return {};
+    if (pages.isEmpty() || pages.first().trimmed().isEmpty())
+        return {};
+    return pages;
+}
+
+QString ChannelRequests::select(const QString &sql, int timeoutMs, const QString &userId)
+{
+    const QStringList pages = send(fillTemplate(templateNamed("SEL01"), userId, KEY_SELECT, sql), timeoutMs);
+    return pages.isEmpty() ? QString() : pages.first();
+}
+
+QStringList ChannelRequests::selectPages(const QString &sql, int timeoutMs)
+{
+    return send(fillTemplate(templateNamed("SEL02"), {}, KEY_SELECT, sql), timeoutMs);
+}
+
+QString ChannelRequests::execute(const QString &sql, const QString &clientKey)
+{
+    const QStringList pages =
+        send(fillTemplate(templateNamed("QUERY"), m_user.ID, clientKey, sql), TIMEOUT_DEFAULT_MS);
+    return pages.isEmpty() ? QString() : pages.first();
+}
+
+Requests &programRequests()
+{
+    static ChannelRequests channel(dm, GXML_DATA, GT_USERIF);
+    return channel;
+}
+
+} // namespace qx

@@ -1,0 +1,48 @@
+#pragma once
+#include "core/request_channel.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qx {
+
+struct TXMLLIST;
+struct TUSER_INFO;
+
+// The three request operations a screen sends through. Controllers receive
+// one in their constructor: the program passes its channel, a test may pass
+// another channel or its own double, and two desks can share one process.
+class Requests {
+public:
+    virtual ~Requests() = default;
+    // A select through the "SEL01" template; the answer page, empty without an answer.
+    virtual QString select(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS, const QString &userId = {}) = 0;
+    // A paged select through "SEL02"; the pages in order, none without an answer.
+    virtual QStringList selectPages(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS) = 0;
+    // A statement through "QUERY" under the logged-in user; the answer page.
+    virtual QString execute(const QString &sql, const QString &clientKey) = 0;
+};
+
+// Requests filled from a template store and sent through a data module.
+// The data module is read at each request: reconnect handling may replace it.
+class ChannelRequests final : public Requests {
+public:
+    ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, const TUSER_INFO &user);
+
+    QString select(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS, const QString &userId = {}) override;
+    QStringList selectPages(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS) override;
+    QString execute(const QString &sql, const QString &clientKey) override;
+
+private:
+    QString templateNamed(const char *name) const;
+    QStringList send(const QString &envelope, int timeoutMs) const;
+
+    Tdm *const &m_dataModule;
+    const TXMLLIST &m_templates;
+    const TUSER_INFO &m_user;
+};
+
+// The program's one channel: `dm`, `GXML_DATA` and `GT_USERIF`.
+Requests &programRequests();
+
+} // namespace qx
