@@ -13,7 +13,11 @@
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/settings.h"
 #include "store/board/ui/order_board.h"
+#include "store/sound_player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,6 +81,13 @@ Stats statsOf(QList<double> samples)
 
 } // namespace
 
+namespace {
+class NoSound : public qx::store::SoundPlayer {
+public:
+    void play(int) override {}
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,14 +122,17 @@ int main(int argc, char **argv)
     qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
     channel.SockConnect(3000);
 
-    qx::store::BoardSession session;
-    session.storeId = QStringLiteral("demo01");
-    session.storeName = QStringLiteral("역삼 짜장명가");
-    session.openHour = QStringLiteral("00");
-    session.closeHour = QStringLiteral("23");
-    session.closeMinute = QStringLiteral("59");
-    qx::store::BoardController board(session);
-    qx::store::Tfrm_JON view(&board);
+    qx::TUSER_INFO session;
+    session.StoreID = QStringLiteral("demo01");
+    session.StoreName = QStringLiteral("역삼 짜장명가");
+    session.AgencyOperatingSHour = QStringLiteral("00");
+    session.AgencyOperatingEHour = QStringLiteral("23");
+    session.AgencyOperatingEHour2 = QStringLiteral("59");
+    qx::store::BoardController board(session, qx::programRequests());
+    qx::TUSER_SET userSet;
+    NoSound player;
+    qx::store::StoreSounds sounds(player, userSet);
+    qx::store::Tfrm_JON view(&board, sounds);
     view.resize(1600, 1000);
     view.show();
 

@@ -453,7 +453,7 @@ private:
 
 // ----------------------------------------------------------------- scenarios
 
-struct Requests {
+struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
     QByteArray board;
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
@@ -461,7 +461,7 @@ struct Requests {
 
 // Closed loop: every connection sends its next change check as soon as the
 // previous answer is in.
-double peakAnswersPerSecond(LoadClient &client, const Requests &requests, int seconds)
+double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
 {
     qint64 answers = 0;
     client.onAnswer = [&](int conn, qint64) {
@@ -482,7 +482,7 @@ double peakAnswersPerSecond(LoadClient &client, const Requests &requests, int se
 }
 
 // Open loop: `rate` change checks a second spread over idle connections.
-std::vector<qint64> pacedLatencies(LoadClient &client, const Requests &requests, int rate, int seconds, int *skipped)
+std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requests, int rate, int seconds, int *skipped)
 {
     std::vector<qint64> latencies;
     latencies.reserve(size_t(rate) * size_t(seconds));
@@ -550,7 +550,7 @@ double stormSeconds(LoadClient &client, const QByteArray &board, int spreadMs, s
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool pingAll(LoadClient &client, const Requests &requests)
+bool pingAll(LoadClient &client, const RequestFrames &requests)
 {
     for (int i = 0; i < client.size(); ++i)
         client.send(i, requests.ping);
@@ -605,7 +605,7 @@ void printLatency(const char *what, const std::vector<qint64> &ns)
 
 
 // (a) change-check polling
-void runPolling(LoadClient &client, const Requests &requests, quint16 port, int seconds)
+void runPolling(LoadClient &client, const RequestFrames &requests, quint16 port, int seconds)
 {
     for (int connections : {16, 64, 256}) {
         client.open(port, connections);
@@ -621,7 +621,7 @@ void runPolling(LoadClient &client, const Requests &requests, quint16 port, int 
 }
 
 // (b) board loads
-void runBoards(LoadClient &client, const Requests &requests, const BenchDatabase &database, quint16 port)
+void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
 {
     printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 200);
     client.open(port, 1);
@@ -638,7 +638,7 @@ void runBoards(LoadClient &client, const Requests &requests, const BenchDatabase
 }
 
 // (c) idle connections on a fresh server, then a restart
-void runIdleAndRestart(LoadClient &client, const Requests &requests, ServerProcess &server, quint16 port)
+void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, ServerProcess &server, quint16 port)
 {
     client.closeAll();
     server.stop();
@@ -663,7 +663,7 @@ void runIdleAndRestart(LoadClient &client, const Requests &requests, ServerProce
 }
 
 // (d) overhead against direct calls
-void runOverhead(LoadClient &client, const Requests &requests, const BenchDatabase &database, quint16 port, int seconds)
+void runOverhead(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port, int seconds)
 {
     client.open(port, 1);
     constexpr int kOverheadCount = 20000;
@@ -707,7 +707,7 @@ int main(int argc, char **argv)
     if (!database.create(parser.isSet(pgOption), &error))
         qFatal("cannot prepare the database: %s", qPrintable(error));
 
-    Requests requests;
+    RequestFrames requests;
     for (const QString &store : database.stores())
         requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store)));
     requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()));

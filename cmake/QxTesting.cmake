@@ -1,6 +1,9 @@
 # qx_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
 # One executable per unit of behaviour, registered with CTest under its labels.
 # Tests never need a display: they run on the offscreen platform.
+# Tests that start the browser engine run it without its sandbox (CI runs as root).
+set(QX_WEBENGINE_TEST_ENV "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu" QTWEBENGINE_DISABLE_SANDBOX=1)
+
 function(qx_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -279,19 +279,24 @@ bool executeStatement(const QString &sql, const QString &clientKey)
 
 bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey)
 {
+    return runStatement(requests, sql, clientKey) == StatementResult::Accepted;
+}
+
+StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey)
+{
     const QString page = requests.execute(sql, clientKey);
     if (page.trimmed().isEmpty())
-        return false;
+        return StatementResult::Unanswered;
     const QString error = GetXmlErrorCode(page);
     if (error.isEmpty()) {
         GMessagebox(QStringLiteral("실패했습니다."), QStringLiteral("E"));
-        return false;
+        return StatementResult::Refused;
     }
     if (error != QLatin1String("0000")) {
         GMessagebox(error, QStringLiteral("ZEMKE"));
-        return false;
+        return StatementResult::Refused;
     }
-    return true;
+    return StatementResult::Accepted;
 }
 
 } // namespace qx

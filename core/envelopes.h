@@ -77,5 +77,8 @@ AnswerRecords readAnswer(const QStringList &pages);
 // "실패했습니다.", a server error its code. True when the server took it.
 bool executeStatement(const QString &sql, const QString &clientKey);
 bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
+// The same, telling an unanswered statement (it may have run) from a refused one.
+enum class StatementResult { Accepted, Refused, Unanswered };
+StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey);
 
 } // namespace qx

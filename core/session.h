@@ -84,8 +84,13 @@ struct TUSER_INFO {
 };
 extern TUSER_INFO GT_USERIF;
 
-// Store program: true when the store may send delivery requests.
+// Store program: true when the store MAY send delivery requests — the name
+// says the opposite of what it holds; read it through deliveryRequestsAllowed().
 extern bool DeliveryUseDisable;
+inline bool deliveryRequestsAllowed()
+{
+    return DeliveryUseDisable;
+}
 // Agency program: the login ID, passed to the management pages as "adm_id".
 extern QString GS_ADM_ID;
 // Agency program: every agency, index-parallel, in name order.

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -33,6 +34,12 @@ QStringList GetTextSeperation(QChar ss_Delimiter, const QString &ss_DelimitedTex
 
 // Whole won as "#,##0" ("1,234,500").
 QString formatMoney(qint64 amount);
+// Whole won as a clerk types it: digits, optionally grouped by commas in
+// threes ("15,000"), optionally followed by "원"; blank is 0. Nothing for
+// anything else ("15.000", "1,50", "만원"), so a typo never becomes 0.
+std::optional<qint64> parseMoney(const QString &text);
+// A plain non-negative decimal ("1.5", "12"); blank is 0. Nothing otherwise.
+std::optional<double> parseDecimal(const QString &text);
 
 // Escapes a value for XML ("&" first, so an escaped text is escaped again).
 QString En_Coding(const QString &sTemp);

@@ -48,7 +48,7 @@ int stateCodeOf(const QString &text)
 {
     bool ok = false;
     const int code = text.trimmed().toInt(&ok);
-    return ok ? code : 1;
+    return ok ? code : NoState;
 }
 
 QString storeStateName(int code)

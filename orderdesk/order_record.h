@@ -20,6 +20,7 @@ enum OrderStateCode {
     StateCancelled = 9,
     StateInquiry = 10,
 };
+inline constexpr int StateCount = 10;
 
 inline constexpr int NoSound = -1;
 
@@ -35,7 +36,9 @@ struct OrderState {
 
 // The state of a code, or nothing for codes outside 1..10.
 const OrderState *orderState(int code);
-// The state code of a text; 1 when the text is not a number (as the boards read it).
+// An empty or unreadable state: no name, no colour, never a waiting order.
+inline constexpr int NoState = 0;
+// The state code of a text; NoState when the text is not a number.
 int stateCodeOf(const QString &text);
 QString storeStateName(int code);
 QString agencyStateName(int code);

@@ -2,6 +2,7 @@
 #include "gauges.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -12,6 +13,14 @@ class WebPoster;
 
 // Why a new delivery request was refused, in the order the gate checks.
 enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress };
+
+// The check every new request passes before it is sent.
+class AcceptanceGate {
+public:
+    virtual ~AcceptanceGate() = default;
+    // Stops at the first refusal; `address` is the request's first address field.
+    virtual GateRefusal checkAcceptance(const QString &address) = 0;
+};
 
 // The surcharge settings of the store and its agency (OverTimeCheck).
 struct SurchargeSettings {
@@ -27,7 +36,7 @@ struct SurchargeSettings {
 // pass and the gauges they fill: operating hours, call quota, prepaid charge,
 // the agency's load state and the surcharges in force. Session fields
 // (GT_USERIF) are read and written as the rest of the program expects.
-class BusinessChecks : public QObject {
+class BusinessChecks : public QObject, public AcceptanceGate {
     Q_OBJECT
 public:
     static constexpr int OverWorkIntervalMs = 10000;
@@ -45,9 +54,8 @@ public:
     int OverTimeCheck(SurchargeSettings &settings);
     void proc_OverWork();
 
-    // The acceptance gate of a new delivery request, stopping at the first
-    // refusal; `address` is the request's first address field.
-    GateRefusal checkAcceptance(const QString &address);
+    // Operating hours, call quota, prepaid charge, address.
+    GateRefusal checkAcceptance(const QString &address) override;
     // The quick entry's message for a refusal (information kind).
     static QString refusalMessage(GateRefusal refusal);
 
@@ -90,7 +98,7 @@ private:
     QuickEntrySurcharges m_quickEntry;
     QTimer m_overWorkTimer;
     QTimer m_blinkTimer;
-    QTimer *m_searchTimer = nullptr;
+    QPointer<QTimer> m_searchTimer;
 };
 
 // "#,##0" money text of whole won.

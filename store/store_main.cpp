@@ -25,7 +25,7 @@ StoreMain::StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, Sys
     : QObject(parent)
     , m_shell(shell)
     , m_clockSetter(clockSetter)
-    , m_sounds(player)
+    , m_sounds(player, GT_USERSET)
     , m_checks(m_sounds, web)
     , m_login(Program::Store, LoginHooks{[this] {
                                              m_checks.func_OperatingHour();

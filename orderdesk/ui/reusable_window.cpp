@@ -1,6 +1,7 @@
 #include "reusable_window.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 
 namespace qx::orderdesk {
 
@@ -23,6 +24,23 @@ void ReusableWindow::closeEvent(QCloseEvent *event)
         hide();
     }
     closed();
+}
+
+void ReusableWindow::showPlaced()
+{
+    if (m_lastPosition)
+        move(*m_lastPosition);
+    else
+        centreOnOwner();
+    show();
+    raise();
+}
+
+void ReusableWindow::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_lastPosition = pos();
+    QWidget::hideEvent(event);
 }
 
 void ReusableWindow::centreOnOwner()

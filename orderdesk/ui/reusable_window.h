@@ -1,4 +1,6 @@
 #pragma once
+#include <QPoint>
+#include <optional>
 #include <QWidget>
 
 namespace qx::orderdesk {
@@ -11,6 +13,9 @@ public:
     explicit ReusableWindow(QWidget *owner, Qt::WindowFlags flags = Qt::Window);
 
     void closeForGood();
+    // Shows the window centred on its owner the first time, and afterwards
+    // where the user last left it.
+    void showPlaced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -19,8 +24,11 @@ protected:
     // Runs on every close, the hiding ones included.
     virtual void closed() {}
 
+    void hideEvent(QHideEvent *event) override;
+
 private:
     bool m_closingForGood = false; // the form's Tag 1
+    std::optional<QPoint> m_lastPosition;
 };
 
 } // namespace qx::orderdesk

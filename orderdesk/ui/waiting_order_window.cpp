@@ -102,8 +102,7 @@ void TfrmJON02::closed()
 void TfrmJON02::setShown(bool shown)
 {
     if (shown) {
-        show();
-        raise();
+        showPlaced();
     } else {
         hide();
     }

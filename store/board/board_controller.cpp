@@ -5,6 +5,7 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
+#include "core/requests.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/utilities.h"
@@ -12,6 +13,7 @@
 #include "store/time_window.h"
 
 #include <QFile>
+#include <QPointer>
 #include <algorithm>
 
 namespace qx::store {
@@ -35,18 +37,14 @@ const QString BOARD_QUERY = QStringLiteral(
     "C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID WHERE A.UID>0 AND "
     "A.STORE_ID='%S' AND A.WDATE BETWEEN '%S' AND '%S'");
 
-const char *const PANE_NAMES[10] = {"대기:", "보류:", "예약:", "접수:", "배차:", "진행:", "픽업:", "종료:", "취소:", "문의:"};
-
-bool soundsMuted(bool boardMute)
-{
-    return boardMute || GT_USERSET.MuteSound == QLatin1String("1");
-}
+const char *const PANE_NAMES[od::StateCount] = {"대기:", "보류:", "예약:", "접수:", "배차:", "진행:", "픽업:", "종료:", "취소:", "문의:"};
 
 } // namespace
 
-BoardController::BoardController(BoardSession session, QObject *parent)
+BoardController::BoardController(TUSER_INFO &session, Requests &requests, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(session))
+    , m_session(session)
+    , m_requests(requests)
 {
     stateToggles.fill(true);
     tmr_Search.setInterval(SearchIntervalMs);
@@ -139,93 +137,135 @@ void BoardController::proc_SetWorktime()
 {
     // The operating day: the agency's opening to closing time around now.
     const QDateTime now = clock().now();
-    const TimeWindow window = placeWindow(now, m_session.openHour, m_session.openMinute, m_session.closeHour,
-                                          m_session.closeMinute, m_session.openHour > m_session.closeHour)
+    const QString &openHour = m_session.AgencyOperatingSHour;
+    const QString &closeHour = m_session.AgencyOperatingEHour;
+    const TimeWindow window = placeWindow(now, openHour, m_session.AgencyOperatingSHour2, closeHour,
+                                          m_session.AgencyOperatingEHour2, openHour > closeHour)
                                   .value_or(TimeWindow{QDateTime(now.date(), QTime(0, 0)), QDateTime(now.date(), QTime(23, 59))});
     startDate = window.start.date();
     endDate = window.end.date();
     startHour = window.start.time().hour();
     endHour = window.end.time().hour();
     m_osDate = startDate.toString(QStringLiteral("yyyy-MM-dd"));
+    m_session.OSDate = m_osDate;
+    emit periodChanged();
 }
 
 void BoardController::forgetLoad()
 {
-    gs_olddata.clear();
-    gsl_OldData.clear();
+    m_lastChangeCheck.clear();
 }
 
 void BoardController::proc_AutoSearch()
+{
+    refresh();
+    resumeTimer();
+}
+
+void BoardController::refresh()
 {
     m_automatic = startDate.toString(QStringLiteral("yyyy-MM-dd")) == m_osDate;
     const QString start = startDate.toString(QStringLiteral("yyyy-MM-dd ")) + QStringLiteral("%1:00:00").arg(startHour, 2, 10, QLatin1Char('0'));
     const QString end = endDate.toString(QStringLiteral("yyyy-MM-dd ")) + QStringLiteral("%1:59:59").arg(endHour, 2, 10, QLatin1Char('0'));
     const QString signature = filterSignature() + start + end;
-    if (signature != gsCheck)
+    if (signature != m_loadedSignature)
         forgetLoad();
 
-    const QString answer = GTx_Select(*fillSql(CHANGE_CHECK, {m_session.storeId}));
-    if (answer.isEmpty() || answer != gs_olddata) {
-        gs_olddata = answer;
-        gsCheck = signature;
-        fullLoad(start, end, m_timerDriven);
+    const QString answer = m_requests.select(*fillSql(CHANGE_CHECK, {m_session.StoreID}));
+    if (answer.isEmpty() || answer != m_lastChangeCheck) {
+        m_lastChangeCheck = answer;
+        m_loadedSignature = signature;
+        // A load that did not arrive whole is asked again at the next step,
+        // whether or not the counters move in between.
+        if (!fullLoad(start, end, m_timerDriven))
+            forgetLoad();
     } else if (++m_quietSteps >= QuietStepsPerMinute) {
         proc_load_Grid();
         m_quietSteps = 0;
     }
-    if (m_automatic)
-        tmr_Search.start();
 }
 
 bool BoardController::fullLoad(const QString &start, const QString &end, bool timerDriven)
 {
-    m_counts = {};
-    scb_AllList.clear();
-    m_rows.clear();
-    slPlay.clear();
-    m_waiting.clear();
     m_quietSteps = 0;
+    m_soundQueue.clear();
+    QList<BoardRow> loaded;
+    const QStringList pages =
+        m_requests.selectPages(*fillSql(BOARD_QUERY, {m_session.StoreID, start, end}), TIMEOUT_BOARD_MS);
+    const bool complete = readPages(pages, loaded, timerDriven);
+    std::sort(loaded.begin(), loaded.end(),
+              [](const BoardRow &a, const BoardRow &b) { return a.uid.toLongLong() > b.uid.toLongLong(); });
 
-    gsl_OldData = GTx_SelectPages(*fillSql(BOARD_QUERY, {m_session.storeId, start, end}), TIMEOUT_BOARD_MS);
-    for (int i = 0; i < gsl_OldData.size(); ++i) {
-        const QString &page = gsl_OldData[i];
+    emit rowsAboutToBeReset();
+    m_rows = std::move(loaded);
+    emit rowsReset();
+    setMessage(QString());
+    emit panesChanged();
+
+    if (timerDriven)
+        for (const QString &wave : std::as_const(m_soundQueue))
+            emit soundRequested(wave.toInt());
+    m_soundQueue.clear();
+    emit waitingOrdersChanged(m_waiting);
+
+    if (m_loadedUids.size() == m_rows.size()) {
+        m_duplicateRetried = false;
+        return complete;
+    }
+    // The answer listed an order twice: read it again once; a second such
+    // answer is shown as it came rather than reloading without end.
+    if (m_duplicateRetried) {
+        Log(QStringLiteral("Jon[proc_AutoSearch]ERR:duplicate rows in the board answer, %1 rows for %2 orders")
+                .arg(m_rows.size())
+                .arg(m_loadedUids.size()));
+        m_duplicateRetried = false;
+        return complete;
+    }
+    m_duplicateRetried = true;
+    startOver();
+    refresh();
+    return true;
+}
+
+bool BoardController::readPages(const QStringList &pages, QList<BoardRow> &loaded, bool timerDriven)
+{
+    m_counts = {};
+    m_loadedUids.clear();
+    m_waiting.clear();
+    if (pages.isEmpty())
+        return false;
+    int pageCount = 1;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString &page = pages[i];
         const AnswerPage answer = readAnswerPage(page);
+        pageCount = answer.pageCount;
         setMessage(QStringLiteral("로드중[ %1 / %2 ]").arg(i + 1).arg(answer.pageCount));
         if (!answer.isXml()) {
-            QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
-            if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                dump.write(page.toUtf8());
+            if (!page.trimmed().isEmpty()) {
+                QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
+                if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    dump.write(page.toUtf8());
+            }
             Log(QStringLiteral("XML PARSING ERROR"));
-            break;
+            return false;
         }
         if (!answer.succeeded()) {
             GMessagebox(answer.error, QStringLiteral("ZEMKE"));
-            break;
+            return false;
         }
         const QDateTime arrivedAt = clock().now();
         for (const QString &record : answer.records)
-            addRecord(GetTextSeperation(RecordSeparator, record), arrivedAt, timerDriven);
+            addRecord(GetTextSeperation(RecordSeparator, record), arrivedAt, timerDriven, loaded);
     }
-    std::sort(m_rows.begin(), m_rows.end(),
-              [](const BoardRow &a, const BoardRow &b) { return a.uid.toLongLong() > b.uid.toLongLong(); });
-    setMessage(QString());
-    emit rowsReset();
-    emit panesChanged();
-
-    if (timerDriven && playSound)
-        for (const QString &wave : std::as_const(slPlay))
-            playSound(wave.toInt());
-    slPlay.clear();
-    if (waitingOrdersChanged)
-        waitingOrdersChanged(m_waiting);
-    if (scb_AllList.size() != m_rows.size()) {
-        proc_ManualSearch();
+    if (pages.size() < pageCount) {
+        Log(QStringLiteral("Jon[proc_AutoSearch]ERR:%1 of %2 pages arrived").arg(pages.size()).arg(pageCount));
         return false;
     }
     return true;
 }
 
-void BoardController::addRecord(const QStringList &record, const QDateTime &arrivedAt, bool timerDriven)
+void BoardController::addRecord(const QStringList &record, const QDateTime &arrivedAt, bool timerDriven,
+                                QList<BoardRow> &loaded)
 {
     if (!passesFilter(record, currentFilter()))
         return;
@@ -234,19 +274,19 @@ void BoardController::addRecord(const QStringList &record, const QDateTime &arri
         m_waiting << WaitingOrder{row.uid, row.customerPhone, record.value(F_CUSTOMER), record.value(F_ADDR),
                                   record.value(F_ADDR2), record.value(F_LENGTH), record.value(F_DELIVERY_FEE),
                                   record.value(F_PRODUCT), record.value(F_PRODUCT_FEE), record.value(F_MEMO)};
-    if (row.state >= 1 && row.state <= 10)
+    if (row.state >= 1 && row.state <= od::StateCount)
         ++m_counts.perState[row.state - 1];
     ++m_counts.rows;
     if (row.state == od::StateFinished)
         m_counts.finishedFees += row.deliveryFee;
 
     const QStringList sounds = m_memory.observe(row);
-    if (timerDriven && !soundsMuted(m_muted))
+    if (timerDriven)
         for (const QString &sound : sounds)
-            if (!slPlay.contains(sound))
-                slPlay.insert(std::lower_bound(slPlay.begin(), slPlay.end(), sound), sound);
-    scb_AllList.insert(row.uid);
-    m_rows << row;
+            if (!m_soundQueue.contains(sound))
+                m_soundQueue.insert(std::lower_bound(m_soundQueue.begin(), m_soundQueue.end(), sound), sound);
+    m_loadedUids.insert(row.uid);
+    loaded << row;
 }
 
 BoardFilter BoardController::currentFilter() const
@@ -262,13 +302,17 @@ BoardFilter BoardController::currentFilter() const
     return filter;
 }
 
-void BoardController::proc_ManualSearch()
+void BoardController::startOver()
 {
     forgetLoad();
     m_memory.clear();
     m_timerDriven = false;
-    if (waitingOrdersChanged)
-        waitingOrdersChanged({});
+    emit waitingOrdersChanged({});
+}
+
+void BoardController::proc_ManualSearch()
+{
+    startOver();
     proc_AutoSearch();
 }
 
@@ -276,7 +320,7 @@ void BoardController::proc_load_Grid()
 {
     for (BoardRow &row : m_rows)
         advanceMinute(row);
-    emit rowsReset();
+    emit elapsedAdvanced();
 }
 
 void BoardController::tick()
@@ -284,13 +328,20 @@ void BoardController::tick()
     ++m_tickCount;
     tmr_Search.stop();
     m_timerDriven = true;
-    proc_AutoSearch();
-    if (m_tickCount % 5 == 0 && delayCheck)
-        delayCheck();
-    if (m_tickCount >= 10) {
+    refresh();
+    if (m_tickCount % DelayCheckEveryTicks == 0) {
+        // The check posts to the web server and waits; the window may be
+        // closed meanwhile, and this board with it.
+        const QPointer<BoardController> self(this);
+        emit delayCheckDue();
+        if (!self)
+            return;
+    }
+    if (m_tickCount >= WorktimeEveryTicks) {
         m_tickCount = 0;
         proc_SetWorktime();
     }
+    resumeTimer();
 }
 
 void BoardController::pauseTimer()
@@ -304,38 +355,54 @@ void BoardController::resumeTimer()
         tmr_Search.start();
 }
 
-bool BoardController::readState(const QString &uid, QString &state)
+int BoardController::rowOf(const QString &uid) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].uid == uid)
+            return i;
+    return -1;
+}
+
+BoardController::StateRead BoardController::readState(const QString &uid, QString &state)
 {
     const std::optional<QString> sql = od::stateSelectStatement(uid);
     if (!sql)
-        return false;
-    const AnswerRecords answer = readAnswer({GTx_Select(*sql)});
-    if (!answer.ok() || answer.records.isEmpty())
-        return false;
-    state = answer.records.first().value(0);
-    return true;
+        return StateRead::Failed;
+    const QString page = m_requests.select(*sql);
+    if (page.trimmed().isEmpty())
+        return StateRead::NoAnswer;
+    const AnswerRecords answer = readAnswer({page});
+    if (answer.status == AnswerRecords::NotXml)
+        GMessagebox(QStringLiteral("실패했습니다."), QStringLiteral("E"));
+    if (!answer.ok())
+        return StateRead::Failed;
+    state = answer.records.isEmpty() ? QString() : answer.records.first().value(0);
+    return StateRead::Read;
 }
 
-bool BoardController::cancelOrder(int rowIndex)
+bool BoardController::cancelSelected()
 {
-    if (rowIndex < 0 || rowIndex >= m_rows.size())
+    const int rowIndex = rowOf(m_selectedUid);
+    const std::optional<QString> statement = od::storeCancelStatement(m_selectedUid);
+    if (rowIndex < 0 || !statement) {
+        Log(QStringLiteral("func_Order_Cancel[JON]:Uid:") + m_selectedUid);
         return false;
+    }
     const BoardRow &row = m_rows[rowIndex];
     pauseTimer();
     const QString question = QStringLiteral("고객:[") + row.customerPhone + QStringLiteral("]상품:[")
         + row.record.value(F_PRODUCT) + QStringLiteral("]\n오더를 취소하시겠습니까?");
     bool cancelled = false;
-    const std::optional<QString> statement = od::storeCancelStatement(row.uid);
-    if (!statement) {
-        Log(QStringLiteral("func_Order_Cancel[JON]:Uid:") + row.uid);
-    } else if (GMessagebox(question, QStringLiteral("Q")) == mrOk) {
+    if (GMessagebox(question, QStringLiteral("Q")) == mrOk) {
         QString state;
-        if (readState(row.uid, state) && od::stateCodeOf(state) >= od::StateAssigned) {
+        // Only a check that got no answer at all lets the cancel go on; a
+        // refused or unreadable check stops it.
+        const StateRead read = readState(m_selectedUid, state);
+        if (read == StateRead::Read && od::stateCodeOf(state) >= od::StateAssigned) {
             GMessagebox(QStringLiteral("접수상태가 아닙니다."), QStringLiteral("E"));
-        } else if (executeStatement(*statement, KEY_STORE_ORDER)) {
+        } else if (read != StateRead::Failed && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
             cancelled = true;
-            if (playSound)
-                playSound(2);
+            emit soundRequested(2);
             proc_ManualSearch();
         }
     }
@@ -354,7 +421,8 @@ bool BoardController::settle(int rowIndex)
         return false;
     pauseTimer();
     bool settled = false;
-    if (GMessagebox(step->question, QStringLiteral("Q")) == mrOk && executeStatement(*statement, KEY_STORE_ORDER)) {
+    if (GMessagebox(step->question, QStringLiteral("Q")) == mrOk
+        && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
         row.settlement = step->newText;
         row.record[F_BUY_CASH] = step->buyCash;
         settled = true;
@@ -367,7 +435,7 @@ bool BoardController::settle(int rowIndex)
 QStringList BoardController::statusPanes() const
 {
     QStringList panes{QStringLiteral("전체:") + QString::number(m_counts.rows)};
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < od::StateCount; ++i)
         panes << QString::fromUtf8(PANE_NAMES[i]) + QString::number(m_counts.perState[i]);
     panes << QStringLiteral("콜비:") + formatMoney(m_counts.finishedFees) + QStringLiteral("원");
     return panes;

@@ -1,6 +1,8 @@
 #pragma once
 #include "board_layout.h"
 #include "board_rows.h"
+#include "core/session.h"
+#include "orderdesk/order_record.h"
 #include "orderdesk/waiting_order.h"
 
 #include <QDate>
@@ -8,42 +10,41 @@
 #include <QSet>
 #include <QTimer>
 #include <array>
-#include <functional>
+#include <optional>
+
+namespace qx {
+class Requests;
+}
 
 namespace qx::store {
-
-// The store's session values the board reads.
-struct BoardSession {
-    QString storeId;
-    QString storeName;
-    QString openHour = QStringLiteral("00");
-    QString openMinute = QStringLiteral("00");
-    QString closeHour = QStringLiteral("00");
-    QString closeMinute = QStringLiteral("00");
-};
 
 // A waiting order (state 1) handed to the delivery-app order window.
 using WaitingOrder = orderdesk::WaitingOrder;
 
 // Counters of the status panes.
 struct BoardCounts {
-    std::array<int, 10> perState{};
+    std::array<int, orderdesk::StateCount> perState{};
     int rows = 0;
     qint64 finishedFees = 0;
 };
 
 // The order board `Tfrm_JON` without its widgets: the filter state, the
 // refresh timer's duties, the loads and the row rules, cancel and settlement.
+// It reads the store's ID, name and the agency's operating hours from the
+// session as they are at each step (the gates reload the hours), and writes
+// the operating day's date (`OSDate`) back.
 class BoardController : public QObject {
     Q_OBJECT
 public:
     static constexpr int SearchIntervalMs = 1500;
     static constexpr int QuietStepsPerMinute = 40;
+    static constexpr int DelayCheckEveryTicks = 5;
+    static constexpr int WorktimeEveryTicks = 10;
 
-    explicit BoardController(BoardSession session, QObject *parent = nullptr);
+    BoardController(TUSER_INFO &session, Requests &requests, QObject *parent = nullptr);
 
     // Filter bar
-    std::array<bool, 10> stateToggles{};
+    std::array<bool, orderdesk::StateCount> stateToggles{};
     bool allStates = true;
     bool cash = true;
     bool card = true;
@@ -62,8 +63,6 @@ public:
     bool progressOnly() const { return m_progressOnly; }
     void setAutomatic(bool automatic);
     bool automatic() const { return m_automatic; }
-    void setMuted(bool muted) { m_muted = muted; }
-    bool muted() const { return m_muted; }
     // The 31-day rule; false (and the date reset to today) when refused.
     bool acceptStartDate(const QDate &date);
     void choosePeriod(bool yesterday);
@@ -80,8 +79,16 @@ public:
     void pauseTimer();
     void resumeTimer();
 
+    // The order last clicked (`GT_OrderInfo`), kept by UID across reloads.
+    void selectOrder(const QString &uid) { m_selectedUid = uid; }
+    QString selectedUid() const { return m_selectedUid; }
+    // The row of an order in rows(), or -1.
+    int rowOf(const QString &uid) const;
+
     // Actions
-    bool cancelOrder(int row);
+    // "선택취소": cancels the selected order; refused when none is selected
+    // or it is no longer listed.
+    bool cancelSelected();
     bool settle(int row);
 
     const QList<BoardRow> &rows() const { return m_rows; }
@@ -90,45 +97,58 @@ public:
     QString messagePane() const { return m_message; }
     const QList<WaitingOrder> &waitingOrders() const { return m_waiting; }
     QString osDate() const { return m_osDate; }
-    QString storeName() const { return m_session.storeName; }
-
-    // Seams to the program.
-    std::function<void(int wave)> playSound;
-    std::function<void()> delayCheck;               // the main window's proc_DelayChk
-    std::function<void(const QList<WaitingOrder> &)> waitingOrdersChanged;
+    QString storeName() const { return m_session.StoreName; }
 
 signals:
+    // A full load replaces every row: the rows change between the two.
+    void rowsAboutToBeReset();
     void rowsReset();
     void rowChanged(int row);
+    // A quiet minute went by: the elapsed columns of running rows changed.
+    void elapsedAdvanced();
     void panesChanged();
     void messageChanged(const QString &text);
+    // The operating day moved the date and hour filters.
+    void periodChanged();
+    void soundRequested(int wave);
+    // Every 5th tick: the main window's load-state check (proc_DelayChk).
+    void delayCheckDue();
+    void waitingOrdersChanged(const QList<qx::orderdesk::WaitingOrder> &orders);
 
 private:
+    // One refresh step without restarting the timer.
+    void refresh();
     bool fullLoad(const QString &start, const QString &end, bool timerDriven);
-    void addRecord(const QStringList &record, const QDateTime &arrivedAt, bool timerDriven);
+    // Reads every page into `loaded`; false when the answer is missing or unusable.
+    bool readPages(const QStringList &pages, QList<BoardRow> &loaded, bool timerDriven);
+    void addRecord(const QStringList &record, const QDateTime &arrivedAt, bool timerDriven, QList<BoardRow> &loaded);
     BoardFilter currentFilter() const;
     void setMessage(const QString &text);
     void forgetLoad();
-    bool readState(const QString &uid, QString &state);
+    // What a manual search forgets: the last load and the orders seen.
+    void startOver();
+    enum class StateRead { Read, NoAnswer, Failed };
+    StateRead readState(const QString &uid, QString &state);
 
-    BoardSession m_session;
+    TUSER_INFO &m_session;
+    Requests &m_requests;
     QTimer tmr_Search;
     bool m_automatic = true;
-    bool m_muted = false;
     bool m_progressOnly = false;
     bool m_timerDriven = false; // iOrderType 0: sounds play
-    std::optional<std::array<bool, 10>> m_savedToggles; // gs_PrivCheck
+    bool m_duplicateRetried = false;
+    std::optional<std::array<bool, orderdesk::StateCount>> m_savedToggles; // gs_PrivCheck
     int m_tickCount = 0;
     int m_quietSteps = 0;
     QString m_osDate;
-    QString gs_olddata;
-    QStringList gsl_OldData;
-    QString gsCheck;
+    QString m_selectedUid;
+    QString m_lastChangeCheck; // gs_olddata
+    QString m_loadedSignature; // gsCheck
     QList<BoardRow> m_rows;
     BoardCounts m_counts;
     OrderMemory m_memory;
-    QStringList slPlay;
-    QSet<QString> scb_AllList;
+    QStringList m_soundQueue; // slPlay
+    QSet<QString> m_loadedUids; // scb_AllList
     QList<WaitingOrder> m_waiting;
     QString m_message;
 };

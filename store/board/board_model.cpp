@@ -43,9 +43,12 @@ BoardModel::BoardModel(BoardController *controller, QObject *parent)
     , m_controller(controller)
 {
     reloadColours();
-    connect(controller, &BoardController::rowsReset, this, [this] {
-        beginResetModel();
-        endResetModel();
+    connect(controller, &BoardController::rowsAboutToBeReset, this, &BoardModel::beginResetModel);
+    connect(controller, &BoardController::rowsReset, this, &BoardModel::endResetModel);
+    // Elapsed minutes and, for accepted orders, the row colour follow the minute.
+    connect(controller, &BoardController::elapsedAdvanced, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, BandCount - 1));
     });
     connect(controller, &BoardController::rowChanged, this, [this](int row) {
         emit dataChanged(index(row, 0), index(row, BandCount - 1));

@@ -3,11 +3,14 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
+#include "core/clock.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/utilities.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"
-#include "store/board/board_controller.h"
 #include "store/quick_entry/delivery_fee.h"
 #include "store/quick_entry/favourite_areas.h"
 
@@ -27,10 +30,19 @@ QString flag(bool on)
     return on ? Flag1 : Flag0;
 }
 
-// Money as the fields and other windows write it ("12,000" or "12000").
-qint64 moneyOf(const QString &text)
+const QString DuplicateCheck = QStringLiteral(
+    "SELECT TOP 1 CONVERT(VARCHAR(19), WDATE, 120) FROM ORDERS WHERE STORE_ID = '%s' AND EM_TEL = '%s' "
+    "AND ARRIVE_CUSTOM_ADDR = N'%s' AND ARRIVE_CUSTOM_ADDR2 = N'%s' AND ORDER_STATE <> 9 AND WDATE >= '%s' "
+    "ORDER BY UID DESC");
+
+QString fieldCaption(QuickEntryField field)
 {
-    return QString(text).remove(QLatin1Char(',')).trimmed().toLongLong();
+    switch (field) {
+    case QuickEntryField::DeliveryFee: return QStringLiteral("배달료");
+    case QuickEntryField::GoodsPrice: return QStringLiteral("결제금액");
+    case QuickEntryField::Distance: return QStringLiteral("거리");
+    default: return {};
+    }
 }
 
 QString phraseMark(const QString &phrase)
@@ -68,20 +80,15 @@ const QStringList &QuickEntryController::setPhrases()
     return phrases;
 }
 
-QuickEntryController::QuickEntryController(HttpGetter &http, QObject *parent) : QObject(parent), m_http(http)
+QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, Requests &requests,
+                                         HttpGetter &http, AcceptanceGate &gate, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_userSet(userSet)
+    , m_requests(requests)
+    , m_http(http)
+    , m_gate(gate)
 {
-}
-
-void QuickEntryController::attachBoard(BoardController &board)
-{
-    m_board.pauseTimer = [&board] { board.pauseTimer(); };
-    m_board.resumeTimer = [&board] { board.resumeTimer(); };
-    m_board.proc_ManualSearch = [&board] { board.proc_ManualSearch(); };
-}
-
-void QuickEntryController::setAcceptanceGate(std::function<GateRefusal(const QString &)> gate)
-{
-    m_board.acceptanceGate = std::move(gate);
 }
 
 // ---- typing ----------------------------------------------------------------
@@ -123,48 +130,76 @@ void QuickEntryController::setGoodsPrice(qint64 price)
     m_fields.goodsPrice = price;
 }
 
+void QuickEntryController::setDeliveryFeeText(const QString &text)
+{
+    const std::optional<qint64> fee = parseMoney(text);
+    if (fee)
+        m_fields.deliveryFee = *fee;
+    markReadable(QuickEntryField::DeliveryFee, fee.has_value());
+}
+
+void QuickEntryController::setGoodsPriceText(const QString &text)
+{
+    const std::optional<qint64> price = parseMoney(text);
+    if (price)
+        m_fields.goodsPrice = *price;
+    markReadable(QuickEntryField::GoodsPrice, price.has_value());
+}
+
+void QuickEntryController::markReadable(QuickEntryField field, bool readable)
+{
+    if (readable)
+        m_unreadable.remove(int(field));
+    else
+        m_unreadable.insert(int(field));
+}
+
 void QuickEntryController::distanceEdited(const QString &text)
 {
-    m_fields.distance = text;
-    m_fields.deliveryFee = deliveryFeeFor(text.trimmed().toDouble());
+    const std::optional<double> distance = parseDecimal(text);
+    markReadable(QuickEntryField::Distance, distance.has_value());
+    if (!distance)
+        return;
+    m_fields.distance = text.trimmed();
+    m_fields.deliveryFee = deliveryFeeFor(*distance, GSL_CHARGE, m_session);
     changed();
 }
 
 bool QuickEntryController::addressReadOnly() const
 {
-    return GT_USERIF.addrChk == Flag0;
+    return m_session.addrChk == Flag0;
 }
 
 // ---- options ---------------------------------------------------------------
 
 void QuickEntryController::setGoodType(int index)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::GoodType, index);
+    writeUserSet(m_userSet, &TUSER_SET::GoodType, index);
 }
 
 void QuickEntryController::setStockUse(bool on)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::StockUse, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::StockUse, flag(on));
 }
 
 void QuickEntryController::setGoodsAdd(bool on)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::GoodsAdd, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::GoodsAdd, flag(on));
 }
 
 void QuickEntryController::setQookStatus(bool on)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::QookStatus, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::QookStatus, flag(on));
 }
 
 void QuickEntryController::setStoreCard(bool on)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::StoreCard, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::StoreCard, flag(on));
 }
 
 void QuickEntryController::setReqTime(int index)
 {
-    writeUserSet(GT_USERSET, &TUSER_SET::ReqTime, index);
+    writeUserSet(m_userSet, &TUSER_SET::ReqTime, index);
 }
 
 // ---- filling ---------------------------------------------------------------
@@ -190,7 +225,7 @@ void QuickEntryController::DeliveryRequest(const QString &Text)
     m_fields.addr3 = parts[2];
     const QString &price = parts[4];
     if (!price.isEmpty() && price != Flag0)
-        m_fields.goodsPrice = moneyOf(price);
+        m_fields.goodsPrice = parseMoney(price).value_or(0);
     proc_Calc_Dis();
     emit focusRequested(QuickEntryField::DetailAddress);
 }
@@ -199,7 +234,7 @@ void QuickEntryController::proc_Calc_Dis()
 {
     const double distance = storeDistanceTo(m_fields.mapX, m_fields.mapY);
     m_fields.distance = distanceText(distance);
-    m_fields.deliveryFee = deliveryFeeFor(distance);
+    m_fields.deliveryFee = deliveryFeeFor(distance, GSL_CHARGE, m_session);
     changed();
 }
 
@@ -224,7 +259,7 @@ void QuickEntryController::pickFavourite(int index)
     setCoordinates(at.latitude, at.longitude);
     m_fields.addr1 = GSL_ST_MAP.slSAddr.value(index);
     m_fields.distance = GSL_ST_MAP.slGpsLen.value(index);
-    m_fields.deliveryFee = moneyOf(GSL_ST_MAP.slPrice.value(index)) + surchargesInForce(GT_USERIF);
+    m_fields.deliveryFee = parseMoney(GSL_ST_MAP.slPrice.value(index)).value_or(0) + surchargesInForce(m_session);
     changed();
     emit focusRequested(QuickEntryField::Address);
 }
@@ -237,14 +272,6 @@ QUrl QuickEntryController::addressSearchUrl(const DeploymentSettings &settings, 
                     .arg(settings.webHost)
                     .arg(settings.webPort)
                 + area);
-}
-
-QUrl QuickEntryController::mapSearchUrl(const DeploymentSettings &settings)
-{
-    return QUrl(QStringLiteral("http://%1:%2/map/map_app.html?gps=%3,%4")
-                    .arg(settings.webHost)
-                    .arg(settings.webPort)
-                    .arg(GT_USERIF.MapX, GT_USERIF.MapY));
 }
 
 void QuickEntryController::addressPageTitleChanged(const QString &title)
@@ -275,13 +302,10 @@ void QuickEntryController::geocodeChoice(const QString &address, const QString &
     emit focusRequested(QuickEntryField::DetailAddress);
 }
 
-void QuickEntryController::mapTitleChanged(const QString &title)
+void QuickEntryController::placePicked(const od::MapPick &pick)
 {
-    const std::optional<od::MapPick> pick = od::parseMapTitle(title);
-    if (!pick)
-        return;
-    setCoordinates(pick->latitude, pick->longitude);
-    m_fields.addr1 = pick->address();
+    setCoordinates(pick.latitude, pick.longitude);
+    m_fields.addr1 = pick.address();
     proc_Calc_Dis();
     emit focusRequested(QuickEntryField::DetailAddress);
 }
@@ -304,26 +328,25 @@ QStringList QuickEntryController::memoTexts() const
 {
     QStringList texts;
     for (QString TUSER_SET::*key : MemoKeys)
-        texts << GT_USERSET.*key;
+        texts << m_userSet.*key;
     return texts;
 }
 
 void QuickEntryController::saveMemoTexts(const QStringList &texts)
 {
     for (int i = 0; i < int(std::size(MemoKeys)); ++i)
-        writeUserSet(GT_USERSET, MemoKeys[i], texts.value(i));
+        writeUserSet(m_userSet, MemoKeys[i], texts.value(i));
 }
 
 // ---- sending ---------------------------------------------------------------
 
 SendOutcome QuickEntryController::send(BuyType buyType)
 {
-    if (!DeliveryUseDisable) {
+    if (!deliveryRequestsAllowed()) {
         GMessagebox(QStringLiteral("배달대행 사용자가 아닙니다.."), QStringLiteral("ZEMKI"));
         return SendOutcome::NotDeliveryUser;
     }
-    if (m_board.pauseTimer)
-        m_board.pauseTimer();
+    emit sendStarted();
     SendOutcome outcome = SendOutcome::Failed;
     try {
         outcome = sendChecked(buyType);
@@ -332,34 +355,67 @@ SendOutcome QuickEntryController::send(BuyType buyType)
         Log(text);
         GMessagebox(text, QStringLiteral("E"));
     }
-    if (m_board.proc_ManualSearch)
-        m_board.proc_ManualSearch();
-    if (m_board.resumeTimer)
-        m_board.resumeTimer();
+    emit sendFinished();
     return outcome;
+}
+
+bool QuickEntryController::fieldsReadable()
+{
+    for (QuickEntryField field : {QuickEntryField::DeliveryFee, QuickEntryField::GoodsPrice, QuickEntryField::Distance}) {
+        if (!m_unreadable.contains(int(field)))
+            continue;
+        GMessagebox(fieldCaption(field) + QStringLiteral("을(를) 숫자로 입력하세요."), QStringLiteral("I"));
+        emit focusRequested(field);
+        return false;
+    }
+    return true;
+}
+
+// A second press, or a second clerk taking the same call, would send a
+// second rider: an order of the same phone and address from the last
+// minutes asks first.
+bool QuickEntryController::confirmNoDuplicate()
+{
+    const QDateTime now = clock().now();
+    const std::optional<QString> sql =
+        fillSql(DuplicateCheck, {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3,
+                                 now.addSecs(-60 * DuplicateWindowMinutes).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    // The check only warns: when it cannot be read the request goes on.
+    const AnswerPage answer = readAnswerPage(m_requests.select(*sql));
+    if (!answer.succeeded() || answer.records.isEmpty())
+        return true;
+    const QDateTime earlier = QDateTime::fromString(GetTextSeperation(RecordSeparator, answer.records.first()).value(0),
+                                                    QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 minutes = earlier.isValid() ? qMax<qint64>(0, earlier.secsTo(now) / 60) : 0;
+    return GMessagebox(QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?").arg(minutes),
+                       QStringLiteral("Q"))
+        == mrOk;
 }
 
 SendOutcome QuickEntryController::sendChecked(BuyType buyType)
 {
-    const GateRefusal refusal =
-        m_board.acceptanceGate ? m_board.acceptanceGate(m_fields.addr1) : GateRefusal::None;
+    if (!fieldsReadable())
+        return SendOutcome::Refused;
+    const GateRefusal refusal = m_gate.checkAcceptance(m_fields.addr1);
     if (refusal != GateRefusal::None) {
         GMessagebox(BusinessChecks::refusalMessage(refusal), QStringLiteral("I"));
         return SendOutcome::Refused;
     }
+    if (!confirmNoDuplicate())
+        return SendOutcome::Refused;
 
-    const bool grouped = GT_USERSET.GoodsAdd == Flag1;
-    const qint64 fee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0);
+    const bool grouped = m_userSet.GoodsAdd == Flag1;
+    const qint64 fee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0, GSL_CHARGE, m_session);
 
     od::StoreOrderInsert order;
-    order.soleAgencyId = GT_USERIF.ComID;
-    order.agencyId = GT_USERIF.AgencyID;
-    order.storeId = GT_USERIF.StoreID;
-    order.storeAddr = GT_USERIF.StoreAddress;
-    order.storePosition = GT_USERIF.StorePosition;
-    order.startCustom = GT_USERIF.StoreName;
-    order.startCustomAddr = GT_USERIF.StoreAddress;
-    order.startCustomPosition = GT_USERIF.StorePosition;
+    order.soleAgencyId = m_session.ComID;
+    order.agencyId = m_session.AgencyID;
+    order.storeId = m_session.StoreID;
+    order.storeAddr = m_session.StoreAddress;
+    order.storePosition = m_session.StorePosition;
+    order.startCustom = m_session.StoreName;
+    order.startCustomAddr = m_session.StoreAddress;
+    order.startCustomPosition = m_session.StorePosition;
     order.arriveCustom = m_fields.addr1;
     order.arriveCustomAddr = m_fields.addr1;
     order.arriveCustomAddr2 = m_fields.addr3;
@@ -369,17 +425,27 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.productFee = m_fields.goodsPrice;
     order.deliveryFee = fee;
     order.orderBuyType = int(buyType);
-    order.operatingTime = pickUpMinutes().value(GT_USERSET.ReqTime, pickUpMinutes().first());
+    order.operatingTime = pickUpMinutes().value(m_userSet.ReqTime, pickUpMinutes().first());
     order.orderProduct = goodsText();
-    order.groupOrder = GT_USERSET.GoodsAdd;
+    order.groupOrder = m_userSet.GoodsAdd;
     order.groupOrderUid = grouped ? groupOrderUid() : QString();
-    order.storeCard = GT_USERSET.StoreCard;
+    order.storeCard = m_userSet.StoreCard;
     order.orderLength = m_fields.distance;
 
     // The envelope carries the statement in CDATA exactly as built, so the
     // typed texts need no XML escaping of their own.
-    if (!executeStatement(od::storeInsertStatement(order), KEY_STORE_ORDER))
+    switch (runStatement(m_requests, od::storeInsertStatement(order), KEY_STORE_ORDER)) {
+    case StatementResult::Refused:
         return SendOutcome::Failed;
+    case StatementResult::Unanswered:
+        // The order may be stored: the fields stay, and the board reloads
+        // before the clerk can press again.
+        GMessagebox(QStringLiteral("서버 응답이 없어 접수 여부를 알 수 없습니다.\n접수현황에서 확인한 후 다시 접수하세요."),
+                    QStringLiteral("E"));
+        return SendOutcome::Unanswered;
+    case StatementResult::Accepted:
+        break;
+    }
     GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
     clearFields();
     return SendOutcome::Accepted;
@@ -389,8 +455,8 @@ QString QuickEntryController::groupOrderUid() const
 {
     const std::optional<QString> sql = fillSql(
         QStringLiteral("SELECT TOP 1 UID FROM ORDERS WHERE STORE_ID = '%s' AND GROUP_ORDER != '1' ORDER BY UID DESC"),
-        {GT_USERIF.StoreID});
-    const AnswerRecords answer = readAnswer({GTx_Select(*sql)});
+        {m_session.StoreID});
+    const AnswerRecords answer = readAnswer({m_requests.select(*sql)});
     if (!answer.ok() || answer.records.isEmpty())
         return {};
     return answer.records.first().value(0);
@@ -399,11 +465,11 @@ QString QuickEntryController::groupOrderUid() const
 QString QuickEntryController::goodsText() const
 {
     QString text;
-    if (GT_USERSET.QookStatus == Flag1)
+    if (m_userSet.QookStatus == Flag1)
         text += QStringLiteral("[배차후]");
-    if (GT_USERSET.StockUse == Flag1)
+    if (m_userSet.StockUse == Flag1)
         text += QStringLiteral("[통]");
-    return text + goodTypeNames().value(GT_USERSET.GoodType, goodTypeNames().first());
+    return text + goodTypeNames().value(m_userSet.GoodType, goodTypeNames().first());
 }
 
 void QuickEntryController::clearFields()

@@ -1,15 +1,21 @@
 #pragma once
 #include "store/business_checks.h"
 #include "store/quick_entry/geocoding.h"
+#include "orderdesk/web_pages.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
+
+namespace qx {
+class Requests;
+struct TUSER_INFO;
+struct TUSER_SET;
+}
 
 namespace qx::store {
 
-class BoardController;
 
 // The values of the quick entry's fields, as shown.
 struct QuickEntryFields {
@@ -31,8 +37,9 @@ enum class QuickEntryField { Phone, Distance, DeliveryFee, GoodsPrice, Memo, Add
 // Payment of a request, as the three send buttons set it.
 enum class BuyType { Cash = 1, Card = 2, Prepaid = 3 };
 
-// How a send ended.
-enum class SendOutcome { NotDeliveryUser, Refused, Failed, Accepted };
+// How a send ended. Unanswered: the request went out and no answer came, so
+// whether the order was stored is not known.
+enum class SendOutcome { NotDeliveryUser, Refused, Failed, Unanswered, Accepted };
 
 // The order board's quick entry `frm_JON` side panel without its widgets:
 // distance and fee, the favourite areas, the address search and map pick,
@@ -40,27 +47,16 @@ enum class SendOutcome { NotDeliveryUser, Refused, Failed, Accepted };
 class QuickEntryController : public QObject {
     Q_OBJECT
 public:
-    // The board and main window reached through small seams, so the panel
-    // works (and is tested) without them.
-    struct Board {
-        std::function<void()> pauseTimer;
-        std::function<void()> resumeTimer;
-        std::function<void()> proc_ManualSearch;
-        // The main window's acceptance gate for the request's address.
-        std::function<GateRefusal(const QString &address)> acceptanceGate;
-    };
+    // A request of the same phone and address within this many minutes asks first.
+    static constexpr int DuplicateWindowMinutes = 10;
 
     static const QStringList &goodTypeNames();   // "면", "찜", "피자", "기타"
     static const QStringList &pickUpMinutes();   // "0", "5", "10", "15", "20", "30"
     static const QStringList &pickUpCaptions();  // "즉시", "5분", ...
     static const QStringList &setPhrases();      // "단골고객", "전화먼저", "독촉전화"
 
-    explicit QuickEntryController(HttpGetter &http, QObject *parent = nullptr);
-
-    void setBoard(Board board) { m_board = std::move(board); }
-    // Wires pauseTimer/resumeTimer/proc_ManualSearch to the store's order board.
-    void attachBoard(BoardController &board);
-    void setAcceptanceGate(std::function<GateRefusal(const QString &)> gate);
+    QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, Requests &requests, HttpGetter &http,
+                         AcceptanceGate &gate, QObject *parent = nullptr);
 
     const QuickEntryFields &fields() const { return m_fields; }
 
@@ -72,6 +68,10 @@ public:
     void setDetailAddress(const QString &text);
     void setDeliveryFee(qint64 fee);
     void setGoodsPrice(qint64 price);
+    // Money as typed ("15,000원"); text that is not an amount is kept
+    // unread and refuses the next send with a message.
+    void setDeliveryFeeText(const QString &text);
+    void setGoodsPriceText(const QString &text);
     // Leaving the distance field: the fee follows the typed distance.
     void distanceEdited(const QString &text);
     // The address field is read-only when the session's addrChk is "0".
@@ -96,8 +96,10 @@ public:
 
     // Address search: the tab's page reports a choice through its title.
     void addressPageTitleChanged(const QString &title);
-    // Map search: "lat|lng@road address@lot address".
-    void mapTitleChanged(const QString &title);
+    // A place picked in the map search window.
+    void placePicked(const qx::orderdesk::MapPick &pick);
+    // Empties every field, as the board's opening does.
+    void reset() { clearFields(); }
 
     // "★" + phrase + "★" in front of the detail address.
     void prependPhrase(const QString &phrase);
@@ -110,26 +112,35 @@ public:
 
     // The page of the address search tab for a delivery area.
     static QUrl addressSearchUrl(const DeploymentSettings &settings, const QString &area);
-    // The map search page around the store.
-    static QUrl mapSearchUrl(const DeploymentSettings &settings);
 
 signals:
     void fieldsChanged();
     // The view focuses the field and puts the caret at its end.
     void focusRequested(QuickEntryField field);
+    // Around a send: the board pauses its timer, then reloads (which
+    // resumes it), so the clerk sees what the server holds before the next send.
+    void sendStarted();
+    void sendFinished();
 
 private:
     void setCoordinates(const QString &latitude, const QString &longitude);
     void geocodeChoice(const QString &address, const QString &detail);
     SendOutcome sendChecked(BuyType buyType);
+    void markReadable(QuickEntryField field, bool readable);
+    bool fieldsReadable();
+    bool confirmNoDuplicate();
     QString groupOrderUid() const;
     QString goodsText() const;
     void clearFields();
     void changed();
 
+    TUSER_INFO &m_session;
+    TUSER_SET &m_userSet;
+    Requests &m_requests;
     HttpGetter &m_http;
-    Board m_board;
+    AcceptanceGate &m_gate;
     QuickEntryFields m_fields;
+    QSet<int> m_unreadable; // money fields whose text is not an amount
 };
 
 } // namespace qx::store

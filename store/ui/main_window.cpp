@@ -1,9 +1,12 @@
 #include "main_window.h"
 
 #include "core/message_box.h"
+#include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
 #include "core/ui/login_window.h"
+#include "orderdesk/ui/daum_zipcode.h"
+#include "orderdesk/ui/map_view.h"
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 #include "orderdesk/waiting_order_popup.h"
@@ -103,6 +106,7 @@ Tfrm_Main::Tfrm_Main(SoundPlayer &player, WebPoster &web, SystemClockSetter &clo
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
+    frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -251,36 +255,29 @@ void Tfrm_Main::runStartupLoad()
 
 void Tfrm_Main::createChildWindows()
 {
-    m_waitingOrders = std::make_unique<orderdesk::WaitingOrderPopup>(orderdesk::PopupProgram::Store,
-                                                                     DeploymentSettings::load());
+    m_waitingOrders = new orderdesk::WaitingOrderPopup(orderdesk::PopupProgram::Store, DeploymentSettings::load(), this);
     m_waitingOrders->playSound = [this](int wave) { m_main.proc_playsound(wave); };
     frmJON02 = new orderdesk::TfrmJON02(*m_waitingOrders, this);
 
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
-    BoardSession session;
-    session.storeId = GT_USERIF.StoreID;
-    session.storeName = GT_USERIF.StoreName;
-    session.openHour = GT_USERIF.AgencyOperatingSHour;
-    session.openMinute = GT_USERIF.AgencyOperatingSHour2;
-    session.closeHour = GT_USERIF.AgencyOperatingEHour;
-    session.closeMinute = GT_USERIF.AgencyOperatingEHour2;
-    m_board = std::make_unique<BoardController>(session);
-    m_board->playSound = [this](int wave) { m_main.proc_playsound(wave); };
-    m_board->delayCheck = [&checks] { checks.proc_DelayChk(); };
-    m_board->waitingOrdersChanged = [this](const QList<WaitingOrder> &orders) {
-        m_waitingOrders->setWaitingOrders(orders);
-    };
+    m_board = new BoardController(GT_USERIF, programRequests(), this);
+    connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
+    connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
+    connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
+            &orderdesk::WaitingOrderPopup::setWaitingOrders);
     m_waitingOrders->reloadBoard = [this] { m_board->proc_ManualSearch(); };
     checks.setSearchTimer(&m_board->searchTimer());
 
-    frm_JON = new Tfrm_JON(m_board.get(), m_boardArea);
+    frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
-    m_quickEntry = std::make_unique<QuickEntryController>(m_geocodingHttp);
-    m_quickEntry->attachBoard(*m_board);
-    m_quickEntry->setAcceptanceGate([&checks](const QString &address) { return checks.checkAcceptance(address); });
-    m_quickPanel = new QuickEntryPanel(*m_quickEntry, DeploymentSettings::load(), nullptr, frm_JON);
+    m_quickEntry = new QuickEntryController(GT_USERIF, GT_USERSET, programRequests(), m_geocodingHttp, checks, this);
+    connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
+    connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
+    connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
+    m_quickPanel = new QuickEntryPanel(*m_quickEntry, DeploymentSettings::load(), frm_JON);
+    connect(m_quickPanel, &QuickEntryPanel::mapSearchRequested, frmMapView, &orderdesk::TfrmMapView::showMapSearch);
     frm_JON->setSidePanel(m_quickPanel);
     connect(&checks, &BusinessChecks::quickEntryChanged, m_quickPanel,
             [this, &checks] { m_quickPanel->showSurcharges(checks.quickEntrySurcharges()); });
@@ -289,8 +286,8 @@ void Tfrm_Main::createChildWindows()
 
 void Tfrm_Main::setBoardMute(bool muted)
 {
-    if (m_board)
-        m_board->setMuted(muted);
+    if (frm_JON)
+        frm_JON->showMute(muted);
 }
 
 void Tfrm_Main::showNotice(const QUrl &url)
@@ -314,7 +311,7 @@ void Tfrm_Main::showBoard()
     // and loads the board, which starts the automatic refresh.
     m_boardStarted = true;
     m_quickPanel->reloadLists();
-    m_quickPanel->rollOut();
+    m_quickPanel->openPinned();
     m_board->proc_ManualSearch();
 }
 
@@ -333,19 +330,34 @@ void Tfrm_Main::closeChildWindows()
         return;
     m_board->pauseTimer();
     m_main.checks().setSearchTimer(nullptr);
-    delete frm_JON;
-    frm_JON = nullptr;
-    m_quickPanel = nullptr;
-    m_quickEntry.reset();
-    m_board.reset();
-    delete frmJON02;
-    frmJON02 = nullptr;
-    m_waitingOrders.reset();
+    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders})
+        if (child)
+            child->deleteLater();
+    for (orderdesk::ReusableWindow *window : std::initializer_list<orderdesk::ReusableWindow *>{frmMapView, frmDaumZipcode})
+        if (window)
+            window->closeForGood();
 }
 
 void Tfrm_Main::terminate()
 {
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+orderdesk::TfrmMapView *Tfrm_Main::mapView() const
+{
+    return frmMapView;
+}
+
+orderdesk::TfrmDaumZipcode *Tfrm_Main::addressFinder() const
+{
+    return frmDaumZipcode;
+}
+
+void Tfrm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!frmDaumZipcode)
+        frmDaumZipcode = new orderdesk::TfrmDaumZipcode(DeploymentSettings::load(), this);
 }
 
 void Tfrm_Main::closeEvent(QCloseEvent *event)

@@ -8,6 +8,7 @@
 #include "core/ui/window_closer.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -23,7 +24,9 @@ namespace qx::store {
 class BoardController;
 }
 namespace qx::orderdesk {
+class TfrmDaumZipcode;
 class TfrmJON02;
+class TfrmMapView;
 class WaitingOrderPopup;
 }
 namespace qx::store {
@@ -74,8 +77,12 @@ public:
     void openStorePage(StorePage page);
     bool boardShown() const;
 
+    orderdesk::TfrmMapView *mapView() const;
+    orderdesk::TfrmDaumZipcode *addressFinder() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMenus();
@@ -96,13 +103,18 @@ private:
     QWidget *m_boardArea = nullptr;
     // The order board with its quick entry, created after the start-up load.
     NetworkHttpGetter m_geocodingHttp;
-    std::unique_ptr<BoardController> m_board;
-    std::unique_ptr<QuickEntryController> m_quickEntry;
-    Tfrm_JON *frm_JON = nullptr;
-    QuickEntryPanel *m_quickPanel = nullptr;
+    // Closing may come while one of them still waits for an answer further
+    // down the stack: they are released with deleteLater, never deleted in place.
+    QPointer<BoardController> m_board;
+    QPointer<QuickEntryController> m_quickEntry;
+    QPointer<Tfrm_JON> frm_JON;
+    QPointer<QuickEntryPanel> m_quickPanel;
     // The delivery-app order window fed by the board's waiting orders.
-    std::unique_ptr<orderdesk::WaitingOrderPopup> m_waitingOrders;
-    orderdesk::TfrmJON02 *frmJON02 = nullptr;
+    QPointer<orderdesk::WaitingOrderPopup> m_waitingOrders;
+    QPointer<orderdesk::TfrmJON02> frmJON02;
+    // The reusable map search and address finder windows of the program.
+    QPointer<orderdesk::TfrmMapView> frmMapView;
+    QPointer<orderdesk::TfrmDaumZipcode> frmDaumZipcode;
     bool m_boardStarted = false;
     QList<QAction *> m_posActions;
     QList<QPushButton *> m_posButtons;

@@ -19,6 +19,8 @@ private slots:
         QTest::newRow("10") << "10" << "문의" << "문의";
         QTest::newRow("11 has no name") << "11" << "" << "";
         QTest::newRow("0 has no name") << "0" << "" << "";
+        QTest::newRow("empty is no state") << "" << "" << "";
+        QTest::newRow("text is no state") << "x" << "" << "";
     }
     void stateNamesAndUnknownCodes()
     {
@@ -52,6 +54,13 @@ private slots:
         QFETCH(QColor, defaultColour);
         QCOMPARE(storeColourKeyFor(state, minutes), std::optional<QString>(key));
         QCOMPARE(defaultColourOf(key), defaultColour);
+    }
+
+    void unreadableStateIsNoState()
+    {
+        QCOMPARE(stateCodeOf(QString()), NoState);
+        QCOMPARE(stateCodeOf(QStringLiteral("대기")), NoState);
+        QCOMPARE(stateCodeOf(QStringLiteral(" 1 ")), int(StateWaiting));
     }
 
     void unknownStateHasNoColourKey()

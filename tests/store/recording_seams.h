@@ -1,11 +1,13 @@
 #pragma once
 // Test doubles of the store program's seams to the platform.
+#include "core/settings.h"
 #include "store/business_checks.h"
 #include "store/sound_player.h"
 #include "store/system_clock_setter.h"
 #include "store/web_poster.h"
 
 #include <QList>
+#include <functional>
 
 class RecordingSoundPlayer : public qx::store::SoundPlayer {
 public:
@@ -27,7 +29,16 @@ public:
 // the sounds recorded and the load state read over real HTTP.
 struct RecordedGates {
     RecordingSoundPlayer player;
-    qx::store::StoreSounds sounds{player};
+    qx::store::StoreSounds sounds{player, qx::GT_USERSET};
     qx::store::NetworkWebPoster web;
     qx::store::BusinessChecks checks{sounds, web};
+};
+
+// A gate that answers as the test says.
+class ScriptedGate : public qx::store::AcceptanceGate {
+public:
+    std::function<qx::store::GateRefusal(const QString &address)> answer = [](const QString &) {
+        return qx::store::GateRefusal::None;
+    };
+    qx::store::GateRefusal checkAcceptance(const QString &address) override { return answer(address); }
 };

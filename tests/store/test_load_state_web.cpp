@@ -35,7 +35,7 @@ private slots:
     void stateSetByTheAgencyReachesTheStore()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player);
+        StoreSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
         BusinessChecks checks(sounds, poster);
         // Only the load state: the waiting-call count needs the middleware.
@@ -55,7 +55,7 @@ private slots:
     void unknownAgencyReadsAsSmooth()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player);
+        StoreSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
         BusinessChecks checks(sounds, poster);
         checks.gauges().lb_DelayCall.visible = false;

@@ -2,11 +2,19 @@
 #include "recording_seams.h"
 #include "store_fixture.h"
 
+#include "store/board/board_controller.h"
+#include "store/board/ui/order_board.h"
+#include "store/quick_entry/ui/quick_entry_panel.h"
 #include "store/ui/main_window.h"
+#include "orderdesk/ui/map_view.h"
 
 #include "core/session.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +110,57 @@ private slots:
         const auto buttons = window->findChildren<QPushButton *>();
         QTest::mouseClick(buttons.at(2), Qt::LeftButton);
         QVERIFY(window->boardShown());
+    }
+
+    void openingTheBoardPinsTheQuickEntryAndUsesTheProgramsMapWindow()
+    {
+        window->createChildWindows();
+        window->showBoard();
+        auto *panel = window->findChild<QuickEntryPanel *>();
+        QVERIFY(panel->rolledOut());
+        QVERIFY(panel->pinned());
+        QVERIFY(window->mapView());
+        QVERIFY(window->addressFinder()); // made when the window was shown
+        QVERIFY(!window->mapView()->isVisible());
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnMapSearch")), Qt::LeftButton);
+        QVERIFY(window->mapView()->isVisible());
+        QCOMPARE(window->findChildren<QWebEngineView *>().size(), 2); // the map and the address finder: no second map
+    }
+
+    void closingWhileTheLoadStatePostWaits()
+    {
+        // The post waits in an event loop; the clerk closes the program then.
+        struct ClosingPoster : WebPoster {
+            std::function<void()> whileWaiting;
+            std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override
+            {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    if (whileWaiting)
+                        whileWaiting();
+                    loop.quit();
+                });
+                loop.exec();
+                return QByteArray("1");
+            }
+        } poster;
+        Tfrm_Main main(player, poster, clockSetter);
+        main.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        main.show();
+        main.createChildWindows();
+        QPointer<BoardController> board = main.findChild<BoardController *>();
+        QVERIFY(board);
+        bool boardAliveWhenClosed = false;
+        poster.whileWaiting = [&] {
+            main.close();
+            boardAliveWhenClosed = !board.isNull();
+        };
+        for (int tick = 0; tick < BoardController::DelayCheckEveryTicks && board; ++tick)
+            board->tick();
+        QVERIFY(boardAliveWhenClosed); // not deleted under the waiting tick
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(board.isNull());
+        QVERIFY(!main.findChild<Tfrm_JON *>());
     }
 };
 

@@ -18,7 +18,7 @@ private slots:
     void playsWhenNotMuted()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player);
+        StoreSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(6);
         sounds.proc_playsound(30);
         // The play step is handed to the event loop, as a sound thread would.
@@ -31,7 +31,7 @@ private slots:
     {
         qx::GT_USERSET.MuteSound = QStringLiteral("1");
         RecordingSoundPlayer player;
-        StoreSounds sounds(player);
+        StoreSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(0);
         QCoreApplication::processEvents();
         QVERIFY(player.played.isEmpty());
@@ -40,11 +40,29 @@ private slots:
     void muteCheckedAgainBeforePlaying()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player);
+        StoreSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(1);
         qx::GT_USERSET.MuteSound = QStringLiteral("1");
         QCoreApplication::processEvents();
         QVERIFY(player.played.isEmpty());
+    }
+
+    void theBoxSetsTheOneFlagAndTheSpeakerTestStillPlays()
+    {
+        RecordingSoundPlayer player;
+        StoreSounds sounds(player, qx::GT_USERSET);
+        sounds.setMuted(true);
+        QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("1"));
+        QVERIFY(sounds.muted());
+        sounds.proc_playsound(6); // the load-state sound of the gates
+        sounds.playTest(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(player.played, QList<int>{0});
+        sounds.setMuted(false);
+        QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("0"));
+        sounds.proc_playsound(7);
+        QCoreApplication::processEvents();
+        QCOMPARE(player.played, (QList<int>{0, 7}));
     }
 
     void waveResources_data()

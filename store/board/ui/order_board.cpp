@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/xlsx_export.h"
+#include "store/sound_player.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -39,10 +41,15 @@ bool canSettle(const QString &text)
 }
 
 // Draws the "완료상태" cell with its "확인" button where a settlement can
-// be confirmed.
+// be confirmed; only a click on that button confirms.
 class SettlementDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using Confirm = std::function<void(const QModelIndex &)>;
+    SettlementDelegate(Confirm confirm, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_confirm(std::move(confirm))
+    {
+    }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
@@ -57,10 +64,23 @@ public:
         painter->drawText(button, Qt::AlignCenter, QStringLiteral("확인"));
         painter->restore();
     }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && canSettle(index.data().toString())
+            && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            m_confirm(index);
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
     static QRect buttonRect(const QRect &cell)
     {
         return QRect(cell.right() - 36, cell.top() + 3, 34, cell.height() - 6);
     }
+
+private:
+    Confirm m_confirm;
 };
 
 QLabel *paneLabel(QWidget *parent)
@@ -73,9 +93,10 @@ QLabel *paneLabel(QWidget *parent)
 
 } // namespace
 
-Tfrm_JON::Tfrm_JON(BoardController *controller, QWidget *parent)
+Tfrm_JON::Tfrm_JON(BoardController *controller, StoreSounds &sounds, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_sounds(sounds)
     , m_model(new BoardModel(controller, this))
     , m_sorted(new QSortFilterProxyModel(this))
     , sg_counsel(new QTableView(this))
@@ -100,7 +121,8 @@ Tfrm_JON::Tfrm_JON(BoardController *controller, QWidget *parent)
     sg_counsel->setTextElideMode(Qt::ElideNone);
     sg_counsel->horizontalHeader()->setSectionsMovable(true);
     sg_counsel->horizontalHeader()->setSortIndicatorShown(true);
-    sg_counsel->setItemDelegateForColumn(BoardModel::C_Settlement, new SettlementDelegate(sg_counsel));
+    sg_counsel->setItemDelegateForColumn(
+        BoardModel::C_Settlement, new SettlementDelegate([this](const QModelIndex &index) { settleAt(index); }, sg_counsel));
     sg_counsel->setStyleSheet(QStringLiteral("QTableView { gridline-color: #c8c8c8; selection-background-color: #2a5db0; }"));
 
     auto *layout = new QVBoxLayout(this);
@@ -124,15 +146,9 @@ Tfrm_JON::Tfrm_JON(BoardController *controller, QWidget *parent)
         sg_counsel->setCurrentIndex(m_sorted->index(0, logical));
         m_controller->resumeTimer();
     });
-    connect(sg_counsel, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == BoardModel::C_Settlement
-            && SettlementDelegate::buttonRect(sg_counsel->visualRect(index)).contains(sg_counsel->viewport()->mapFromGlobal(QCursor::pos())))
-            settleAt(index);
-    });
-    connect(sg_counsel, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.column() == BoardModel::C_Settlement)
-            settleAt(index);
-    });
+    connect(sg_counsel->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tfrm_JON::selectCurrent);
+    connect(m_sorted, &QAbstractItemModel::modelReset, this, &Tfrm_JON::restoreSelection);
+    connect(m_controller, &BoardController::periodChanged, this, &Tfrm_JON::syncDates);
     connect(m_controller, &BoardController::panesChanged, this, &Tfrm_JON::updatePanes);
     connect(m_controller, &BoardController::messageChanged, m_message, &QLabel::setText);
     restoreBands();
@@ -190,13 +206,16 @@ QWidget *Tfrm_JON::buildFilterBar()
         connect(box, &QCheckBox::clicked, this, [this] { reload(); });
     }
     chk_Mute = new QCheckBox(QStringLiteral("음성안내 음소거"), bar);
-    connect(chk_Mute, &QCheckBox::clicked, this, [this](bool on) { m_controller->setMuted(on); });
+    chk_Mute->setObjectName(QStringLiteral("chk_Mute"));
+    chk_Mute->setChecked(m_sounds.muted());
+    connect(chk_Mute, &QCheckBox::clicked, this, [this](bool on) { m_sounds.setMuted(on); });
     states->addWidget(chk_Mute);
     states->addStretch(1);
 
     de_stDate = new QDateEdit(bar);
     de_edDate = new QDateEdit(bar);
     dtSTime = new QComboBox(bar);
+    dtSTime->setObjectName(QStringLiteral("dtSTime"));
     dtETime = new QComboBox(bar);
     for (int hour = 0; hour < 24; ++hour) {
         dtSTime->addItem(QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
@@ -255,13 +274,10 @@ QWidget *Tfrm_JON::buildFilterBar()
     auto *searchButton = addButton(QStringLiteral("검색"), [this] { reload(); });
     connect(m_controller, &BoardController::messageChanged, searchButton,
             [searchButton](const QString &text) { searchButton->setEnabled(text.isEmpty()); });
-    addButton(QStringLiteral("선택취소"), [this] { m_controller->cancelOrder(selectedRow()); });
+    addButton(QStringLiteral("선택취소"), [this] { m_controller->cancelSelected(); });
     addButton(QStringLiteral("퀵접수"), [] { GMessagebox(QStringLiteral("퀵 서비스는 준비중입니다."), QStringLiteral("I")); });
     addButton(QStringLiteral("엑셀저장"), [this] { exportExcel(); });
-    addButton(QStringLiteral("오디오테스트"), [this] {
-        if (m_controller->playSound)
-            m_controller->playSound(0);
-    });
+    addButton(QStringLiteral("오디오테스트"), [this] { m_sounds.playTest(0); });
     search->addStretch(1);
     return bar;
 }
@@ -269,6 +285,7 @@ QWidget *Tfrm_JON::buildFilterBar()
 QLineEdit *Tfrm_JON::textFilter(const QString &placeholder, QString BoardController::*field)
 {
     auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("filter_") + placeholder);
     edit->setPlaceholderText(placeholder);
     edit->setClearButtonEnabled(true);
     edit->setMaximumWidth(120);
@@ -278,10 +295,13 @@ QLineEdit *Tfrm_JON::textFilter(const QString &placeholder, QString BoardControl
         if (!edit->text().trimmed().isEmpty())
             reload();
     });
+    // Leaving the box, with or without Enter, never leaves the board frozen.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
         m_controller->*field = edit->text().trimmed();
         if (edit->text().trimmed().isEmpty())
             reload();
+        else
+            m_controller->resumeTimer();
     });
     return edit;
 }
@@ -345,10 +365,24 @@ void Tfrm_JON::updatePanes()
         m_panes[i]->setText(panes[i]);
 }
 
-int Tfrm_JON::selectedRow() const
+void Tfrm_JON::showMute(bool muted)
 {
-    const QModelIndex current = sg_counsel->currentIndex();
-    return current.isValid() ? m_sorted->mapToSource(current).row() : (m_controller->rows().isEmpty() ? -1 : 0);
+    chk_Mute->setChecked(muted);
+}
+
+void Tfrm_JON::selectCurrent(const QModelIndex &current)
+{
+    if (current.isValid())
+        m_controller->selectOrder(m_controller->rows().at(m_sorted->mapToSource(current).row()).uid);
+}
+
+void Tfrm_JON::restoreSelection()
+{
+    const int row = m_controller->rowOf(m_controller->selectedUid());
+    if (row < 0)
+        return;
+    const QModelIndex current = m_sorted->mapFromSource(m_model->index(row, BoardModel::C_State));
+    sg_counsel->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Tfrm_JON::settleAt(const QModelIndex &index)

@@ -17,12 +17,14 @@ class QHBoxLayout;
 
 namespace qx::store {
 
+class StoreSounds;
+
 // `Tfrm_JON` "접수현황": the store's order board, a thin view over
 // BoardController. The quick-entry panel is docked on its right.
 class Tfrm_JON : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfrm_JON(BoardController *controller, QWidget *parent = nullptr);
+    Tfrm_JON(BoardController *controller, StoreSounds &sounds, QWidget *parent = nullptr);
 
     BoardController *controller() const { return m_controller; }
     BoardModel *model() const { return m_model; }
@@ -31,8 +33,8 @@ public:
     void setSidePanel(QWidget *panel);
     // Applies the stored band layout; called once at start.
     void restoreBands();
-    // The row of the grid's current index in the controller, or -1.
-    int selectedRow() const;
+    // The mute box shows the program's one mute flag.
+    void showMute(bool muted);
     // Writes the grid to an .xlsx file; returns an error text, empty on success.
     QString exportTo(const QString &path) const;
 
@@ -49,10 +51,13 @@ private:
     void exportExcel();
     void saveBands();
     void settleAt(const QModelIndex &index);
+    void selectCurrent(const QModelIndex &current);
+    void restoreSelection();
     void updatePanes();
     QLineEdit *textFilter(const QString &placeholder, QString BoardController::*field);
 
     BoardController *m_controller;
+    StoreSounds &m_sounds;
     BoardModel *m_model;
     QSortFilterProxyModel *m_sorted;
     QTableView *sg_counsel;

@@ -3,7 +3,6 @@
 #include "core/startup_load.h"
 #include "core/utilities.h"
 #include "store/quick_entry/favourite_areas.h"
-#include "store/quick_entry/ui/map_search.h"
 #include "store/quick_entry/quick_entry_controller.h"
 
 #include <QApplication>
@@ -38,11 +37,6 @@ QFont counterFont()
     return font;
 }
 
-qint64 moneyOfText(const QString &text)
-{
-    return QString(text).remove(QLatin1Char(',')).trimmed().toLongLong();
-}
-
 QString moneyText(qint64 amount)
 {
     return amount == 0 ? QString() : formatMoney(amount);
@@ -52,9 +46,8 @@ enum FavouriteColumn { ColNo, ColAddr, ColPrice, ColDistance, ColMemo, ColRealAd
 
 } // namespace
 
-QuickEntryPanel::QuickEntryPanel(QuickEntryController &controller, DeploymentSettings settings, MapSearch *mapSearch,
-                                 QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_settings(std::move(settings)), m_mapSearch(mapSearch)
+QuickEntryPanel::QuickEntryPanel(QuickEntryController &controller, DeploymentSettings settings, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_settings(std::move(settings))
 {
     setObjectName(QStringLiteral("QuickEntryPanel"));
     setFont(counterFont());
@@ -152,12 +145,8 @@ QWidget *QuickEntryPanel::buildFields()
     connect(m_addr1, &QLineEdit::textEdited, &m_controller, &QuickEntryController::setAddress);
     connect(m_addr3, &QLineEdit::textEdited, &m_controller, &QuickEntryController::setDetailAddress);
     connect(m_memo, &QLineEdit::textEdited, &m_controller, &QuickEntryController::setMemo);
-    connect(m_fee, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_controller.setDeliveryFee(moneyOfText(text));
-    });
-    connect(m_price, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_controller.setGoodsPrice(moneyOfText(text));
-    });
+    connect(m_fee, &QLineEdit::textEdited, &m_controller, &QuickEntryController::setDeliveryFeeText);
+    connect(m_price, &QLineEdit::textEdited, &m_controller, &QuickEntryController::setGoodsPriceText);
     connect(m_distance, &QLineEdit::editingFinished, this, [this] {
         if (m_distance->isModified())
             m_controller.distanceEdited(m_distance->text());
@@ -255,7 +244,7 @@ QWidget *QuickEntryPanel::buildSendButtons()
 
     auto *map = new QPushButton(QStringLiteral("지도로 검색"), box);
     map->setObjectName(QStringLiteral("btnMapSearch"));
-    connect(map, &QPushButton::clicked, this, &QuickEntryPanel::openMapSearch);
+    connect(map, &QPushButton::clicked, this, &QuickEntryPanel::mapSearchRequested);
 
     auto *phrases = new QToolButton(box);
     phrases->setObjectName(QStringLiteral("btnPhrases"));
@@ -422,13 +411,6 @@ void QuickEntryPanel::focusField(QuickEntryField field)
     edit->end(false);
 }
 
-void QuickEntryPanel::openMapSearch()
-{
-    if (!m_mapSearch)
-        m_mapSearch = new MapSearchDialog(m_controller, m_settings, this);
-    m_mapSearch->showMapSearch();
-}
-
 void QuickEntryPanel::showMemoPanel()
 {
     const QStringList texts = m_controller.memoTexts();
@@ -461,6 +443,13 @@ void QuickEntryPanel::rollOut()
 {
     m_handle->hide();
     m_body->show();
+}
+
+void QuickEntryPanel::openPinned()
+{
+    rollOut();
+    m_pin->setChecked(true);
+    m_controller.reset();
 }
 
 void QuickEntryPanel::rollIn()

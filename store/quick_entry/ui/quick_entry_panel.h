@@ -20,7 +20,6 @@ class QWebEngineView;
 namespace qx::store {
 
 class QuickEntryController;
-class MapSearch;
 enum class QuickEntryField;
 
 // The roll-out side panel "간편접수하기" of the store's order board: a thin
@@ -28,21 +27,26 @@ enum class QuickEntryField;
 class QuickEntryPanel : public QWidget {
     Q_OBJECT
 public:
-    // `mapSearch` is the map search window; without one the panel makes its own.
-    QuickEntryPanel(QuickEntryController &controller, DeploymentSettings settings, MapSearch *mapSearch = nullptr,
-                    QWidget *parent = nullptr);
+    QuickEntryPanel(QuickEntryController &controller, DeploymentSettings settings, QWidget *parent = nullptr);
     ~QuickEntryPanel() override;
 
     bool pinned() const;
     bool rolledOut() const;
     void rollOut();
     void rollIn();
+    // As the board opens: rolled out, pinned and emptied, so the panel stays
+    // while the pointer works on the board.
+    void openPinned();
 
     // The main window's surcharge step writes these labels.
     void showSurcharges(const QuickEntrySurcharges &labels);
 
     // Refills the favourite areas and delivery areas from the session lists.
     void reloadLists();
+
+signals:
+    // "지도로 검색": the program's map search window takes it from here.
+    void mapSearchRequested();
 
 private:
     QWidget *buildHeader();
@@ -57,13 +61,11 @@ private:
     void chooseArea(const QString &area);
     void refreshFields();
     void focusField(QuickEntryField field);
-    void openMapSearch();
     void showMemoPanel();
     void leaveEvent(QEvent *event) override;
 
     QuickEntryController &m_controller;
     DeploymentSettings m_settings;
-    MapSearch *m_mapSearch; // made on first use when none was given
 
     QWidget *m_body = nullptr;
     QPushButton *m_handle = nullptr;

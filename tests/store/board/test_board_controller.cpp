@@ -3,15 +3,53 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
+#include "core/requests.h"
+#include "core/session.h"
 #include "core/settings.h"
+#include "fake_middleware.h"
 #include "live_middleware.h"
+#include "run_log.h"
 #include "recording_presenter.h"
 #include "store/board/board_controller.h"
+#include "store/board/board_model.h"
+#include "store/sound_player.h"
 
+#include <QAbstractItemModelTester>
+
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace qx::store;
+
+// The real channel, with the requests a test picks answered by the test.
+class ScriptedRequests : public qx::Requests {
+public:
+    std::function<std::optional<QString>(const QString &sql)> onSelect;
+    std::function<std::optional<QStringList>(const QString &sql)> onPages;
+    QStringList executed;
+
+    QString select(const QString &sql, int timeoutMs, const QString &userId) override
+    {
+        if (onSelect)
+            if (const std::optional<QString> answer = onSelect(sql))
+                return *answer;
+        return qx::programRequests().select(sql, timeoutMs, userId);
+    }
+    QStringList selectPages(const QString &sql, int timeoutMs) override
+    {
+        if (onPages)
+            if (const std::optional<QStringList> answer = onPages(sql))
+                return *answer;
+        return qx::programRequests().selectPages(sql, timeoutMs);
+    }
+    QString execute(const QString &sql, const QString &clientKey) override
+    {
+        executed << sql;
+        return qx::programRequests().execute(sql, clientKey);
+    }
+};
 
 // The order board against the real middleware, with the clock held still.
 class TestBoardController : public QObject {
@@ -24,6 +62,7 @@ class TestBoardController : public QObject {
     qx::ManualClock m_clock{m_now};
     int m_nextUid = 1;
     QList<int> m_played;
+    qx::TUSER_INFO m_session;
 
     QString at(int minutesAgo) const
     {
@@ -51,6 +90,11 @@ class TestBoardController : public QObject {
                  qPrintable(error));
     }
 
+    QString logText() const
+    {
+        return runLogText();
+    }
+
     QString stateInDatabase(int uid)
     {
         const qx::AnswerRecords answer =
@@ -58,15 +102,15 @@ class TestBoardController : public QObject {
         return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
     }
 
-    std::unique_ptr<BoardController> board()
+    std::unique_ptr<BoardController> board(qx::Requests &requests = qx::programRequests())
     {
-        BoardSession session;
-        session.storeId = QStringLiteral("st01");
-        session.storeName = QStringLiteral("김밥천국 역삼점");
-        session.openHour = QStringLiteral("09");
-        session.closeHour = QStringLiteral("02");
-        auto controller = std::make_unique<BoardController>(session);
-        controller->playSound = [this](int wave) { m_played << wave; };
+        m_session = {};
+        m_session.StoreID = QStringLiteral("st01");
+        m_session.StoreName = QStringLiteral("김밥천국 역삼점");
+        m_session.AgencyOperatingSHour = QStringLiteral("09");
+        m_session.AgencyOperatingEHour = QStringLiteral("02");
+        auto controller = std::make_unique<BoardController>(m_session, requests);
+        connect(controller.get(), &BoardController::soundRequested, this, [this](int wave) { m_played << wave; });
         return controller;
     }
 
@@ -212,13 +256,30 @@ private slots:
 
     void mutedBoardPlaysNothing()
     {
+        struct : qx::store::SoundPlayer {
+            QList<int> *played;
+            void play(int number) override { *played << number; }
+        } player;
+        player.played = &m_played;
+        qx::TUSER_SET settings;
+        qx::store::StoreSounds sounds(player, settings);
         const int uid = addOrder(5, 2);
         auto b = board();
-        b->setMuted(true);
+        disconnect(b.get(), &BoardController::soundRequested, this, nullptr);
+        connect(b.get(), &BoardController::soundRequested, &sounds, &qx::store::StoreSounds::proc_playsound);
+        sounds.setMuted(true);
         b->proc_ManualSearch();
         setOrder(uid, QStringLiteral("ORDER_STATE = 6"));
         b->tick();
+        QCoreApplication::processEvents();
         QVERIFY(m_played.isEmpty());
+        QCOMPARE(settings.MuteSound, QStringLiteral("1"));
+
+        sounds.setMuted(false); // the same flag lets the next change through
+        setOrder(uid, QStringLiteral("ORDER_STATE = 8"));
+        b->tick();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_played, QList<int>{1});
     }
 
     void cancelIsRefusedOnceARiderHasIt()
@@ -226,7 +287,8 @@ private slots:
         const int uid = addOrder(5, 2);
         auto b = board();
         b->proc_ManualSearch();
-        QVERIFY(!b->cancelOrder(0));
+        b->selectOrder(QString::number(uid));
+        QVERIFY(!b->cancelSelected());
         QCOMPARE(m_boxes.shown.size(), 2);
         QVERIFY(m_boxes.shown[0].text.endsWith(QStringLiteral("]\n오더를 취소하시겠습니까?")));
         QCOMPARE(m_boxes.shown[1].text, QStringLiteral("접수상태가 아닙니다."));
@@ -238,10 +300,11 @@ private slots:
         const int uid = addOrder(4, 2);
         auto b = board();
         b->proc_ManualSearch();
+        b->selectOrder(QString::number(uid));
         m_boxes.answers = {qx::mrCancel};
-        QVERIFY(!b->cancelOrder(0));
+        QVERIFY(!b->cancelSelected());
         QCOMPARE(stateInDatabase(uid), QStringLiteral("4/0/"));
-        QVERIFY(b->cancelOrder(0));
+        QVERIFY(b->cancelSelected());
         QCOMPARE(stateInDatabase(uid), QStringLiteral("9/0/2"));
         QCOMPARE(m_played, QList<int>{2});
         QCOMPARE(b->rows().first().stateName, QStringLiteral("취소"));
@@ -281,6 +344,130 @@ private slots:
         b->choosePeriod(false);
         QVERIFY(b->automatic());
         QCOMPARE(b->rows().size(), 0);
+    }
+
+    void selectionIsKeptByUidAcrossReloads()
+    {
+        const int clicked = addOrder(4, 3);
+        auto b = board();
+        BoardModel model(b.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        b->proc_ManualSearch();
+        b->selectOrder(QString::number(clicked));
+        const int newest = addOrder(4, 1); // the reload puts a newer order on top
+        b->tick();
+        QCOMPARE(b->rows().first().uid, QString::number(newest));
+        QVERIFY(b->cancelSelected());
+        QCOMPARE(stateInDatabase(clicked), QStringLiteral("9/0/2"));
+        QCOMPARE(stateInDatabase(newest), QStringLiteral("4/0/"));
+        for (int tick = 0; tick < BoardController::QuietStepsPerMinute; ++tick)
+            b->tick(); // the minute advance runs under the tester too
+    }
+
+    void cancelOfAnOrderNoLongerListedIsRefused()
+    {
+        const int uid = addOrder(4, 3);
+        auto b = board();
+        b->proc_ManualSearch();
+        b->selectOrder(QString::number(uid));
+        b->setStateToggle(4, false);
+        b->proc_ManualSearch();
+        QVERIFY(b->rows().isEmpty());
+        QVERIFY(!b->cancelSelected());
+        QVERIFY(m_boxes.shown.isEmpty()); // not even asked
+        QVERIFY(logText().contains(QStringLiteral("func_Order_Cancel[JON]:Uid:%1").arg(uid)));
+        QCOMPARE(stateInDatabase(uid), QStringLiteral("4/0/"));
+        b->selectOrder({});
+        QVERIFY(!b->cancelSelected());
+    }
+
+    void cancelStopsWhenTheStateCheckFails_data()
+    {
+        QTest::addColumn<QString>("stateAnswer");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("server error") << QString::fromUtf8(FakeMiddleware::page("Count=\"0\"", {}, "9002")) << false;
+        QTest::newRow("unreadable") << QStringLiteral("<zemk><broken") << false;
+        QTest::newRow("no answer at all") << QString() << true;
+    }
+    void cancelStopsWhenTheStateCheckFails()
+    {
+        QFETCH(QString, stateAnswer);
+        QFETCH(bool, cancelled);
+        const int uid = addOrder(4, 3);
+        ScriptedRequests requests;
+        requests.onSelect = [&](const QString &sql) -> std::optional<QString> {
+            if (sql.startsWith(QStringLiteral("SELECT ORDER_STATE FROM ORDERS")))
+                return stateAnswer;
+            return std::nullopt;
+        };
+        auto b = board(requests);
+        b->proc_ManualSearch();
+        b->selectOrder(QString::number(uid));
+        QCOMPARE(b->cancelSelected(), cancelled);
+        QCOMPARE(requests.executed.size(), cancelled ? 1 : 0);
+        QCOMPARE(stateInDatabase(uid), cancelled ? QStringLiteral("9/0/2") : QStringLiteral("4/0/"));
+    }
+
+    void failedLoadIsAskedAgainAtTheNextTick()
+    {
+        addOrder(4, 3);
+        ScriptedRequests requests;
+        int loads = 0;
+        requests.onPages = [&](const QString &) -> std::optional<QStringList> {
+            return ++loads == 1 ? std::optional<QStringList>(QStringList{}) : std::nullopt; // the first times out
+        };
+        auto b = board(requests);
+        b->proc_ManualSearch();
+        QVERIFY(b->rows().isEmpty());
+        b->tick(); // counters unchanged, but the load did not arrive
+        QCOMPARE(loads, 2);
+        QCOMPARE(b->rows().size(), 1);
+        b->tick();
+        QCOMPARE(loads, 2); // whole now: quiet again
+        QVERIFY(!QFileInfo::exists(qx::LOGDATADIRECTORY + QStringLiteral("sList.xml")));
+    }
+
+    void duplicateRowsReloadOnceOnly()
+    {
+        ScriptedRequests requests;
+        int loads = 0;
+        const QByteArray row = "7│4│2026-12-13 11:58│1.2│26-12-13│11:58│3000│서울 강남구 역삼동 1│││면│0│││0│1│0│0│││││││││";
+        requests.onPages = [&](const QString &) -> std::optional<QStringList> {
+            ++loads;
+            return QStringList{QString::fromUtf8(FakeMiddleware::page("Count=\"2\" CurPage=\"1/1\"", {row, row}))};
+        };
+        auto b = board(requests);
+        b->proc_ManualSearch();
+        QCOMPARE(loads, 2);
+        QCOMPARE(b->rows().size(), 2); // left as loaded
+        QVERIFY(logText().contains(QStringLiteral("duplicate rows")));
+        QVERIFY(b->searchTimer().isActive());
+    }
+
+    void ticksDoNotOverlapTheLoadStatePost()
+    {
+        auto b = board();
+        b->proc_ManualSearch();
+        QList<bool> timerRunningDuringCheck;
+        connect(b.get(), &BoardController::delayCheckDue, this,
+                [&] { timerRunningDuringCheck << b->searchTimer().isActive(); });
+        for (int tick = 0; tick < BoardController::DelayCheckEveryTicks; ++tick)
+            b->tick();
+        QCOMPARE(timerRunningDuringCheck, QList<bool>{false});
+        QVERIFY(b->searchTimer().isActive());
+    }
+
+    void operatingDayFollowsTheSessionAndTheFilters()
+    {
+        auto b = board();
+        QSignalSpy moved(b.get(), &BoardController::periodChanged);
+        m_session.AgencyOperatingSHour = QStringLiteral("11"); // the gates reloaded the hours
+        for (int tick = 0; tick < BoardController::WorktimeEveryTicks; ++tick)
+            b->tick();
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(b->startHour, 11);
+        QCOMPARE(m_session.OSDate, QStringLiteral("2026-12-13"));
+        QVERIFY(b->automatic());
     }
 
     void progressOnlyRemembersTheToggles()

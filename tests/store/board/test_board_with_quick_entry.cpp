@@ -3,6 +3,8 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/board/ui/order_board.h"
+#include "tests/store/recording_seams.h"
+#include "core/requests.h"
 #include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
@@ -29,19 +31,19 @@ private slots:
         QVERIFY(fixture.logIn());
         fixture.clock.set(db::koreanNow()); // the board shows the database's day
 
-        BoardSession session;
-        session.storeId = GT_USERIF.StoreID;
-        session.storeName = GT_USERIF.StoreName;
-        session.openHour = QStringLiteral("00");
-        session.closeHour = QStringLiteral("23");
-        session.closeMinute = QStringLiteral("59");
-        BoardController board(session);
-        Tfrm_JON view(&board);
+        GT_USERIF.AgencyOperatingSHour = QStringLiteral("00");
+        GT_USERIF.AgencyOperatingEHour = QStringLiteral("23");
+        GT_USERIF.AgencyOperatingEHour2 = QStringLiteral("59");
+        BoardController board(GT_USERIF, qx::programRequests());
+        RecordingSoundPlayer player;
+        StoreSounds sounds(player, GT_USERSET);
+        Tfrm_JON view(&board, sounds);
         NetworkHttpGetter http;
-        QuickEntryController entry(http);
-        entry.attachBoard(board);
-        entry.setAcceptanceGate([](const QString &) { return GateRefusal::None; });
-        auto *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), nullptr, &view);
+        ScriptedGate gate;
+        QuickEntryController entry(GT_USERIF, GT_USERSET, qx::programRequests(), http, gate);
+        connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
+        connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
+        auto *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
         view.setSidePanel(panel);
         view.resize(1500, 800);
         view.show();

@@ -4,10 +4,17 @@
 #include "core/request_channel.h"
 #include "core/settings.h"
 #include "live_middleware.h"
+#include "tests/store/recording_seams.h"
+#include "core/requests.h"
+#include "core/session.h"
 #include "recording_presenter.h"
 #include "store/board/ui/order_board.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,14 +33,27 @@ class TestOrderBoardView : public QObject {
     std::unique_ptr<LiveMiddleware> m_live;
     qx::ManualClock m_clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0))};
 
+    qx::TUSER_INFO m_session;
+    qx::TUSER_SET m_userSet;
+    RecordingSoundPlayer m_player;
+    StoreSounds m_sounds{m_player, m_userSet};
+
     std::unique_ptr<BoardController> controller()
     {
-        BoardSession session;
-        session.storeId = QStringLiteral("st01");
-        session.storeName = QStringLiteral("김밥천국");
-        session.openHour = QStringLiteral("09");
-        session.closeHour = QStringLiteral("23");
-        return std::make_unique<BoardController>(session);
+        m_session = {};
+        m_session.StoreID = QStringLiteral("st01");
+        m_session.StoreName = QStringLiteral("김밥천국");
+        m_session.AgencyOperatingSHour = QStringLiteral("09");
+        m_session.AgencyOperatingEHour = QStringLiteral("23");
+        return std::make_unique<BoardController>(m_session, qx::programRequests());
+    }
+
+    static QPushButton *buttonNamed(QWidget &view, const QString &caption)
+    {
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == caption)
+                return button;
+        return nullptr;
     }
 
 private slots:
@@ -60,7 +80,7 @@ private slots:
     void showsRowsWithTextsAndPanes()
     {
         auto board = controller();
-        Tfrm_JON view(board.get());
+        Tfrm_JON view(board.get(), m_sounds);
         view.resize(1400, 700);
         view.show();
         board->proc_ManualSearch();
@@ -80,23 +100,110 @@ private slots:
     {
         auto board = controller();
         {
-            Tfrm_JON view(board.get());
+            Tfrm_JON view(board.get(), m_sounds);
             QHeaderView *header = view.grid()->horizontalHeader();
             header->moveSection(header->visualIndex(BoardModel::C_Rider), 2);
             header->resizeSection(BoardModel::C_Rider, 177);
         }
         QCOMPARE(qx::GS_EnvFile.readString(QStringLiteral("Accept_Title"), QStringLiteral("2")), QStringLiteral("기사"));
         QCOMPARE(qx::GS_EnvFile.keys(QStringLiteral("Accept_Title_Size")).size(), BandCount);
-        Tfrm_JON again(board.get());
+        Tfrm_JON again(board.get(), m_sounds);
         QHeaderView *header = again.grid()->horizontalHeader();
         QCOMPARE(header->visualIndex(BoardModel::C_Rider), 2);
         QCOMPARE(header->sectionSize(BoardModel::C_Rider), 177);
     }
 
+    void theClickedOrderStaysSelectedAcrossReloads()
+    {
+        QVERIFY(m_live->exec(QStringLiteral(
+            "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, DELIVERY_FEE, ORDER_PRODUCT) "
+            "VALUES ('2026-12-13 11:55:00', 'st01', 4, '서울 강남구 역삼동 1', '01099998888', 3000, '클릭한 주문')")));
+        auto board = controller();
+        Tfrm_JON view(board.get(), m_sounds);
+        view.resize(1400, 700);
+        view.show();
+        board->proc_ManualSearch();
+        QTableView *grid = view.grid();
+        const int clicked = 0; // the newest order until the reload puts another on top
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(clicked, BoardModel::C_Product)).center());
+        const QString clickedUid = grid->model()->index(clicked, BoardModel::C_UID).data().toString();
+        QVERIFY(m_live->exec(QStringLiteral(
+            "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, DELIVERY_FEE) "
+            "VALUES ('2026-12-13 11:59:00', 'st01', 4, '서울 강남구 역삼동 2', '01077776666', 3000)")));
+        board->tick();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->index(grid->currentIndex().row(), BoardModel::C_UID).data().toString(), clickedUid);
+
+        m_boxes.shown.clear();
+        m_boxes.answers = {qx::mrCancel};
+        QTest::mouseClick(buttonNamed(view, QStringLiteral("선택취소")), Qt::LeftButton);
+        QVERIFY(m_boxes.shown.first().text.contains(QStringLiteral("010-9999-8888")));
+        QVERIFY(m_live->exec(QStringLiteral("DELETE FROM ORDERS WHERE ORDER_STATE = 4 AND UID <> 1")));
+    }
+
+    void settlementOnlyFromItsButton()
+    {
+        QVERIFY(m_live->exec(QStringLiteral(
+            "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, DELIVERY_FEE, ORDER_BUY_TYPE, "
+            "ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH) VALUES ('2026-12-13 11:40:00', 'st01', 8, '서울 강남구 역삼동 3', "
+            "'01011112222', 3000, 1, 2, '0')")));
+        auto board = controller();
+        Tfrm_JON view(board.get(), m_sounds);
+        view.resize(1400, 700);
+        view.show();
+        board->proc_ManualSearch();
+        QTableView *grid = view.grid();
+        const QModelIndex cell = grid->model()->index(0, BoardModel::C_Settlement);
+        QCOMPARE(cell.data().toString(), QStringLiteral("결제금지급"));
+        const QRect rect = grid->visualRect(cell);
+        m_boxes.shown.clear();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
+        QVERIFY(m_boxes.shown.isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 18, rect.center().y()));
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().text, QStringLiteral("기사에게서 결제금을 지급하셨습니까?"));
+        QCOMPARE(grid->model()->index(0, BoardModel::C_Settlement).data().toString(), QStringLiteral("기사지급완료"));
+        QVERIFY(m_live->exec(QStringLiteral("DELETE FROM ORDERS WHERE ORDER_STATE = 8")));
+    }
+
+    void leavingAFilterBoxResumesTheRefresh()
+    {
+        auto board = controller();
+        Tfrm_JON view(board.get(), m_sounds);
+        view.show();
+        board->proc_ManualSearch();
+        QVERIFY(board->searchTimer().isActive());
+        auto *filter = view.findChild<QLineEdit *>(QStringLiteral("filter_고객번호"));
+        QVERIFY(filter);
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("0102"));
+        QVERIFY(!board->searchTimer().isActive());
+        emit filter->editingFinished(); // focus moves away without Enter
+        QVERIFY(board->searchTimer().isActive());
+    }
+
+    void filterBarFollowsTheOperatingDayAndTheMuteFlag()
+    {
+        m_userSet.MuteSound = QStringLiteral("1");
+        auto board = controller();
+        Tfrm_JON view(board.get(), m_sounds);
+        auto *mute = view.findChild<QCheckBox *>(QStringLiteral("chk_Mute"));
+        QVERIFY(mute->isChecked());
+        mute->click();
+        QCOMPARE(m_userSet.MuteSound, QStringLiteral("0"));
+
+        auto *startHour = view.findChild<QComboBox *>(QStringLiteral("dtSTime"));
+        QCOMPARE(startHour->currentText(), QStringLiteral("09"));
+        m_session.AgencyOperatingSHour = QStringLiteral("10");
+        board->proc_SetWorktime();
+        QCOMPARE(startHour->currentText(), QStringLiteral("10"));
+    }
+
     void exportWritesAWorkbook()
     {
         auto board = controller();
-        Tfrm_JON view(board.get());
+        Tfrm_JON view(board.get(), m_sounds);
         board->proc_ManualSearch();
         const QString path = m_home.filePath(QStringLiteral("board.xlsx"));
         QCOMPARE(view.exportTo(path), QString());

@@ -2,8 +2,10 @@
 // fee, favourite areas, address search (geocoding through a stub), map pick,
 // set phrases, option and memo settings, and the delivery-service refusal.
 #include "recording_presenter.h"
+#include "tests/store/recording_seams.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/requests.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -57,6 +59,7 @@ class TestQuickEntryFill : public QObject {
     QTemporaryDir dir;
     RecordingPresenter boxes;
     StubGetter http;
+    ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
 
     QStringList shownTexts() const
@@ -97,7 +100,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(http);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
     }
     void cleanup()
     {
@@ -240,7 +243,8 @@ private slots:
     {
         QFETCH(QString, title);
         preset();
-        entry->mapTitleChanged(title);
+        if (const std::optional<qx::orderdesk::MapPick> pick = qx::orderdesk::parseMapTitle(title))
+            entry->placePicked(*pick);
         const QuickEntryFields &f = entry->fields();
         QTEST(f.mapX, "mapX");
         QTEST(f.addr1, "addr1");
@@ -370,11 +374,12 @@ private slots:
     {
         DeliveryUseDisable = false;
         QStringList calls;
-        entry->setBoard({[&] { calls << "pause"; }, [&] { calls << "resume"; }, [&] { calls << "reload"; },
-                         [&](const QString &) {
-                             calls << "gate";
-                             return GateRefusal::None;
-                         }});
+        connect(entry.get(), &QuickEntryController::sendStarted, this, [&] { calls << "pause"; });
+        connect(entry.get(), &QuickEntryController::sendFinished, this, [&] { calls << "reload"; });
+        gate.answer = [&](const QString &) {
+            calls << "gate";
+            return GateRefusal::None;
+        };
         preset();
         const QuickEntryFields before = entry->fields();
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::NotDeliveryUser);

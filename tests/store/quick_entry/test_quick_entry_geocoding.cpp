@@ -1,11 +1,13 @@
 // The address search tab's geocoding against the real management web server
 // on loopback, over a central database holding a few addresses.
 #include "recording_presenter.h"
+#include "tests/store/recording_seams.h"
 
 #include "db_test_support.h"
 #include "servers/db/schema.h"
 #include "servers/web/web_server.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/requests.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -30,6 +32,7 @@ class TestQuickEntryGeocoding : public QObject {
     QTemporaryDir dir;
     RecordingPresenter boxes;
     NetworkHttpGetter http;
+    ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
 
     bool addAddress(const QString &neighbourhood, const QString &road, const QString &building, const QString &lot,
@@ -91,7 +94,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
         GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(http);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
     }
     void cleanup()
     {

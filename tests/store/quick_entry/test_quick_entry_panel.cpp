@@ -1,8 +1,10 @@
 // The quick entry panel on screen (offscreen): typing, a favourite pick, the
 // options and a send that reaches the real middleware.
+#include "tests/store/recording_seams.h"
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/requests.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include "core/envelopes.h"
@@ -28,6 +30,7 @@ class TestQuickEntryPanel : public QObject {
 
     std::unique_ptr<StoreFixture> fixture;
     NetworkHttpGetter http;
+    ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
     std::unique_ptr<QuickEntryPanel> panel;
     int reloads = 0;
@@ -67,9 +70,9 @@ private slots:
         GSL_USERMAP.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
         GT_USERIF.MapLine = QStringLiteral("y");
 
-        entry = std::make_unique<QuickEntryController>(http);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
         reloads = 0;
-        entry->setBoard({[] {}, [] {}, [this] { ++reloads; }, [](const QString &) { return GateRefusal::None; }});
+        connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { ++reloads; });
         panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());
         panel->resize(460, 900);
         panel->show();

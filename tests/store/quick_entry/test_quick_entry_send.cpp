@@ -5,6 +5,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/requests.h"
 
 #include "core/envelopes.h"
 #include "core/session.h"
@@ -53,6 +54,7 @@ class TestQuickEntrySend : public QObject {
     std::unique_ptr<StoreFixture> fixture;
     std::unique_ptr<RecordedGates> gates;
     NetworkHttpGetter http;
+    ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
 
@@ -63,7 +65,8 @@ class TestQuickEntrySend : public QObject {
             texts << box.text;
         return texts;
     }
-    const QStringList reloaded{QStringLiteral("pause"), QStringLiteral("reload"), QStringLiteral("resume")};
+    // The board pauses, then reloads (its reload resumes the timer).
+    const QStringList reloaded{QStringLiteral("pause"), QStringLiteral("reload")};
 
 private slots:
     void init()
@@ -82,12 +85,11 @@ private slots:
         GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
         GT_USERIF.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(http);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
         boardCalls.clear();
-        entry->setBoard({[this] { boardCalls << QStringLiteral("pause"); },
-                         [this] { boardCalls << QStringLiteral("resume"); },
-                         [this] { boardCalls << QStringLiteral("reload"); }, {}});
-        entry->setAcceptanceGate([this](const QString &address) { return gates->checks.checkAcceptance(address); });
+        connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
+        connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });
+        gate.answer = [this](const QString &address) { return gates->checks.checkAcceptance(address); };
         fixture->boxes.shown.clear();
     }
     void cleanup()
@@ -266,7 +268,7 @@ private slots:
 
     void serverErrorKeepsTheEntry()
     {
-        entry->setAcceptanceGate([](const QString &) { return GateRefusal::None; });
+        gate.answer = [](const QString &) { return GateRefusal::None; };
         entry->DeliveryRequest(Request);
         const QuickEntryFields before = entry->fields();
         QVERIFY(fixture->live->exec(QStringLiteral("DROP TABLE ORDERS")));
