@@ -21,6 +21,7 @@ const QColor Green(0x00, 0x80, 0x00);
 const QColor Blue(0x00, 0x00, 0xFF);
 const QColor Red(0xFF, 0x00, 0x00);
 const QColor Gray(0x80, 0x80, 0x80);
+const QColor Amber(0xFF, 0x8C, 0x00);
 
 const QString Smooth = QStringLiteral("원활");
 const QString Delayed = QStringLiteral("지연");
@@ -151,6 +152,15 @@ void BusinessChecks::proc_RemainPay()
 void BusinessChecks::showRemainPrice()
 {
     show(m_gauges.lb_CompanyCash, moneyGaugeText(GT_USERIF.RemainPrice));
+    // Warned before the 5,000 gate stops the next request.
+    const double fee = GT_USERIF.DeliveryFee;
+    const bool low = fee > 0 && GT_USERIF.RemainPrice < LowChargeCalls * fee;
+    m_gauges.lb_CompanyCash.color = low ? Amber : Red;
+    if (low)
+        show(m_gauges.lb_CallsLeft, QStringLiteral("%1콜 남음").arg(qMax<qint64>(0, qint64(GT_USERIF.RemainPrice / fee))));
+    else
+        hide(m_gauges.lb_CallsLeft);
+    m_gauges.lb_CallsLeft.color = Amber;
     emit gaugesChanged();
 }
 
@@ -262,16 +272,12 @@ void BusinessChecks::proc_OverWork()
         surchargesOff();
         return;
     }
+    // A fixed window that is not a time of day drops the fixed surcharge
+    // only; labels and fee follow the same flags.
     const auto fixedOn = fixedSurchargeOn(clock().now(), settings.stime, settings.stime2, settings.etime,
                                           settings.etime2);
-    if (settings.fixed == 1 && !fixedOn) {
-        // A window that is not a time of day: no surcharge is taken.
-        GT_USERIF.ExtrChargeFixed = QStringLiteral("0");
-        GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
-        return;
-    }
     applyUrgency(settings.urgency);
-    applyFixed(settings.fixed == 1 && *fixedOn);
+    applyFixed(settings.fixed == 1 && fixedOn.value_or(false));
     showQuickEntrySurcharges();
     emit gaugesChanged();
 }

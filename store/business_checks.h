@@ -42,6 +42,8 @@ public:
     static constexpr int OverWorkIntervalMs = 10000;
     static constexpr int BlinkIntervalMs = 800;
     static constexpr double MinimumCharge = 5000;
+    // The charge gauge warns below this many calls' worth at the store's fee.
+    static constexpr int LowChargeCalls = 10;
 
     BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent = nullptr);
 
@@ -74,7 +76,8 @@ public:
     const StoreGauges &gauges() const { return m_gauges; }
     StoreGauges &gauges() { return m_gauges; }
     const QuickEntrySurcharges &quickEntrySurcharges() const { return m_quickEntry; }
-    // Shows the charge gauge from the session's RemainPrice.
+    // Shows the charge gauge from the session's RemainPrice, with the calls
+    // it still pays for when that is fewer than LowChargeCalls.
     void showRemainPrice();
 
     // The last agency load state read ("1", "2", "3" or other text).

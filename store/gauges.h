@@ -14,7 +14,8 @@ struct GaugeLabel {
 
 // The business gauges in the main window's header.
 struct StoreGauges {
-    GaugeLabel lb_CompanyCash; // remaining charge, "#,##0"
+    GaugeLabel lb_CompanyCash; // remaining charge, "#,##0"; amber while running low
+    GaugeLabel lb_CallsLeft;   // "N콜 남음" while the charge covers fewer than ten calls
     GaugeLabel lb_CallCount;   // used " / " quota
     GaugeLabel lb_DelayCall;   // waiting calls
     GaugeLabel lbDelayStatus;  // agency load state

@@ -3,7 +3,6 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
-#include "core/clock.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -14,6 +13,7 @@
 #include "store/quick_entry/delivery_fee.h"
 #include "store/quick_entry/favourite_areas.h"
 
+#include <QDateTime>
 #include <exception>
 
 namespace qx::store {
@@ -30,10 +30,12 @@ QString flag(bool on)
     return on ? Flag1 : Flag0;
 }
 
+// The newest order of the same phone and address with the server's own time
+// beside it, so the minutes between do not depend on this computer's clock.
 const QString DuplicateCheck = QStringLiteral(
-    "SELECT TOP 1 CONVERT(VARCHAR(19), WDATE, 120) FROM ORDERS WHERE STORE_ID = '%s' AND EM_TEL = '%s' "
-    "AND ARRIVE_CUSTOM_ADDR = N'%s' AND ARRIVE_CUSTOM_ADDR2 = N'%s' AND ORDER_STATE <> 9 AND WDATE >= '%s' "
-    "ORDER BY UID DESC");
+    "SELECT TOP 1 CONVERT(VARCHAR(19), WDATE, 120), CONVERT(VARCHAR(19), GETDATE(), 120) FROM ORDERS "
+    "WHERE STORE_ID = '%s' AND EM_TEL = '%s' AND ARRIVE_CUSTOM_ADDR = N'%s' AND ARRIVE_CUSTOM_ADDR2 = N'%s' "
+    "AND ORDER_STATE <> 9 ORDER BY UID DESC");
 
 QString fieldCaption(QuickEntryField field)
 {
@@ -376,17 +378,19 @@ bool QuickEntryController::fieldsReadable()
 // minutes asks first.
 bool QuickEntryController::confirmNoDuplicate()
 {
-    const QDateTime now = clock().now();
     const std::optional<QString> sql =
-        fillSql(DuplicateCheck, {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3,
-                                 now.addSecs(-60 * DuplicateWindowMinutes).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+        fillSql(DuplicateCheck, {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3});
     // The check only warns: when it cannot be read the request goes on.
     const AnswerPage answer = readAnswerPage(m_requests.select(*sql));
     if (!answer.succeeded() || answer.records.isEmpty())
         return true;
-    const QDateTime earlier = QDateTime::fromString(GetTextSeperation(RecordSeparator, answer.records.first()).value(0),
-                                                    QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const qint64 minutes = earlier.isValid() ? qMax<qint64>(0, earlier.secsTo(now) / 60) : 0;
+    const QStringList times = GetTextSeperation(RecordSeparator, answer.records.first());
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime earlier = QDateTime::fromString(times.value(0), format);
+    const QDateTime now = QDateTime::fromString(times.value(1), format);
+    if (!earlier.isValid() || !now.isValid() || earlier.secsTo(now) > 60 * DuplicateWindowMinutes)
+        return true;
+    const qint64 minutes = qMax<qint64>(0, earlier.secsTo(now) / 60);
     return GMessagebox(QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?").arg(minutes),
                        QStringLiteral("Q"))
         == mrOk;

@@ -159,13 +159,16 @@ QWidget *Tfrm_Main::buildHeader()
 
     const QFont gaugeFont = scaledFont(font(), 1.5, true);
     lb_CompanyCash = gaugeLabel(gaugeFont, Qt::red, Qt::AlignRight);
+    lb_CallsLeft = gaugeLabel(scaledFont(font(), 1.1, true), QColor(0xFF, 0x8C, 0x00), Qt::AlignLeft);
+    lb_CallsLeft->setMinimumWidth(0);
+    lb_CallsLeft->hide();
     lb_CallCount = gaugeLabel(gaugeFont, Qt::blue, Qt::AlignHCenter);
     lb_DelayCall = gaugeLabel(gaugeFont, palette().color(QPalette::WindowText), Qt::AlignHCenter);
     lbDelayStatus = gaugeLabel(gaugeFont, QColor(0x00, 0x80, 0x00), Qt::AlignHCenter);
     lbOverTime = gaugeLabel(gaugeFont, Qt::red, Qt::AlignHCenter);
     lbOverTime2 = gaugeLabel(gaugeFont, Qt::red, Qt::AlignHCenter);
     layout->addSpacing(12);
-    layout->addWidget(gaugeBox(QStringLiteral("충전금"), {lb_CompanyCash}));
+    layout->addWidget(gaugeBox(QStringLiteral("충전금"), {lb_CompanyCash, lb_CallsLeft}));
     layout->addWidget(gaugeBox(QStringLiteral("콜수"), {lb_CallCount}));
     layout->addWidget(gaugeBox(QStringLiteral("대기상태"), {lb_DelayCall, lbDelayStatus}), 1);
     QGroupBox *surcharges = gaugeBox(QStringLiteral("할증"), {lbOverTime, lbOverTime2});
@@ -212,6 +215,7 @@ void Tfrm_Main::applyGauges()
 {
     const StoreGauges &gauges = m_main.checks().gauges();
     apply(lb_CompanyCash, gauges.lb_CompanyCash);
+    apply(lb_CallsLeft, gauges.lb_CallsLeft);
     apply(lb_CallCount, gauges.lb_CallCount);
     apply(lb_DelayCall, gauges.lb_DelayCall);
     apply(lbDelayStatus, gauges.lbDelayStatus);

@@ -50,6 +50,7 @@ public:
 
     // Labels of the header and the status bar, for the views that follow.
     QLabel *lb_CompanyCash = nullptr;
+    QLabel *lb_CallsLeft = nullptr;
     QLabel *lb_CallCount = nullptr;
     QLabel *lb_DelayCall = nullptr;
     QLabel *lbDelayStatus = nullptr;

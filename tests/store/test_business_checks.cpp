@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(gates->checks.gauges().lb_CompanyCash.text, QStringLiteral("1,234,567"));
     }
 
+    void lowChargeWarnsWithTheCallsLeft_data()
+    {
+        QTest::addColumn<double>("charge");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("callsLeft"); // empty: no warning
+        QTest::newRow("ten calls' worth") << 30000.0 << 3000.0 << "";
+        QTest::newRow("just under ten calls") << 29999.0 << 3000.0 << "9콜 남음";
+        QTest::newRow("under the gate") << 4000.0 << 3000.0 << "1콜 남음";
+        QTest::newRow("nothing left") << 0.0 << 3000.0 << "0콜 남음";
+        QTest::newRow("no fee known") << 100.0 << 0.0 << "";
+    }
+    void lowChargeWarnsWithTheCallsLeft()
+    {
+        QFETCH(double, charge);
+        QFETCH(double, fee);
+        QFETCH(QString, callsLeft);
+        QVERIFY(fixture->addStore({{"PRICE", charge}}));
+        qx::GT_USERIF.DeliveryFee = fee;
+        gates->checks.proc_RemainPay();
+        const StoreGauges &gauges = gates->checks.gauges();
+        QCOMPARE(gauges.lb_CallsLeft.visible, !callsLeft.isEmpty());
+        QCOMPARE(gauges.lb_CallsLeft.text, callsLeft);
+        QCOMPARE(gauges.lb_CompanyCash.color == QColor(0xFF, 0x00, 0x00), callsLeft.isEmpty());
+    }
+
     void gate_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -332,6 +357,21 @@ private slots:
         QCOMPARE(entry.lbOverTime.text, fixedFlag == "1" ? QStringLiteral("고정할증:500") : QString());
         QCOMPARE(entry.lbOverTime2.visible, urgencyFlag == "1");
         QCOMPARE(entry.lbOverTime2.text, urgencyFlag == "1" ? QStringLiteral("긴급할증:1000") : QString());
+    }
+
+    void badFixedHoursDropOnlyTheFixedSurcharge()
+    {
+        fixture->clock.set(onJune15(23));
+        QVERIFY(fixture->addStore({{"EXTRA_CHARGE_URGENCY", "1"}}));
+        QVERIFY(fixture->live->exec(QStringLiteral("UPDATE C_ENTERPRISE SET EXTRA_CHARGE_FIXED_HOUR = '2x'")));
+        gates->checks.proc_OverWork();
+        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("0"));
+        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, QStringLiteral("1"));
+        QVERIFY(gates->checks.gauges().lbOverTime.visible);
+        QVERIFY(!gates->checks.gauges().lbOverTime2.visible);
+        const QuickEntrySurcharges &entry = gates->checks.quickEntrySurcharges();
+        QVERIFY(!entry.lbOverTime.visible);
+        QCOMPARE(entry.lbOverTime2.text, QStringLiteral("긴급할증:1000"));
     }
 
     void noSurchargeRecordTurnsBothOff()

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/startup_load.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qx;
@@ -45,6 +46,25 @@ QList<QMap<QString, QString>> storeOrders()
 }
 
 const QString Request = QStringLiteral("010-1234-5678|서울특별시 강남구 테헤란로 152|5층 <A&B>|37.5006,127.0364|15,000");
+
+// The program's channel, except that the answer of every statement is lost
+// after the server ran it (a connection dropped mid-answer).
+class LostStatementAnswers : public qx::Requests {
+public:
+    QString select(const QString &sql, int timeoutMs, const QString &userId) override
+    {
+        return qx::programRequests().select(sql, timeoutMs, userId);
+    }
+    QStringList selectPages(const QString &sql, int timeoutMs) override
+    {
+        return qx::programRequests().selectPages(sql, timeoutMs);
+    }
+    QString execute(const QString &sql, const QString &clientKey) override
+    {
+        qx::programRequests().execute(sql, clientKey);
+        return {};
+    }
+};
 
 } // namespace
 
@@ -264,6 +284,88 @@ private slots:
         QCOMPARE(int(storeOrders().size()), ordersBefore);
         QCOMPARE(entry->fields(), before);
         QCOMPARE(boardCalls, reloaded);
+    }
+
+    void amountsAreNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("grouped with 원") << "15,000원" << true << "15000";
+        QTest::newRow("plain digits") << "15000" << true << "15000";
+        QTest::newRow("blank is no price") << "" << true << "0";
+        QTest::newRow("dot grouping") << "15.000" << false << "";
+        QTest::newRow("words") << "만오천원" << false << "";
+        QTest::newRow("bad grouping") << "1,50" << false << "";
+    }
+    void amountsAreNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, sent);
+        QFETCH(QString, stored);
+        gate.answer = [](const QString &) { return GateRefusal::None; };
+        entry->DeliveryRequest(Request);
+        entry->setGoodsPriceText(typed);
+        QSignalSpy focus(entry.get(), &QuickEntryController::focusRequested);
+        QCOMPARE(entry->send(BuyType::Cash), sent ? SendOutcome::Accepted : SendOutcome::Refused);
+        if (sent) {
+            QCOMPARE(storeOrders().first()["PRODUCT_FEE"].toDouble(), stored.toDouble());
+            return;
+        }
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("결제금액을(를) 숫자로 입력하세요.")});
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.first().first().value<QuickEntryField>(), QuickEntryField::GoodsPrice);
+        QVERIFY(storeOrders().isEmpty());
+        entry->setGoodsPriceText(QStringLiteral("15,000")); // mended, it goes
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+    }
+
+    void unansweredInsertIsSaidAndASecondPressAsksFirst()
+    {
+        LostStatementAnswers lost;
+        gate.answer = [](const QString &) { return GateRefusal::None; };
+        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, lost, http, gate);
+        QStringList calls;
+        connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
+        desk.DeliveryRequest(Request);
+        const QuickEntryFields typed = desk.fields();
+        QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Unanswered);
+        QCOMPARE(fixture->boxes.shown.size(), 1);
+        QVERIFY(fixture->boxes.shown.first().text.contains(QStringLiteral("접수 여부를 알 수 없습니다")));
+        QCOMPARE(desk.fields(), typed); // kept for the clerk to check and send again
+        QCOMPARE(calls, QStringList{QStringLiteral("reload")});
+        QCOMPARE(storeOrders().size(), 1); // it did get in
+
+        fixture->boxes.shown.clear();
+        fixture->boxes.answers = {qx::mrCancel};
+        QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Refused);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("같은 주문이 0분 전에 접수되었습니다. 다시 접수할까요?")});
+        QCOMPARE(storeOrders().size(), 1);
+    }
+
+    void duplicateCallGuard()
+    {
+        gate.answer = [](const QString &) { return GateRefusal::None; };
+        entry->DeliveryRequest(Request);
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+        fixture->boxes.shown.clear();
+
+        entry->DeliveryRequest(Request); // the same call taken again
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted); // the clerk says yes
+        QCOMPARE(shownTexts().first(), QStringLiteral("같은 주문이 0분 전에 접수되었습니다. 다시 접수할까요?"));
+        QCOMPARE(storeOrders().size(), 2);
+
+        // Cancelled, older than ten minutes, or another address: no question.
+        QVERIFY(fixture->live->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 9")));
+        fixture->boxes.shown.clear();
+        entry->DeliveryRequest(Request);
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+        QVERIFY(fixture->live->exec(QStringLiteral("UPDATE ORDERS SET WDATE = '2000-01-01 00:00:00'")));
+        entry->DeliveryRequest(Request);
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+        entry->DeliveryRequest(QString(Request).replace(QStringLiteral("5층"), QStringLiteral("6층")));
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+        QCOMPARE(shownTexts(), QStringList(3, QStringLiteral("접수하였습니다")));
     }
 
     void serverErrorKeepsTheEntry()
