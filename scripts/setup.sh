@@ -10,7 +10,7 @@ PACKAGES=(
   libpugixml-dev libxlsxwriter-dev libcpp-httplib-dev libsqlite3-dev libpq-dev
   postgresql sqlite3 clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick fonts-noto-cjk libgl-dev
-  espeak-ng sox socat curl
+  espeak-ng sox socat curl qt6-translations-l10n
 )
 
 missing=()

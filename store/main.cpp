@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/request_channel.h"
 #include "core/settings.h"
+#include "core/ui/korean_dialogs.h"
 #include "core/ui/message_box_presenter.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK KR"), 10));
+    qx::installKoreanDialogTexts(app);
 
     qx::QMessageBoxPresenter presenter;
     qx::setMessagePresenter(&presenter);

@@ -28,10 +28,13 @@ void ReusableWindow::closeEvent(QCloseEvent *event)
 
 void ReusableWindow::showPlaced()
 {
-    if (m_lastPosition)
+    if (m_lastPosition) {
         move(*m_lastPosition);
-    else
+    } else {
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize(); // its real size, so that the centre is right
         centreOnOwner();
+    }
     show();
     raise();
 }

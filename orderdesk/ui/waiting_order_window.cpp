@@ -123,6 +123,9 @@ void TfrmJON02::syncFromController()
     cxEdt_Goods->setText(f.goods);
     cxEdt_Charge->setText(f.charge);
     cxEdt_Memo->setText(f.memo);
+    // A long address shows its beginning (city, district), not a cut-off middle.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setCursorPosition(0);
 }
 
 // Rebuilding the tabs must not reach the change handler (the control's Tag 1).

@@ -322,7 +322,11 @@ QWidget *QuickEntryPanel::buildFavouritesTab()
     m_favourites->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_favourites->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_favourites->verticalHeader()->hide();
-    m_favourites->horizontalHeader()->setStretchLastSection(true);
+    // Number, address, price, distance and memo fit the panel; the real
+    // address and coordinates follow to the right.
+    const int widths[FavouriteColumns] = {30, 150, 55, 45, 100, 220, 140};
+    for (int column = 0; column < FavouriteColumns; ++column)
+        m_favourites->setColumnWidth(column, widths[column]);
     connect(m_favourites, &QTableWidget::cellClicked, this, [this](int row, int) {
         m_controller.pickFavourite(m_favourites->item(row, ColNo)->data(Qt::UserRole).toInt());
     });

@@ -93,6 +93,28 @@ private slots:
         QCOMPARE(window.cxTabControl1->count(), 0);
     }
 
+    void opensOverItsOwnerAndStaysWhereItIsPut()
+    {
+        QWidget owner;
+        owner.setGeometry(200, 150, 1200, 800);
+        owner.show();
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        TfrmJON02 window(controller, &owner);
+        WaitingOrder longAddress = order(QStringLiteral("41"), QStringLiteral("010-5555-6666"));
+        longAddress.arriveAddr1 = QStringLiteral("서울특별시 강남구 테헤란로 152 강남파이낸스센터 지하 1층 푸드코트 안쪽 매장");
+        controller.setWaitingOrders({longAddress});
+        QVERIFY(window.isVisible());
+        const QPoint centre = owner.frameGeometry().center();
+        QVERIFY2((window.frameGeometry().center() - centre).manhattanLength() < 20, "centred over its owner");
+        QCOMPARE(window.cxEdt_Addr1->cursorPosition(), 0);
+
+        window.move(321, 234); // the clerk moves it aside
+        controller.setWaitingOrders({});
+        QVERIFY(!window.isVisible());
+        controller.setWaitingOrders({longAddress});
+        QCOMPARE(window.pos(), QPoint(321, 234));
+    }
+
     void agencyWindowShowsStartAndDestination()
     {
         WaitingOrderPopup controller(PopupProgram::Agency, qx::DeploymentSettings{});

@@ -94,6 +94,12 @@ private slots:
         // The consonant button narrows the grid; clicking a row picks it.
         auto *grid = find<QTableWidget>(QStringLiteral("grdFavourites"));
         QCOMPARE(grid->rowCount(), 3);
+        // The memo ("메모", the area's type) is in sight without scrolling.
+        const int memo = 4;
+        QCOMPARE(grid->horizontalHeaderItem(memo)->text(), QStringLiteral("메모"));
+        QCOMPARE(grid->item(0, memo)->text(), QStringLiteral("역앞"));
+        QVERIFY(grid->columnWidth(memo) >= 60);
+        QVERIFY(grid->columnViewportPosition(memo) + grid->columnWidth(memo) <= grid->viewport()->width());
         QTest::mouseClick(button(QStringLiteral("btnKey_ㄴ")), Qt::LeftButton);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("논현동"));
