@@ -18,7 +18,8 @@ void agencyFormCreate(const QStringList &arguments)
 
 void agencyPrepareLogin(QRandomGenerator &generator, const IniFile &settings)
 {
-    setServerAddress(DeploymentSettings::load(settings).serverHost, pickServerPort(generator));
+    const DeploymentSettings deployment = DeploymentSettings::load(settings);
+    setServerAddress(deployment.serverHost, pickServerPort(generator), deployment.connectTimeoutMs);
     GT_USERSET = readUserSet(settings);
 }
 

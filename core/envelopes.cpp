@@ -29,22 +29,45 @@ QString attributeAt(const pugi::xml_document &doc, const char *path, const char 
     return QString::fromUtf8(doc.select_node(path).node().attribute(attribute).value());
 }
 
-// The template names: comma-separated, an entry with a space or a comma in
-// double quotes.
+// The template names as a comma text: entries end at an unquoted comma or
+// space (spaces around a comma belong to it), an entry with a space or a
+// comma is written in double quotes with inner quotes doubled, and the whole
+// line is trimmed first.
 QStringList splitNames(const QString &line)
 {
+    const QString text = line.trimmed();
     QStringList names;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(',') && !quoted)
-            names << std::exchange(current, QString());
-        else
-            current += c;
+    qsizetype i = 0;
+    const auto skipSpaces = [&] {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+    };
+    while (i < text.size()) {
+        QString name;
+        if (text[i] == QLatin1Char('"')) {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != QLatin1Char('"')) {
+                    name += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    name += QLatin1Char('"');
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        while (i < text.size() && text[i] != QLatin1Char(',') && !text[i].isSpace())
+            name += text[i++];
+        names << name;
+        skipSpaces();
+        if (i < text.size() && text[i] == QLatin1Char(',')) {
+            ++i;
+            skipSpaces();
+            if (i == text.size())
+                names << QString(); // a trailing comma ends with an empty entry
+        }
     }
-    names << current;
     return names;
 }
 

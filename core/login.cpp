@@ -340,7 +340,7 @@ bool LoginController::connect()
         return false;
     dm->FReConnectCheck = false;
     dm->SockDisconnect();
-    return dm->SockConnect(TIMEOUT_CONNECT_MS);
+    return dm->SockConnect(GT_SOCKET.ConnectTimeoutMs);
 }
 
 bool LoginController::logIn(const QString &id, const QString &password)
@@ -370,7 +370,7 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
     bool connected = connect();
     while (!connected && Reconnect && FReCount < OnLogInRetries) {
         ++FReCount;
-        connected = dm && dm->SockConnect(TIMEOUT_CONNECT_MS);
+        connected = dm && dm->SockConnect(GT_SOCKET.ConnectTimeoutMs);
     }
     FReCount = 0;
     if (connected && func_login(m_program, m_hooks).result)

@@ -59,12 +59,13 @@ QString pickServerPort(QRandomGenerator &generator)
     return serverPortForDraw(int(generator.bounded(1000)));
 }
 
-void setServerAddress(const QString &host, const QString &port)
+void setServerAddress(const QString &host, const QString &port, int connectTimeoutMs)
 {
     SERVER_IP = host;
     SERVER_PORT = port;
     GT_SOCKET.IP = host.left(15);
     GT_SOCKET.PORT = port.left(6);
+    GT_SOCKET.ConnectTimeoutMs = connectTimeoutMs;
 }
 
 QByteArray encodeFrame(const QString &body)
@@ -227,7 +228,7 @@ bool Tdm::DoReConnect()
             FReconnectCount = 0;
             return false;
         }
-        if (SockConnect(TIMEOUT_CONNECT_MS))
+        if (SockConnect(GT_SOCKET.ConnectTimeoutMs))
             return false;
         ++FReconnectCount;
     }

@@ -27,6 +27,7 @@ extern QString SERVER_PORT;
 struct TSOCKET {
     QString IP;   // at most 15 characters
     QString PORT; // at most 6
+    int ConnectTimeoutMs = TIMEOUT_CONNECT_MS; // "[Server] ConnectTimeoutMs"
 };
 extern TSOCKET GT_SOCKET;
 
@@ -34,7 +35,7 @@ extern TSOCKET GT_SOCKET;
 QString serverPortForDraw(int draw);
 QString pickServerPort(QRandomGenerator &generator);
 // Sets SERVER_IP, SERVER_PORT and GT_SOCKET.
-void setServerAddress(const QString &host, const QString &port);
+void setServerAddress(const QString &host, const QString &port, int connectTimeoutMs = TIMEOUT_CONNECT_MS);
 
 // Encodes one frame: SOH, code, NUL, SOH, six-digit UTF-8 length, STX, body, ETX.
 QByteArray encodeFrame(const QString &body);

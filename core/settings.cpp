@@ -433,6 +433,9 @@ DeploymentSettings DeploymentSettings::load(const IniFile &ini)
     DeploymentSettings s;
     const QString host = QStringLiteral("Host");
     readText(ini, QStringLiteral("Server"), host, s.serverHost);
+    const int connectTimeout = ini.readInteger(QStringLiteral("Server"), QStringLiteral("ConnectTimeoutMs"), s.connectTimeoutMs);
+    if (connectTimeout >= 500 && connectTimeout <= 60000)
+        s.connectTimeoutMs = connectTimeout;
     readText(ini, QStringLiteral("Web"), host, s.webHost);
     readPort(ini, QStringLiteral("Web"), s.webPort);
     readText(ini, QStringLiteral("CallerId"), host, s.callerIdHost);

@@ -98,6 +98,7 @@ bool writeUserSet(TUSER_SET &set, int TUSER_SET::*field, int value, IniFile &ini
    An empty value or a port outside 1..65535 falls back to the default. */
 struct DeploymentSettings {
     QString serverHost = QStringLiteral("127.0.0.1");
+    int connectTimeoutMs = 3000; // the middleware's connect, 500 to 60000 ms
     QString webHost = QStringLiteral("127.0.0.1");
     quint16 webPort = 9090;
     QString callerIdHost = QStringLiteral("127.0.0.1");

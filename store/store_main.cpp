@@ -95,7 +95,8 @@ void StoreMain::Proc_Initialization(const QStringList &arguments)
     emptyGauges();
     XmlDataFileRead();
     presetLoginFromArgument(arguments.value(1));
-    setServerAddress(DeploymentSettings::load().serverHost, serverPort());
+    const DeploymentSettings deployment = DeploymentSettings::load();
+    setServerAddress(deployment.serverHost, serverPort(), deployment.connectTimeoutMs);
     GT_USERSET = readUserSet();
     if (func_Login())
         m_initializationTimer.start();

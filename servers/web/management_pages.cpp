@@ -17,6 +17,7 @@ enum class OwnerKind {
     Agency,
     Store,
     StoreWhenCtype7, // "adm_ctype=7" names a store, any other type an agency
+    StoreById,       // the sales pages name the store by "store_id"
 };
 
 // Values placed into a section's "%s" markers, in order.
@@ -69,10 +70,10 @@ const QStringList kSumHeaders{QStringLiteral("전체"), QStringLiteral("완료")
 const QString kInMonth = QStringLiteral(" AND A.WDATE >= '%s' AND A.WDATE < '%s' ");
 
 Section settlement(const QStringList &keys, const QString &keySelect, const QString &from, const QString &owner,
-                   QList<Value> ownerValues)
+                   QList<Value> ownerValues, const char *heading = "")
 {
     const int k = int(keys.size());
-    Section s{"", keys + kSumHeaders,
+    Section s{heading, keys + kSumHeaders,
               QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5GROUP BY %1").arg(keySelect, kOrderSums, from, owner, kInMonth),
               ownerValues << Value::MonthStart << Value::MonthEnd,
               {{k + 3, moneyText}, {k + 4, moneyText}},
@@ -110,6 +111,16 @@ const QList<PageSpec> &pageSpecs()
         {"/calculate_company.php", "상점정산", OwnerKind::Store,
          {settlement({QStringLiteral("일자")}, QStringLiteral("CONVERT(VARCHAR(10), A.WDATE, 120)"),
                      QStringLiteral("{ORDERS} A"), QStringLiteral("A.STORE_ID = '%s'"), {Value::OwnerId})},
+         FormKind::None, true},
+        // The store's sales management entry page: its month by day and by payment.
+        {"/asp/", "판매관리", OwnerKind::StoreById,
+         {settlement({QStringLiteral("일자")}, QStringLiteral("CONVERT(VARCHAR(10), A.WDATE, 120)"),
+                     QStringLiteral("{ORDERS} A"), QStringLiteral("A.STORE_ID = '%s'"), {Value::OwnerId}, "일자별 매출"),
+          settlement({QStringLiteral("결제방식")},
+                     QStringLiteral("CASE WHEN A.ORDER_BUY_TYPE = 1 THEN '현금' WHEN A.ORDER_BUY_TYPE = 2 THEN '카드' "
+                                    "WHEN A.ORDER_BUY_TYPE = 3 THEN '선결제' ELSE '기타' END"),
+                     QStringLiteral("{ORDERS} A"), QStringLiteral("A.STORE_ID = '%s'"), {Value::OwnerId},
+                     "결제방식별 매출")},
          FormKind::None, true},
         {"/calculate_enterprise_list.php", "대리점정산", OwnerKind::Agency,
          {settlement({QStringLiteral("일자")}, QStringLiteral("CONVERT(VARCHAR(10), A.WDATE, 120)"),
@@ -226,6 +237,8 @@ Month monthOf(const Params &query, const QDate &today)
 
 PartyLookup findOwner(WebDb &db, OwnerKind kind, const Params &query)
 {
+    if (kind == OwnerKind::StoreById)
+        return findStore(db, query.value(QStringLiteral("store_id")));
     const QString id = query.value(QStringLiteral("adm_id"));
     const bool store = kind == OwnerKind::Store
         || (kind == OwnerKind::StoreWhenCtype7 && query.value(QStringLiteral("adm_ctype")) == QLatin1String("7"));
@@ -321,8 +334,11 @@ QString hidden(const QString &name, const QString &value)
 
 QString ownerFields(const Params &query)
 {
-    return hidden(QStringLiteral("adm_id"), query.value(QStringLiteral("adm_id")))
-        + hidden(QStringLiteral("adm_ctype"), query.value(QStringLiteral("adm_ctype")));
+    QString fields;
+    for (const char *key : {"adm_id", "adm_ctype", "store_id", "comnumber"})
+        if (query.contains(QLatin1String(key)))
+            fields += hidden(QLatin1String(key), query.value(QLatin1String(key)));
+    return fields;
 }
 
 QString monthForm(const PageSpec &spec, const Params &query, const Month &month)

@@ -76,6 +76,27 @@ private slots:
         QCOMPARE(qx::GTx_XmlFileLoad(QStringLiteral("QUERY.XML")), QString());
     }
 
+    void namesAreACommaText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("loaded"); // every name but the last gets a template
+        QTest::newRow("spaces after commas") << "SEL01, SEL02, QUERY" << QStringList{"SEL01", "SEL02"};
+        QTest::newRow("padded line") << "  SEL01 ,SEL02 ,QUERY  " << QStringList{"SEL01", "SEL02"};
+        QTest::newRow("space separates") << "SEL01 SEL02 QUERY" << QStringList{"SEL01", "SEL02"};
+        QTest::newRow("quoted with doubled quote") << "\"A \"\"B\"\"\",SEL02,QUERY" << QStringList{"A \"B\"", "SEL02"};
+        QTest::newRow("empty entry kept") << "SEL01,,QUERY" << QStringList{"SEL01", ""};
+    }
+    void namesAreACommaText()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, loaded);
+        const QString path = m_home.filePath(QStringLiteral("names.dt"));
+        writeLines(path, {line, QStringLiteral("<one/>"), QStringLiteral("<two/>"), QStringLiteral("<three/>")});
+        qx::XmlDataFileRead(path);
+        QCOMPARE(qx::GXML_DATA.slXmlName, loaded);
+        QCOMPARE(qx::GTx_XmlFileLoad(QStringLiteral("SEL02.XML")).isEmpty(), !loaded.contains(QStringLiteral("SEL02")));
+    }
+
     void tooFewLinesKeepsWhatWasLoaded()
     {
         const QString path = m_home.filePath(QStringLiteral("short.dt"));

@@ -290,6 +290,22 @@ private slots:
         QCOMPARE(s.geoHost, QStringLiteral("http://127.0.0.1:9090"));
         QCOMPARE(s.geoApiKey, QStringLiteral("demo"));
         QCOMPARE(s.posDatabase, QStringLiteral("pos.db"));
+        QCOMPARE(s.connectTimeoutMs, 3000);
+    }
+
+    void connectTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("set") << QByteArray("8000") << 8000;
+        QTest::newRow("too short keeps the default") << QByteArray("10") << 3000;
+        QTest::newRow("not a number keeps the default") << QByteArray("soon") << 3000;
+    }
+    void connectTimeout()
+    {
+        QFETCH(QByteArray, value);
+        writeAll(m_file, "[Server]\nConnectTimeoutMs=" + value + "\n");
+        QTEST(DeploymentSettings::load(IniFile(m_file)).connectTimeoutMs, "timeoutMs");
     }
 
     void deploymentReadsOverridesAndRejectsBadValues()

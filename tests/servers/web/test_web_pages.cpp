@@ -80,6 +80,8 @@ private slots:
                                       << "방배 바삭치킨";
         QTest::newRow("store settlement") << QByteArray("/calculate_company.php?adm_id=demo01&adm_ctype=7") << "합계"
                                           << "";
+        QTest::newRow("store sales (ASP)") << QByteArray("/asp/?store_id=demo01&comnumber=1234567890") << "결제방식별 매출"
+                                           << "";
         QTest::newRow("rider settlement") << QByteArray("/calculate_driver_list.php?adm_id=admin01&adm_ctype=3")
                                           << "김민수" << "";
     }
@@ -134,6 +136,24 @@ private slots:
                                              "<td class=\"num\">1</td><td class=\"num\">12,000</td>"
                                              "<td class=\"num\">60,000</td>");
         QVERIFY2(answer.body.contains(total), qPrintable(answer.body));
+    }
+
+    void salesPageSumsTheStoresMonthByPayment()
+    {
+        exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, CATE, COMNAME, CSTATE) VALUES ('asp01', 'admin01', N'판매상점', '0403')"));
+        const QString columns = QStringLiteral("(STORE_ID, AGENCY_ID, ORDER_STATE, DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE) ");
+        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 3000, 10000, 1)"));
+        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 4000, 20000, 2)"));
+        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 4000, 25000, 2)"));
+
+        const auto answer = web->get("/asp/?store_id=asp01&comnumber=1");
+        QCOMPARE(answer.status, 200);
+        const QString card = QStringLiteral("<td>카드</td><td class=\"num\">2</td><td class=\"num\">2</td>"
+                                            "<td class=\"num\">0</td><td class=\"num\">8,000</td>"
+                                            "<td class=\"num\">45,000</td>");
+        QVERIFY2(answer.body.contains(card), qPrintable(answer.body));
+        QVERIFY(answer.body.contains(QStringLiteral("name=\"store_id\" value=\"asp01\"")));
+        QCOMPARE(web->get("/asp/?store_id=nobody").status, 404);
     }
 
     void noticeIsWrittenAndShownToTheStores()
