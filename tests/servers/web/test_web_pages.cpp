@@ -51,6 +51,16 @@ private:
         QVERIFY2(r.ok, qPrintable(r.errorMessage + QLatin1Char('\n') + sql));
     }
 
+    // A store of admin01 with orders given as "state, delivery fee, goods price, payment".
+    void addStoreWithOrders(const QString &store, const QList<const char *> &orders)
+    {
+        exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, CATE, COMNAME, CSTATE) VALUES ('%1', 'admin01', N'%1', '0403')").arg(store));
+        for (const char *values : orders)
+            exec(QStringLiteral("INSERT INTO ORDERS (STORE_ID, AGENCY_ID, ORDER_STATE, DELIVERY_FEE, PRODUCT_FEE, "
+                                "ORDER_BUY_TYPE) VALUES ('%1', 'admin01', %2)")
+                     .arg(store, QLatin1String(values)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -121,11 +131,7 @@ private slots:
 
     void settlementAddsTheArchive()
     {
-        exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, CATE, COMNAME, CSTATE) VALUES ('sum01', 'admin01', N'정산상점', '0403')"));
-        const QString columns = QStringLiteral("(STORE_ID, AGENCY_ID, ORDER_STATE, DELIVERY_FEE, PRODUCT_FEE) ");
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('sum01', 'admin01', 8, 3000, 10000)"));
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('sum01', 'admin01', 8, 4000, 20000)"));
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('sum01', 'admin01', 9, 9000, 90000)"));
+        addStoreWithOrders(QStringLiteral("sum01"), {"8, 3000, 10000, 1", "8, 4000, 20000, 1", "9, 9000, 90000, 1"});
         exec(QStringLiteral("INSERT INTO ORDERS_OLD (UID, STORE_ID, AGENCY_ID, ORDER_STATE, DELIVERY_FEE, PRODUCT_FEE) "
                             "VALUES (900001, 'sum01', 'admin01', 8, 5000, 30000)"));
 
@@ -140,11 +146,7 @@ private slots:
 
     void salesPageSumsTheStoresMonthByPayment()
     {
-        exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, CATE, COMNAME, CSTATE) VALUES ('asp01', 'admin01', N'판매상점', '0403')"));
-        const QString columns = QStringLiteral("(STORE_ID, AGENCY_ID, ORDER_STATE, DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE) ");
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 3000, 10000, 1)"));
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 4000, 20000, 2)"));
-        exec(QStringLiteral("INSERT INTO ORDERS ") + columns + QStringLiteral("VALUES ('asp01', 'admin01', 8, 4000, 25000, 2)"));
+        addStoreWithOrders(QStringLiteral("asp01"), {"8, 3000, 10000, 1", "8, 4000, 20000, 2", "8, 4000, 25000, 2"});
 
         const auto answer = web->get("/asp/?store_id=asp01&comnumber=1");
         QCOMPARE(answer.status, 200);

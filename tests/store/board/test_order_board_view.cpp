@@ -48,6 +48,21 @@ class TestOrderBoardView : public QObject {
         return std::make_unique<BoardController>(m_session, qx::programRequests());
     }
 
+    // A board window shown and loaded once.
+    struct ShownBoard {
+        std::unique_ptr<BoardController> board;
+        std::unique_ptr<Tfrm_JON> view;
+    };
+    ShownBoard showBoard()
+    {
+        ShownBoard shown{controller(), nullptr};
+        shown.view = std::make_unique<Tfrm_JON>(shown.board.get(), m_sounds);
+        shown.view->resize(1400, 700);
+        shown.view->show();
+        shown.board->proc_ManualSearch();
+        return shown;
+    }
+
     static QPushButton *buttonNamed(QWidget &view, const QString &caption)
     {
         for (QPushButton *button : view.findChildren<QPushButton *>())
@@ -79,11 +94,9 @@ private slots:
 
     void showsRowsWithTextsAndPanes()
     {
-        auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
-        view.resize(1400, 700);
-        view.show();
-        board->proc_ManualSearch();
+        const ShownBoard shown = showBoard();
+        BoardController *board = shown.board.get();
+        Tfrm_JON &view = *shown.view;
         QCOMPARE(view.grid()->model()->rowCount(), 1);
         const QAbstractItemModel *model = view.grid()->model();
         QCOMPARE(model->index(0, BoardModel::C_State).data().toString(), QStringLiteral("접수"));
@@ -118,11 +131,9 @@ private slots:
         QVERIFY(m_live->exec(QStringLiteral(
             "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, DELIVERY_FEE, ORDER_PRODUCT) "
             "VALUES ('2026-12-13 11:55:00', 'st01', 4, '서울 강남구 역삼동 1', '01099998888', 3000, '클릭한 주문')")));
-        auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
-        view.resize(1400, 700);
-        view.show();
-        board->proc_ManualSearch();
+        const ShownBoard shown = showBoard();
+        BoardController *board = shown.board.get();
+        Tfrm_JON &view = *shown.view;
         QTableView *grid = view.grid();
         const int clicked = 0; // the newest order until the reload puts another on top
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -148,11 +159,9 @@ private slots:
             "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, EM_TEL, DELIVERY_FEE, ORDER_BUY_TYPE, "
             "ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH) VALUES ('2026-12-13 11:40:00', 'st01', 8, '서울 강남구 역삼동 3', "
             "'01011112222', 3000, 1, 2, '0')")));
-        auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
-        view.resize(1400, 700);
-        view.show();
-        board->proc_ManualSearch();
+        const ShownBoard shown = showBoard();
+        BoardController *board = shown.board.get();
+        Tfrm_JON &view = *shown.view;
         QTableView *grid = view.grid();
         const QModelIndex cell = grid->model()->index(0, BoardModel::C_Settlement);
         QCOMPARE(cell.data().toString(), QStringLiteral("결제금지급"));
