@@ -71,8 +71,11 @@ QString moneyGaugeText(double won)
     return QLocale(QLocale::English).toString(qRound64(won));
 }
 
-BusinessChecks::BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent)
+BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, StoreSounds &sounds, WebPoster &web,
+                               QObject *parent)
     : QObject(parent)
+    , m_session(session)
+    , m_requests(requests)
     , m_sounds(sounds)
     , m_web(web)
 {
@@ -84,21 +87,21 @@ BusinessChecks::BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *par
 
 bool BusinessChecks::func_OperatingHour()
 {
-    const auto records = selectRecords(
+    const auto records = selectRecords(m_requests,
         QStringLiteral("SELECT OPERATING_HOUR, OPERATING_EHOUR, OPERATING_HOUR2, OPERATING_EHOUR2"
                        ", EXTRA_CHARGE_FIXED_HOUR, EXTRA_CHARGE_FIXED_EHOUR, EXTRA_CHARGE_FIXED_HOUR2"
                        ", EXTRA_CHARGE_FIXED_EHOUR2 FROM C_ENTERPRISE WHERE UID > 0 AND COMID=")
-        + sqlQuote(GT_USERIF.AgencyID));
+        + sqlQuote(m_session.AgencyID));
     if (!records || records->isEmpty())
         return false;
     const QStringList &fields = records->first();
-    GT_USERIF.AgencyOperatingSHour = orZero(fields.value(0));
-    GT_USERIF.AgencyOperatingEHour = orZero(fields.value(1));
-    GT_USERIF.AgencyOperatingSHour2 = orZero(fields.value(2));
-    GT_USERIF.AgencyOperatingEHour2 = orZero(fields.value(3));
+    m_session.AgencyOperatingSHour = orZero(fields.value(0));
+    m_session.AgencyOperatingEHour = orZero(fields.value(1));
+    m_session.AgencyOperatingSHour2 = orZero(fields.value(2));
+    m_session.AgencyOperatingEHour2 = orZero(fields.value(3));
 
-    const auto open = isOpenAt(clock().now(), GT_USERIF.AgencyOperatingSHour, GT_USERIF.AgencyOperatingSHour2,
-                               GT_USERIF.AgencyOperatingEHour, GT_USERIF.AgencyOperatingEHour2);
+    const auto open = isOpenAt(clock().now(), m_session.AgencyOperatingSHour, m_session.AgencyOperatingSHour2,
+                               m_session.AgencyOperatingEHour, m_session.AgencyOperatingEHour2);
     if (!open)
         Log(QStringLiteral("Tfrm_Main[func_OperatingHour:not a time of day: ") + fields.mid(0, 4).join(QLatin1Char(',')));
     return open.value_or(false);
@@ -121,43 +124,43 @@ int BusinessChecks::func_Callcount(const QString &id)
         + counted + QStringLiteral(") + (SELECT COUNT(O.UID) FROM ORDERS_OLD O WHERE ") + counted
         + QStringLiteral(") AS CNT FROM C_COMPANY A WHERE A.COMID = ") + sqlQuote(id) + QStringLiteral(") T");
 
-    const auto records = selectRecords(sql);
+    const auto records = selectRecords(m_requests, sql);
     if (!records)
         return 0;
     const QStringList fields = records->value(0);
-    GT_USERIF.CallCount = integerOrZero(fields.value(0));
-    GT_USERIF.CallOK = integerOrZero(fields.value(1));
-    GT_USERIF.CallUseCount = integerOrZero(fields.value(2));
+    m_session.CallCount = integerOrZero(fields.value(0));
+    m_session.CallOK = integerOrZero(fields.value(1));
+    m_session.CallUseCount = integerOrZero(fields.value(2));
     showCallCount();
-    return GT_USERIF.CallOK;
+    return m_session.CallOK;
 }
 
 void BusinessChecks::showCallCount()
 {
     show(m_gauges.lb_CallCount,
-         QString::number(GT_USERIF.CallUseCount) + QStringLiteral(" / ") + QString::number(GT_USERIF.CallCount));
+         QString::number(m_session.CallUseCount) + QStringLiteral(" / ") + QString::number(m_session.CallCount));
     emit gaugesChanged();
 }
 
 void BusinessChecks::proc_RemainPay()
 {
-    const auto records = selectRecords(QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID=")
-                                       + sqlQuote(GT_USERIF.StoreID));
+    const auto records = selectRecords(m_requests, QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID=")
+                                       + sqlQuote(m_session.StoreID));
     if (!records)
         return;
-    GT_USERIF.RemainPrice = records->isEmpty() ? 0 : moneyOrZero(records->first().value(0));
+    m_session.RemainPrice = records->isEmpty() ? 0 : moneyOrZero(records->first().value(0));
     showRemainPrice();
 }
 
 void BusinessChecks::showRemainPrice()
 {
-    show(m_gauges.lb_CompanyCash, moneyGaugeText(GT_USERIF.RemainPrice));
+    show(m_gauges.lb_CompanyCash, moneyGaugeText(m_session.RemainPrice));
     // Warned before the 5,000 gate stops the next request.
-    const double fee = GT_USERIF.DeliveryFee;
-    const bool low = fee > 0 && GT_USERIF.RemainPrice < LowChargeCalls * fee;
+    const double fee = m_session.DeliveryFee;
+    const bool low = fee > 0 && m_session.RemainPrice < LowChargeCalls * fee;
     m_gauges.lb_CompanyCash.color = low ? Amber : Red;
     if (low)
-        show(m_gauges.lb_CallsLeft, QStringLiteral("%1콜 남음").arg(qMax<qint64>(0, qint64(GT_USERIF.RemainPrice / fee))));
+        show(m_gauges.lb_CallsLeft, QStringLiteral("%1콜 남음").arg(qMax<qint64>(0, qint64(m_session.RemainPrice / fee))));
     else
         hide(m_gauges.lb_CallsLeft);
     m_gauges.lb_CallsLeft.color = Amber;
@@ -167,10 +170,10 @@ void BusinessChecks::showRemainPrice()
 void BusinessChecks::proc_DelayChk()
 {
     if (m_gauges.lb_DelayCall.visible) {
-        const auto records = selectRecords(
+        const auto records = selectRecords(m_requests,
             QStringLiteral("SELECT COUNT(UID) FROM ORDERS WHERE UID > 0 AND %1 > ORDER_STATE AND AGENCY_ID=%2 "
                            "AND CONVERT(VARCHAR(10),WDATE,120) = %3")
-                .arg(sqlNumber(GT_USERIF.WaitCount).value_or(QStringLiteral("8")), sqlQuote(GT_USERIF.AgencyID),
+                .arg(sqlNumber(m_session.WaitCount).value_or(QStringLiteral("8")), sqlQuote(m_session.AgencyID),
                      sqlQuote(clock().now().toString(QStringLiteral("yyyy-MM-dd")))));
         if (!records) {
             emit gaugesChanged();
@@ -219,7 +222,7 @@ void BusinessChecks::showLoadState(const QString &status)
 
 QString BusinessChecks::func_DelayLoad()
 {
-    const auto body = m_web.postForm(delayCheckUrl(GT_USERIF.AgencyID), {});
+    const auto body = m_web.postForm(delayCheckUrl(m_session.AgencyID), {});
     return body ? QString::fromUtf8(*body) : QString();
 }
 
@@ -239,14 +242,14 @@ void BusinessChecks::proc_Delay_color()
 
 int BusinessChecks::OverTimeCheck(SurchargeSettings &settings)
 {
-    const auto records = selectRecords(
+    const auto records = selectRecords(m_requests,
         QStringLiteral("SELECT A.EXTRA_CHARGE_FIXED, CASE  WHEN A.EXTRA_CHARGE_URGENCY='1' AND "
                        "B.EXTRA_CHARGE_URGENCY='1' THEN '2'  ELSE '0' END EXTRA_CHARGE_URGENCY , "
                        "B.EXTRA_CHARGE_FIXED_HOUR, B.EXTRA_CHARGE_FIXED_EHOUR , B.EXTRA_CHARGE_FIXED_HOUR2, "
                        "B.EXTRA_CHARGE_FIXED_EHOUR2 , B.EXTRA_CHARGE_FIXED_PRICE, B.EXTRA_CHARGE_URGENCY_PRICE  "
                        "FROM C_COMPANY A, C_ENTERPRISE B WHERE A.CATE=B.COMID AND A.COMID=")
-            + sqlQuote(GT_USERIF.StoreID),
-        GT_USERIF.ID);
+            + sqlQuote(m_session.StoreID),
+        m_session.ID);
     if (!records || records->isEmpty())
         return 0;
     const QStringList &fields = records->first();
@@ -256,12 +259,12 @@ int BusinessChecks::OverTimeCheck(SurchargeSettings &settings)
     settings.etime = fields.value(3);
     settings.stime2 = fields.value(4);
     settings.etime2 = fields.value(5);
-    GT_USERIF.ExtrChargeFixed = fields.value(0).left(1);
-    GT_USERIF.ExtrChargeUrgency = fields.value(1).left(1);
-    GT_USERIF.ExtrChargeFixedSTime = settings.stime + QLatin1Char(':') + settings.stime2;
-    GT_USERIF.ExtrChargeFixedETime = settings.etime + QLatin1Char(':') + settings.etime2;
-    GT_USERIF.ExtrChargeFixedPrice = moneyOrZero(fields.value(6));
-    GT_USERIF.ExtrChargeUrgencyPrice = moneyOrZero(fields.value(7));
+    m_session.ExtrChargeFixed = fields.value(0).left(1);
+    m_session.ExtrChargeUrgency = fields.value(1).left(1);
+    m_session.ExtrChargeFixedSTime = settings.stime + QLatin1Char(':') + settings.stime2;
+    m_session.ExtrChargeFixedETime = settings.etime + QLatin1Char(':') + settings.etime2;
+    m_session.ExtrChargeFixedPrice = moneyOrZero(fields.value(6));
+    m_session.ExtrChargeUrgencyPrice = moneyOrZero(fields.value(7));
     return int(records->size());
 }
 
@@ -284,8 +287,8 @@ void BusinessChecks::proc_OverWork()
 
 void BusinessChecks::surchargesOff()
 {
-    GT_USERIF.ExtrChargeFixed = QStringLiteral("0");
-    GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
+    m_session.ExtrChargeFixed = QStringLiteral("0");
+    m_session.ExtrChargeUrgency = QStringLiteral("0");
     m_gauges.lbOverTime.visible = false;
     m_gauges.lbOverTime2.visible = false;
     emit gaugesChanged();
@@ -294,17 +297,17 @@ void BusinessChecks::surchargesOff()
 void BusinessChecks::applyUrgency(int urgency)
 {
     if (urgency == 2) {
-        GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
+        m_session.ExtrChargeUrgency = QStringLiteral("1");
         show(m_gauges.lbOverTime, QStringLiteral("긴급할증"));
     } else {
-        GT_USERIF.ExtrChargeUrgency = QStringLiteral("0");
+        m_session.ExtrChargeUrgency = QStringLiteral("0");
         m_gauges.lbOverTime.visible = false;
     }
 }
 
 void BusinessChecks::applyFixed(bool on)
 {
-    GT_USERIF.ExtrChargeFixed = on ? QStringLiteral("1") : QStringLiteral("0");
+    m_session.ExtrChargeFixed = on ? QStringLiteral("1") : QStringLiteral("0");
     if (on)
         show(m_gauges.lbOverTime2, QStringLiteral("고정할증"));
     else
@@ -313,12 +316,12 @@ void BusinessChecks::applyFixed(bool on)
 
 void BusinessChecks::showQuickEntrySurcharges()
 {
-    if (GT_USERIF.ExtrChargeFixed == QLatin1String("1"))
-        show(m_quickEntry.lbOverTime, QStringLiteral("고정할증:") + moneyText(GT_USERIF.ExtrChargeFixedPrice));
+    if (m_session.ExtrChargeFixed == QLatin1String("1"))
+        show(m_quickEntry.lbOverTime, QStringLiteral("고정할증:") + moneyText(m_session.ExtrChargeFixedPrice));
     else
         hide(m_quickEntry.lbOverTime);
-    if (GT_USERIF.ExtrChargeUrgency == QLatin1String("1"))
-        show(m_quickEntry.lbOverTime2, QStringLiteral("긴급할증:") + moneyText(GT_USERIF.ExtrChargeUrgencyPrice));
+    if (m_session.ExtrChargeUrgency == QLatin1String("1"))
+        show(m_quickEntry.lbOverTime2, QStringLiteral("긴급할증:") + moneyText(m_session.ExtrChargeUrgencyPrice));
     else
         hide(m_quickEntry.lbOverTime2);
     emit quickEntryChanged();
@@ -345,25 +348,25 @@ GateRefusal BusinessChecks::checkAcceptance(const QString &address)
 {
     if (!func_OperatingHour())
         return GateRefusal::Closed;
-    if (func_Callcount(GT_USERIF.StoreID) <= 0)
+    if (func_Callcount(m_session.StoreID) <= 0)
         return GateRefusal::NoCallsLeft;
     proc_RemainPay();
-    if (GT_USERIF.RemainPrice < MinimumCharge)
+    if (m_session.RemainPrice < MinimumCharge)
         return GateRefusal::NoCharge;
     if (address.trimmed().isEmpty())
         return GateRefusal::NoAddress;
     return GateRefusal::None;
 }
 
-QString BusinessChecks::refusalMessage(GateRefusal refusal)
+QString BusinessChecks::refusalMessage(GateRefusal refusal, const TUSER_INFO &session)
 {
     switch (refusal) {
     case GateRefusal::None:
         break;
     case GateRefusal::Closed:
-        return QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : ") + GT_USERIF.AgencyOperatingSHour
-               + QLatin1Char(':') + GT_USERIF.AgencyOperatingSHour2 + QStringLiteral(" 부터 ")
-               + GT_USERIF.AgencyOperatingEHour + QLatin1Char(':') + GT_USERIF.AgencyOperatingEHour2
+        return QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : ") + session.AgencyOperatingSHour
+               + QLatin1Char(':') + session.AgencyOperatingSHour2 + QStringLiteral(" 부터 ")
+               + session.AgencyOperatingEHour + QLatin1Char(':') + session.AgencyOperatingEHour2
                + QStringLiteral("까지 입니다.");
     case GateRefusal::NoCallsLeft:
         return QStringLiteral("사용가능한 콜 수가 없습니다. 고객센터에 문의하십시오.");

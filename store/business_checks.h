@@ -6,6 +6,11 @@
 #include <QString>
 #include <QTimer>
 
+namespace qx {
+class Requests;
+struct TUSER_INFO;
+}
+
 namespace qx::store {
 
 class StoreSounds;
@@ -34,8 +39,8 @@ struct SurchargeSettings {
 
 // The checks of the store main window that every new delivery request must
 // pass and the gauges they fill: operating hours, call quota, prepaid charge,
-// the agency's load state and the surcharges in force. Session fields
-// (GT_USERIF) are read and written as the rest of the program expects.
+// the agency's load state and the surcharges in force. The session's fields
+// are read and written as the rest of the program expects.
 class BusinessChecks : public QObject, public AcceptanceGate {
     Q_OBJECT
 public:
@@ -45,7 +50,8 @@ public:
     // The charge gauge warns below this many calls' worth at the store's fee.
     static constexpr int LowChargeCalls = 10;
 
-    BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent = nullptr);
+    BusinessChecks(TUSER_INFO &session, Requests &requests, StoreSounds &sounds, WebPoster &web,
+                   QObject *parent = nullptr);
 
     bool func_OperatingHour();
     int func_Callcount(const QString &id);
@@ -59,7 +65,7 @@ public:
     // Operating hours, call quota, prepaid charge, address.
     GateRefusal checkAcceptance(const QString &address) override;
     // The quick entry's message for a refusal (information kind).
-    static QString refusalMessage(GateRefusal refusal);
+    static QString refusalMessage(GateRefusal refusal, const TUSER_INFO &session);
 
     // Timer ticks: the 10 s surcharge check and the 800 ms blink.
     void tmr_OverWorkTimer();
@@ -95,6 +101,8 @@ private:
     void showQuickEntrySurcharges();
     void surchargesOff();
 
+    TUSER_INFO &m_session;
+    Requests &m_requests;
     StoreSounds &m_sounds;
     WebPoster &m_web;
     StoreGauges m_gauges;

@@ -2,12 +2,13 @@
 
 #include "core/envelopes.h"
 #include "core/request_channel.h"
+#include "core/requests.h"
 
 namespace qx::store {
 
-std::optional<QList<QStringList>> selectRecords(const QString &sql, const QString &userId)
+std::optional<QList<QStringList>> selectRecords(Requests &requests, const QString &sql, const QString &userId)
 {
-    const QString page = GTx_Select(sql, TIMEOUT_DEFAULT_MS, userId);
+    const QString page = requests.select(sql, TIMEOUT_DEFAULT_MS, userId);
     const AnswerRecords answer = readAnswer({page});
     if (!answer.ok() || GetXmlClientKey(page) != KEY_SELECT)
         return std::nullopt;

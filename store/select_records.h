@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace qx {
+class Requests;
+}
+
 namespace qx::store {
 
 // One select through the "SEL01" template as every read of the store main
@@ -12,6 +16,6 @@ namespace qx::store {
 // its fields, of an answer with code "0000" that carries that client key.
 // Nothing for no answer, an unreadable answer or a server error (the error
 // box is already shown). `userId` goes into the envelope's user field.
-std::optional<QList<QStringList>> selectRecords(const QString &sql, const QString &userId = {});
+std::optional<QList<QStringList>> selectRecords(Requests &requests, const QString &sql, const QString &userId = {});
 
 } // namespace qx::store

@@ -1,5 +1,7 @@
 #include "store_main.h"
 
+#include "core/requests.h"
+
 #include "management_pages.h"
 #include "select_records.h"
 #include "system_clock_setter.h"
@@ -26,7 +28,7 @@ StoreMain::StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, Sys
     , m_shell(shell)
     , m_clockSetter(clockSetter)
     , m_sounds(player, GT_USERSET)
-    , m_checks(m_sounds, web)
+    , m_checks(GT_USERIF, programRequests(), m_sounds, web)
     , m_login(Program::Store, LoginHooks{[this] {
                                              m_checks.func_OperatingHour();
                                              m_checks.func_Callcount(GT_USERIF.StoreID);
@@ -154,7 +156,7 @@ void StoreMain::alignSystemClock()
 
 QString StoreMain::func_sysdate()
 {
-    const auto records = selectRecords(QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)"));
+    const auto records = selectRecords(programRequests(), QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)"));
     if (!records || records->isEmpty())
         return {};
     QString time = records->first().value(0);

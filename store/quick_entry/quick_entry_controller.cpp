@@ -402,7 +402,7 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
         return SendOutcome::Refused;
     const GateRefusal refusal = m_gate.checkAcceptance(m_fields.addr1);
     if (refusal != GateRefusal::None) {
-        GMessagebox(BusinessChecks::refusalMessage(refusal), QStringLiteral("I"));
+        GMessagebox(BusinessChecks::refusalMessage(refusal, m_session), QStringLiteral("I"));
         return SendOutcome::Refused;
     }
     if (!confirmNoDuplicate())

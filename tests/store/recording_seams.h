@@ -1,5 +1,7 @@
 #pragma once
 // Test doubles of the store program's seams to the platform.
+#include "core/requests.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "store/business_checks.h"
 #include "store/sound_player.h"
@@ -31,7 +33,7 @@ struct RecordedGates {
     RecordingSoundPlayer player;
     qx::store::StoreSounds sounds{player, qx::GT_USERSET};
     qx::store::NetworkWebPoster web;
-    qx::store::BusinessChecks checks{sounds, web};
+    qx::store::BusinessChecks checks{qx::GT_USERIF, qx::programRequests(), sounds, web};
 };
 
 // A gate that answers as the test says.

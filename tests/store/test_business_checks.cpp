@@ -199,9 +199,9 @@ private slots:
     {
         fixture->clock.set(onJune15(3));
         QCOMPARE(gates->checks.checkAcceptance(QStringLiteral("x")), GateRefusal::Closed);
-        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed),
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed, qx::GT_USERIF),
                  QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : 09:00 부터 02:00까지 입니다."));
-        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None), QString());
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None, qx::GT_USERIF), QString());
     }
 
     void loadState_data()

@@ -37,7 +37,7 @@ private slots:
         RecordingSoundPlayer player;
         StoreSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
-        BusinessChecks checks(sounds, poster);
+        BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
         // Only the load state: the waiting-call count needs the middleware.
         checks.gauges().lb_DelayCall.visible = false;
 
@@ -57,7 +57,7 @@ private slots:
         RecordingSoundPlayer player;
         StoreSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
-        BusinessChecks checks(sounds, poster);
+        BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
         checks.gauges().lb_DelayCall.visible = false;
         qx::GT_USERIF.AgencyID = QStringLiteral("no-such-agency");
         checks.proc_DelayChk();
