@@ -120,7 +120,10 @@ int main(int argc, char **argv)
     channel.pagePauseMs = 0; // the 15 ms per page is reported separately
     qx::dm = &channel;
     qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
-    channel.SockConnect(3000);
+    if (!channel.SockConnect(3000)) {
+        std::fprintf(stderr, "cannot connect to the middleware\n");
+        return 1;
+    }
 
     qx::TUSER_INFO session;
     session.StoreID = QStringLiteral("demo01");

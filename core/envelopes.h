@@ -75,10 +75,10 @@ AnswerRecords readAnswer(const QStringList &pages);
 // Sends a statement through GTx_Execute and reports a failure the way every
 // screen does: no answer says nothing, an unreadable answer shows
 // "실패했습니다.", a server error its code. True when the server took it.
-bool executeStatement(const QString &sql, const QString &clientKey);
-bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
+[[nodiscard]] bool executeStatement(const QString &sql, const QString &clientKey);
+[[nodiscard]] bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
 // The same, telling an unanswered statement (it may have run) from a refused one.
 enum class StatementResult { Accepted, Refused, Unanswered };
-StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey);
+[[nodiscard]] StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey);
 
 } // namespace qx

@@ -347,11 +347,6 @@ bool LoginController::logIn(const QString &id, const QString &password)
 {
     GT_USERIF.ID = id;
     GT_USERIF.PW = password;
-    if (dm) {
-        // The login window reacts to neither event.
-        dm->OnSessionConnect = [](QObject *) {};
-        dm->OnSessionDisConnect = [](QObject *) {};
-    }
     if (!connect()) {
         GMessagebox(ConnectFailedMessage, QStringLiteral("ZEMKI"));
         return false;

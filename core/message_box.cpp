@@ -49,14 +49,36 @@ std::optional<MessageKind> messageKindOf(const QString &code)
     }
 }
 
+namespace {
+
+int showBox(MessageKind kind, const QString &text)
+{
+    if (currentBoxCloseTimer)
+        currentBoxCloseTimer->arm(kind);
+    return currentPresenter->present(kind, MessageCaption, text);
+}
+
+} // namespace
+
 int GMessagebox(const QString &ss_Msg, const QString &ss_msg_cd)
 {
     const auto kind = messageKindOf(ss_msg_cd);
-    if (!kind)
-        return mrNone;
-    if (currentBoxCloseTimer)
-        currentBoxCloseTimer->arm(*kind);
-    return currentPresenter->present(*kind, MessageCaption, ss_Msg);
+    return kind ? showBox(*kind, ss_Msg) : mrNone;
+}
+
+void inform(const QString &text)
+{
+    showBox(MessageKind::Information, text);
+}
+
+bool ask(const QString &text)
+{
+    return showBox(MessageKind::Question, text) == mrOk;
+}
+
+void fail(const QString &text)
+{
+    showBox(MessageKind::Error, text);
 }
 
 } // namespace qx

@@ -45,4 +45,10 @@ std::optional<MessageKind> messageKindOf(const QString &code);
 // result; a code of no kind shows nothing and returns mrNone.
 int GMessagebox(const QString &ss_Msg, const QString &ss_msg_cd);
 
+// The same boxes by kind, for messages that carry no message code.
+void inform(const QString &text);
+// True when the user answered OK.
+bool ask(const QString &text);
+void fail(const QString &text);
+
 } // namespace qx

@@ -121,9 +121,8 @@ void Tdm::SockDisconnect()
         disconnectClient();
 }
 
-bool Tdm::SendSock(const QString &sendData, QStringList &slList, int &errorCode, int timeoutMs)
+bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
 {
-    errorCode = 0;
     if (m_tag == Busy) {
         slList << QString();
         return false;
@@ -150,8 +149,7 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int &errorCode,
 
     slList.clear();
     FSendPingCount = 0;
-    if (OnRequestBegin)
-        OnRequestBegin();
+    emit requestBegins();
     m_tag = Busy;
     TCPClient->write(frame);
     if (!TCPClient->waitForBytesWritten(timeoutMs) && TCPClient->bytesToWrite() > 0) {
@@ -169,11 +167,9 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int &errorCode,
         if (complete)
             break;
     }
-    errorCode = 0;
     tmPing.start();
     m_tag = Idle;
-    if (OnRequestEnd)
-        OnRequestEnd();
+    emit requestEnds();
     return true;
 }
 
@@ -200,8 +196,7 @@ void Tdm::failRequest(const QString &error, QStringList &slList)
     slList << QString();
     m_tag = Idle;
     tmPing.stop();
-    if (OnRequestEnd)
-        OnRequestEnd();
+    emit requestEnds();
     disconnectClient();
 }
 
@@ -214,22 +209,21 @@ bool Tdm::GetRecvPage(const QString &page)
     if (pagePauseMs > 0)
         QThread::msleep(ulong(pagePauseMs));
     const PageInfo info = pageInfoOf(doc);
-    if (OnCMNPacketPage)
-        OnCMNPacketPage(info.page, info.hasMore);
+    emit pageReceived(info.page, info.hasMore);
     return info.hasMore == QLatin1String("N");
 }
 
-bool Tdm::DoReConnect()
+void Tdm::DoReConnect()
 {
     for (;;) {
         if (FReconnectCount >= RECONNECT_CNT) {
             GMessagebox(QStringLiteral("서버접속을 할수 없습니다.\r\n프로그램을 종료후 다시 실행하세요."),
                         QStringLiteral("ZEMKI"));
             FReconnectCount = 0;
-            return false;
+            return;
         }
         if (SockConnect(GT_SOCKET.ConnectTimeoutMs))
-            return false;
+            return;
         ++FReconnectCount;
     }
 }
@@ -238,8 +232,8 @@ void Tdm::tick()
 {
     if (FSendPingCount == SENDPING_CNT) {
         QStringList answer;
-        int errorCode = 0;
-        SendSock(PING_BODY, answer, errorCode, TIMEOUT_DEFAULT_MS);
+        // A lost ping shows in the next request; its answer says nothing.
+        [[maybe_unused]] const bool answered = SendSock(PING_BODY, answer, TIMEOUT_DEFAULT_MS);
         FSendPingCount = 0;
     } else {
         ++FSendPingCount;
@@ -261,8 +255,7 @@ void Tdm::handleConnected()
 {
     if (m_tag == Busy)
         return;
-    if (OnSessionConnect)
-        OnSessionConnect(this);
+    emit sessionConnected(this);
     FReconnectCount = 0;
 }
 
@@ -274,8 +267,8 @@ void Tdm::handleDisconnected()
     tmPing.stop();
     if (FReConnectCheck)
         DoReConnect();
-    else if (OnSessionDisConnect)
-        OnSessionDisConnect(this);
+    else
+        emit sessionDisconnected(this);
 }
 
 } // namespace qx

@@ -51,10 +51,11 @@ public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
 
-    bool SockConnect(int timeoutMs);
+    [[nodiscard]] bool SockConnect(int timeoutMs);
     void SockDisconnect();
-    bool SendSock(const QString &sendData, QStringList &slList, int &errorCode, int timeoutMs);
-    bool DoReConnect();
+    [[nodiscard]] bool SendSock(const QString &sendData, QStringList &slList, int timeoutMs);
+    // Tries to connect again up to RECONNECT_CNT times, then tells the user.
+    void DoReConnect();
     bool Sessioned() const;
 
     // One tick of the 1000 ms keep-alive timer `tmPing`.
@@ -68,18 +69,20 @@ public:
 
     bool FReConnectCheck = false;
 
-    // Notifications; called only when installed.
-    std::function<void(QObject *)> OnSessionConnect;
-    std::function<void(QObject *)> OnSessionDisConnect;
-    std::function<void(const QString &nowPage, const QString &finalPage)> OnCMNPacketPage;
-
-    // Program-specific duties around each request: the store clears its
-    // status pane, the agency pauses its board timer and restores it after.
-    std::function<void()> OnRequestBegin;
-    std::function<void()> OnRequestEnd;
-
     // The pause between answer pages (15 ms on the wire).
     int pagePauseMs = 15;
+
+signals:
+    // OnSessionConnect / OnSessionDisConnect: the link came up or went down
+    // (not when the program itself disconnects).
+    void sessionConnected(QObject *sender);
+    void sessionDisconnected(QObject *sender);
+    // OnCMNPacketPage: an answer page arrived ("CurPage" and "HasMore").
+    void pageReceived(const QString &nowPage, const QString &finalPage);
+    // Around each request: the store clears its status pane, the agency
+    // pauses its board timer and restores it after.
+    void requestBegins();
+    void requestEnds();
 
 private:
     bool GetRecvPage(const QString &page);

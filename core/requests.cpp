@@ -20,8 +20,7 @@ QString ChannelRequests::templateNamed(const char *name) const
 QStringList ChannelRequests::send(const QString &envelope, int timeoutMs) const
 {
     QStringList pages;
-    int errorCode = 0;
-    if (!m_dataModule || !m_dataModule->SendSock(envelope, pages, errorCode, timeoutMs))
+    if (!m_dataModule || !m_dataModule->SendSock(envelope, pages, timeoutMs))
         return {};
     if (pages.isEmpty() || pages.first().trimmed().isEmpty())
         return {};

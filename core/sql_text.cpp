@@ -29,7 +29,12 @@ std::optional<QString> sqlNumber(const QString &value)
 
 namespace qx {
 
-std::optional<QString> fillSql(const QString &statement, const QStringList &values)
+namespace {
+
+// How a bare %s is filled: as a checked number, or quoted like a text.
+enum class BareMarker { Number, Text };
+
+std::optional<QString> fill(const QString &statement, const QStringList &values, BareMarker bare)
 {
     QString filled;
     qsizetype next = 0;
@@ -38,9 +43,9 @@ std::optional<QString> fillSql(const QString &statement, const QStringList &valu
         qsizetype at = statement.indexOf(QLatin1String("%s"), from, Qt::CaseInsensitive);
         if (at < 0)
             break;
-        if (next >= values.size())
+        if (next >= values.size() && bare == BareMarker::Number)
             return std::nullopt;
-        const QString &value = values[next++];
+        const QString value = values.value(next++);
         const bool quoted = at > 0 && statement[at - 1] == QLatin1Char('\'')
             && at + 2 < statement.size() && statement[at + 2] == QLatin1Char('\'');
         if (quoted) {
@@ -48,6 +53,9 @@ std::optional<QString> fillSql(const QString &statement, const QStringList &valu
             filled += statement.mid(from, at - 1 - from - (unicode ? 1 : 0));
             filled += unicode ? sqlQuoteN(value) : sqlQuote(value);
             from = at + 3;
+        } else if (bare == BareMarker::Text) {
+            filled += statement.mid(from, at - from) + sqlQuote(value);
+            from = at + 2;
         } else {
             const std::optional<QString> number = sqlNumber(value);
             if (!number)
@@ -56,9 +64,22 @@ std::optional<QString> fillSql(const QString &statement, const QStringList &valu
             from = at + 2;
         }
     }
-    if (next != values.size())
+    if (next != values.size() && bare == BareMarker::Number)
         return std::nullopt;
     return filled + statement.mid(from);
+}
+
+} // namespace
+
+std::optional<QString> fillSql(const QString &statement, const QStringList &values)
+{
+    return fill(statement, values, BareMarker::Number);
+}
+
+QString fillSqlTexts(const QString &statement, const QStringList &values)
+{
+    Q_ASSERT(statement.count(QLatin1String("%s"), Qt::CaseInsensitive) == values.size());
+    return *fill(statement, values, BareMarker::Text);
 }
 
 } // namespace qx

@@ -19,6 +19,10 @@ std::optional<QString> sqlNumber(const QString &value);
 // Fills a statement written with "%s" (or "%S") markers, in order:
 // N'%s' takes a Unicode literal, '%s' a quoted literal, a bare %s a checked
 // number. Nothing when a bare value is not a number or the counts differ.
-std::optional<QString> fillSql(const QString &statement, const QStringList &values);
+[[nodiscard]] std::optional<QString> fillSql(const QString &statement, const QStringList &values);
+// The same for statements that take texts only: every marker, bare ones
+// too, becomes a quoted literal, a missing value an empty one, so the fill
+// cannot fail.
+[[nodiscard]] QString fillSqlTexts(const QString &statement, const QStringList &values);
 
 } // namespace qx

@@ -50,15 +50,11 @@ void StoreMain::FormCreate(const QString &programDirectory)
     clearStartupLists();
     // Every request to the middleware starts with an empty message pane.
     if (dm)
-        dm->OnRequestBegin = [this] { setStatusMessage({}); };
+        connect(dm, &Tdm::requestBegins, this, [this] { setStatusMessage({}); });
     emit statusChanged();
 }
 
-StoreMain::~StoreMain()
-{
-    if (dm)
-        dm->OnRequestBegin = nullptr;
-}
+StoreMain::~StoreMain() = default;
 
 void StoreMain::FormShow(const QStringList &arguments)
 {

@@ -37,7 +37,11 @@ const QString BOARD_QUERY = QStringLiteral(
     "C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID WHERE A.UID>0 AND "
     "A.STORE_ID='%S' AND A.WDATE BETWEEN '%S' AND '%S'");
 
-const char *const PANE_NAMES[od::StateCount] = {"대기:", "보류:", "예약:", "접수:", "배차:", "진행:", "픽업:", "종료:", "취소:", "문의:"};
+// The status pane of a state: its name, except that finished orders count as "종료".
+QString paneCaption(int state)
+{
+    return (state == od::StateFinished ? QStringLiteral("종료") : od::storeStateName(state)) + QLatin1Char(':');
+}
 
 } // namespace
 
@@ -64,7 +68,7 @@ void BoardController::setAllStates(bool pressed)
 
 void BoardController::setStateToggle(int state, bool down)
 {
-    if (state < 1 || state > 10)
+    if (state < 1 || state > od::StateCount)
         return;
     stateToggles[state - 1] = down;
     allStates = std::all_of(stateToggles.begin(), stateToggles.end(), [](bool on) { return on; });
@@ -74,7 +78,7 @@ void BoardController::setProgressOnly(bool on)
 {
     if (on) {
         m_savedToggles = stateToggles;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < od::StateCount; ++i)
             stateToggles[i] = i < od::StateFinished - 1;
     } else {
         if (m_savedToggles)
@@ -171,7 +175,7 @@ void BoardController::refresh()
     if (signature != m_loadedSignature)
         forgetLoad();
 
-    const QString answer = m_requests.select(*fillSql(CHANGE_CHECK, {m_session.StoreID}));
+    const QString answer = m_requests.select(fillSqlTexts(CHANGE_CHECK, {m_session.StoreID}));
     if (answer.isEmpty() || answer != m_lastChangeCheck) {
         m_lastChangeCheck = answer;
         m_loadedSignature = signature;
@@ -191,7 +195,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     m_soundQueue.clear();
     QList<BoardRow> loaded;
     const QStringList pages =
-        m_requests.selectPages(*fillSql(BOARD_QUERY, {m_session.StoreID, start, end}), TIMEOUT_BOARD_MS);
+        m_requests.selectPages(fillSqlTexts(BOARD_QUERY, {m_session.StoreID, start, end}), TIMEOUT_BOARD_MS);
     const bool complete = readPages(pages, loaded, timerDriven);
     std::sort(loaded.begin(), loaded.end(),
               [](const BoardRow &a, const BoardRow &b) { return a.uid.toLongLong() > b.uid.toLongLong(); });
@@ -436,7 +440,7 @@ QStringList BoardController::statusPanes() const
 {
     QStringList panes{QStringLiteral("전체:") + QString::number(m_counts.rows)};
     for (int i = 0; i < od::StateCount; ++i)
-        panes << QString::fromUtf8(PANE_NAMES[i]) + QString::number(m_counts.perState[i]);
+        panes << paneCaption(i + 1) + QString::number(m_counts.perState[i]);
     panes << QStringLiteral("콜비:") + formatMoney(m_counts.finishedFees) + QStringLiteral("원");
     return panes;
 }

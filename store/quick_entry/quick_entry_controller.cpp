@@ -366,7 +366,7 @@ bool QuickEntryController::fieldsReadable()
     for (QuickEntryField field : {QuickEntryField::DeliveryFee, QuickEntryField::GoodsPrice, QuickEntryField::Distance}) {
         if (!m_unreadable.contains(int(field)))
             continue;
-        GMessagebox(fieldCaption(field) + QStringLiteral("을(를) 숫자로 입력하세요."), QStringLiteral("I"));
+        inform(fieldCaption(field) + QStringLiteral("을(를) 숫자로 입력하세요."));
         emit focusRequested(field);
         return false;
     }
@@ -391,9 +391,7 @@ bool QuickEntryController::confirmNoDuplicate()
     if (!earlier.isValid() || !now.isValid() || earlier.secsTo(now) > 60 * DuplicateWindowMinutes)
         return true;
     const qint64 minutes = qMax<qint64>(0, earlier.secsTo(now) / 60);
-    return GMessagebox(QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?").arg(minutes),
-                       QStringLiteral("Q"))
-        == mrOk;
+    return ask(QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?").arg(minutes));
 }
 
 SendOutcome QuickEntryController::sendChecked(BuyType buyType)
@@ -444,8 +442,7 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     case StatementResult::Unanswered:
         // The order may be stored: the fields stay, and the board reloads
         // before the clerk can press again.
-        GMessagebox(QStringLiteral("서버 응답이 없어 접수 여부를 알 수 없습니다.\n접수현황에서 확인한 후 다시 접수하세요."),
-                    QStringLiteral("E"));
+        fail(QStringLiteral("서버 응답이 없어 접수 여부를 알 수 없습니다.\n접수현황에서 확인한 후 다시 접수하세요."));
         return SendOutcome::Unanswered;
     case StatementResult::Accepted:
         break;

@@ -264,6 +264,13 @@ private slots:
         QVERIFY(!qx::sqlNumber(QString()));
         QVERIFY(!qx::sqlNumber(QStringLiteral("1;DROP TABLE ORDERS")));
     }
+
+    void textFillsCannotFailNorInject()
+    {
+        QCOMPARE(qx::fillSqlTexts(QStringLiteral("SELECT 1 FROM T WHERE A='%S' AND B=N'%s' AND C=%s"),
+                                  {QStringLiteral("x'y"), QStringLiteral("한'글"), QStringLiteral("1 OR 1=1")}),
+                 QStringLiteral("SELECT 1 FROM T WHERE A='x''y' AND B=N'한''글' AND C='1 OR 1=1'"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEnvelopes)

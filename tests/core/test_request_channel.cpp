@@ -115,9 +115,7 @@ private slots:
         dm.pagePauseMs = 0;
         connectTo(dm, server);
         QStringList received;
-        int error = -1;
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
-        QCOMPARE(error, 0);
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QCOMPARE(received.size(), expectedPages);
         for (int i = 0; i < expectedPages; ++i)
             QCOMPARE(received[i], QString::fromUtf8(answer[i]));
@@ -132,10 +130,10 @@ private slots:
         qx::Tdm dm;
         connectTo(dm, server);
         QStringList seen;
-        dm.OnCMNPacketPage = [&](const QString &now, const QString &final) { seen << now + QLatin1Char(':') + final; };
+        connect(&dm, &qx::Tdm::pageReceived, this,
+                [&](const QString &now, const QString &final) { seen << now + QLatin1Char(':') + final; });
         QStringList received;
-        int error = 0;
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QCOMPARE(seen, QStringList({"1:Y", "2:N"}));
     }
 
@@ -146,14 +144,12 @@ private slots:
         connectTo(dm, server);
         QStringList nested{QStringLiteral("stale")};
         bool nestedResult = true;
-        dm.OnCMNPacketPage = [&](const QString &, const QString &) {
+        connect(&dm, &qx::Tdm::pageReceived, this, [&](const QString &, const QString &) {
             nested.clear();
-            int error = 0;
-            nestedResult = dm.SendSock(QStringLiteral("<nested/>"), nested, error, 2000);
-        };
+            nestedResult = dm.SendSock(QStringLiteral("<nested/>"), nested, 2000);
+        });
         QStringList received;
-        int error = 0;
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QVERIFY(!nestedResult);
         QCOMPARE(nested, QStringList{QString()});
         QCOMPARE(server.bodies().size(), 1);
@@ -165,13 +161,12 @@ private slots:
         qx::Tdm dm;
         connectTo(dm, server);
         QStringList received;
-        int error = 0;
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
 
         auto pingCount = [&] { return server.codes().count("9999"); };
         for (int tick = 1; tick <= 60; ++tick)
             dm.tick();
-        QVERIFY(dm.SendSock(QStringLiteral("<q2/>"), received, error, 2000)); // postpones the ping
+        QVERIFY(dm.SendSock(QStringLiteral("<q2/>"), received, 2000)); // postpones the ping
         for (int tick = 1; tick <= 90; ++tick)
             dm.tick();
         QCOMPARE(pingCount(), 0);
@@ -196,10 +191,8 @@ private slots:
         qx::Tdm dm;
         connectTo(dm, server);
         QStringList received;
-        int error = -1;
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QCOMPARE(received, QStringList{QString()});
-        QCOMPARE(error, 0);
         QVERIFY(runLogText().contains(QStringLiteral(") socketErr:")));
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown.first().text,
@@ -220,12 +213,11 @@ private slots:
         connectTo(dm, server);
         dm.FReConnectCheck = false; // only the time-out matters here
         bool disconnected = false;
-        dm.OnSessionDisConnect = [&](QObject *) { disconnected = true; };
+        connect(&dm, &qx::Tdm::sessionDisconnected, this, [&](QObject *) { disconnected = true; });
         QStringList received;
-        int error = 0;
         QElapsedTimer waited;
         waited.start();
-        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, error, 300));
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 300));
         QVERIFY(waited.elapsed() < 2000);
         QCOMPARE(received, QStringList{QString()});
         QVERIFY(disconnected);
@@ -238,8 +230,7 @@ private slots:
         qx::Tdm dm;
         qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
         QStringList received{QStringLiteral("old")};
-        int error = 0;
-        QVERIFY(!dm.SendSock(QStringLiteral("<q/>"), received, error, 2000));
+        QVERIFY(!dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QCOMPARE(received, QStringList({QStringLiteral("old"), QString()}));
         QVERIFY(dm.Sessioned()); // the reconnect followed at once
         QCOMPARE(server.bodies().size(), 0);
@@ -264,7 +255,7 @@ private slots:
         qx::Tdm dm;
         connectTo(dm, server);
         int notified = 0;
-        dm.OnSessionDisConnect = [&](QObject *sender) { notified += sender == &dm; };
+        connect(&dm, &qx::Tdm::sessionDisconnected, this, [&](QObject *sender) { notified += sender == &dm; });
         dm.SockDisconnect();
         QCOMPARE(notified, 1);
         QVERIFY(!dm.Sessioned());
@@ -277,8 +268,7 @@ private slots:
         qx::Tdm dm;
         connectTo(dm, server);
         QStringList received;
-        int error = 0;
-        QVERIFY(!dm.SendSock(QString(1000000, QLatin1Char('x')), received, error, 2000));
+        QVERIFY(!dm.SendSock(QString(1000000, QLatin1Char('x')), received, 2000));
         QCOMPARE(received, QStringList{QString()});
         QVERIFY(dm.Sessioned());
         QCOMPARE(server.bodies().size(), 0);

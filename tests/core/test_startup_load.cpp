@@ -138,15 +138,16 @@ void TestStartupLoad::storeLoadsEveryListInOrder()
     int delayChecks = 0;
     // Pages of the favourites' answer, counted from the channel's page notices.
     QStringList favouritePages;
-    qx::dm->OnCMNPacketPage = [&](const QString &page, const QString &) {
-        if (steps.size() == 1)
-            favouritePages << page;
-    };
+    const QMetaObject::Connection pages =
+        QObject::connect(qx::dm, &qx::Tdm::pageReceived, [&](const QString &page, const QString &) {
+            if (steps.size() == 1)
+                favouritePages << page;
+        });
 
     const bool normal = qx::Proc_LoginData_List(
         Program::Store, {[&](const QString &step) { steps << step; }, [&] { ++delayChecks; }});
 
-    qx::dm->OnCMNPacketPage = nullptr;
+    QObject::disconnect(pages);
     QVERIFY(normal);
     QCOMPARE(favouritePages.size(), 3);
 

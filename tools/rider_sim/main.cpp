@@ -33,7 +33,9 @@ int main(int argc, char **argv)
     qx::Tdm channel;
     qx::dm = &channel;
     qx::setServerAddress(parser.value(host), parser.value(port));
-    channel.SockConnect(qx::TIMEOUT_CONNECT_MS);
+    // Not reachable yet is fine: each pass reconnects through the channel's own rules.
+    if (!channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
+        QTextStream(stderr) << "rider_sim: middleware not reachable yet\n";
 
     qx::tools::RiderSimulator riders;
     riders.dwellSeconds = parser.value(dwell).toInt();

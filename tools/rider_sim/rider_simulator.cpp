@@ -84,7 +84,7 @@ int RiderSimulator::takeAcceptedOrders(const QDateTime &now)
     for (const QStringList &order : orders) {
         if (QDateTime::fromString(order.value(2), DATE_FORMAT).secsTo(now) < dwellSeconds)
             continue;
-        const QList<QStringList> riders = select(*fillSql(
+        const QList<QStringList> riders = select(fillSqlTexts(
             QStringLiteral("SELECT D_ID FROM C_DRIVER A WHERE D_CATE = '%s' AND (SELECT WTYPE FROM GOTOWORK WHERE UID = "
                            "(SELECT MAX(UID) FROM GOTOWORK WHERE D_ID = A.D_ID AND D_CATE = A.D_CATE)) = '1'"),
             {order.value(1)}));

@@ -33,8 +33,6 @@ namespace od = qx::orderdesk;
 
 namespace {
 
-const char *const STATE_CAPTIONS[10] = {"대기", "보류", "예약", "접수", "배차", "진행", "픽업", "완료", "취소", "문의"};
-
 bool canSettle(const QString &text)
 {
     return !text.isEmpty() && !text.contains(QStringLiteral("완료"));
@@ -171,9 +169,9 @@ QWidget *Tfrm_JON::buildFilterBar()
     rb_chk_All->setCheckable(true);
     rb_chk_All->setChecked(m_controller->allStates);
     states->addWidget(rb_chk_All);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < od::StateCount; ++i) {
         auto *button = new QToolButton(bar);
-        button->setText(QString::fromUtf8(STATE_CAPTIONS[i]));
+        button->setText(od::storeStateName(i + 1));
         button->setCheckable(true);
         button->setChecked(m_controller->stateToggles[size_t(i)]);
         button->setMinimumWidth(48);
@@ -334,7 +332,7 @@ void Tfrm_JON::syncDates()
     dtSTime->setCurrentIndex(m_controller->startHour);
     dtETime->setCurrentIndex(m_controller->endHour);
     cb_UpDate->setCurrentIndex(m_controller->automatic() ? 1 : 0);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < od::StateCount; ++i)
         m_stateButtons[size_t(i)]->setChecked(m_controller->stateToggles[size_t(i)]);
     rb_chk_All->setChecked(m_controller->allStates);
 }

@@ -62,7 +62,7 @@ private:
     QSortFilterProxyModel *m_sorted;
     QTableView *sg_counsel;
     QHBoxLayout *m_body;
-    std::array<QToolButton *, 10> m_stateButtons{};
+    std::array<QToolButton *, orderdesk::StateCount> m_stateButtons{};
     QToolButton *rb_chk_All;
     QCheckBox *chk_IngSearch;
     QCheckBox *chk_Mute;

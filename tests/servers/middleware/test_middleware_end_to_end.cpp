@@ -101,8 +101,7 @@ void TestMiddlewareEndToEnd::executesAndReportsErrors()
 void TestMiddlewareEndToEnd::pingIsAnswered()
 {
     QStringList answer;
-    int errorCode = -1;
-    QVERIFY(qx::dm->SendSock(QStringLiteral("9999"), answer, errorCode, qx::TIMEOUT_DEFAULT_MS));
+    QVERIFY(qx::dm->SendSock(QStringLiteral("9999"), answer, qx::TIMEOUT_DEFAULT_MS));
     QCOMPARE(answer, QStringList{QStringLiteral("9999")});
     QVERIFY(qx::dm->Sessioned());
 }
