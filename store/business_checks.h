@@ -6,10 +6,12 @@
 #include <QString>
 #include <QTimer>
 
-namespace qx::store {
-
-class StoreSounds;
+namespace qx {
+class ProgramSounds;
 class WebPoster;
+} // namespace qx
+
+namespace qx::store {
 
 // Why a new delivery request was refused, in the order the gate checks.
 enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress };
@@ -45,7 +47,7 @@ public:
     // The charge gauge warns below this many calls' worth at the store's fee.
     static constexpr int LowChargeCalls = 10;
 
-    BusinessChecks(StoreSounds &sounds, WebPoster &web, QObject *parent = nullptr);
+    BusinessChecks(ProgramSounds &sounds, WebPoster &web, QObject *parent = nullptr);
 
     bool func_OperatingHour();
     int func_Callcount(const QString &id);
@@ -95,7 +97,7 @@ private:
     void showQuickEntrySurcharges();
     void surchargesOff();
 
-    StoreSounds &m_sounds;
+    ProgramSounds &m_sounds;
     WebPoster &m_web;
     StoreGauges m_gauges;
     QuickEntrySurcharges m_quickEntry;
