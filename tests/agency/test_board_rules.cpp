@@ -72,7 +72,8 @@ private slots:
         QTest::newRow("state on") << "7" << "" << "st01" << "1111111001" << "" << "" << true;
         QTest::newRow("state 11 only with A") << "11" << "" << "" << "1111111111" << "" << "" << false;
         QTest::newRow("state 11 with A") << "11" << "" << "" << "A" << "" << "" << true;
-        QTest::newRow("not a number is 1") << "x" << "" << "" << "1100000000" << "" << "" << true;
+        QTest::newRow("no state only with A") << "x" << "" << "" << "1111111111" << "" << "" << false;
+        QTest::newRow("no state with A") << "" << "" << "" << "A" << "" << "" << true;
         QTest::newRow("keyword in rider id") << "5" << "rider07" << "" << "A" << " der0 " << "" << true;
         QTest::newRow("keyword elsewhere") << "5" << "rider07" << "" << "A" << "홍길동" << "" << false;
         QTest::newRow("other store") << "5" << "" << "st02" << "A" << "" << "st01" << false;
