@@ -213,6 +213,7 @@ QWidget *Tfrm_Main::buildSearchGroup()
     dtSDate = new QDateEdit(box);
     dtEDate = new QDateEdit(box);
     for (QDateEdit *edit : {dtSDate, dtEDate}) {
+        edit->setMinimumWidth(110);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
@@ -274,7 +275,9 @@ void Tfrm_Main::buildMenus()
             action = menu->addAction(QString::fromUtf8(entry.caption));
         }
         action->setObjectName(QString::fromUtf8(entry.caption));
-        if (entry.locked)
+        // A menu bar would show the icon instead of the caption: the sign
+        // marks the locked entries inside the menus only.
+        if (entry.locked && !parentName.isEmpty())
             action->setIcon(lockIcon());
         const MenuPage page = entry.page;
         connect(action, &QAction::triggered, this, [this, page] { openMenuPage(page); });
