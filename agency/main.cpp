@@ -1,48 +1,70 @@
 // QX_ADM: the agency dispatch program.
+#include "agency/agency_main.h"
 #include "agency/startup.h"
-#include "agency/ui/main_frame.h"
+#include "agency/ui/main_window.h"
 #include "core/login.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
-#include "core/ui/initialization_window.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/sound_player.h"
+#include "core/system_clock_setter.h"
 #include "core/ui/login_window.h"
 #include "core/ui/message_box_presenter.h"
+#include "core/ui/qt_sound_player.h"
+#include "core/web_poster.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 constexpr int WideScreen = 1030;
-constexpr int StartupLoadDelayMs = 300;
+const QString InstalledUpdater = QStringLiteral("QXADMUpdater");
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication::setApplicationName(QStringLiteral("QX"));
+    QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK KR"), 9));
     qx::initPaths();
     qx::QMessageBoxPresenter presenter;
     qx::setMessagePresenter(&presenter);
-    qx::dm = new qx::Tdm(&app);
+    qx::Tdm dataModule;
+    qx::dm = &dataModule;
 
-    qx::Tfrm_Main frm_Main;
     qx::agencyFormCreate(QApplication::arguments());
-    if (QApplication::primaryScreen()->size().width() > WideScreen)
-        frm_Main.showMaximized();
-    else
-        frm_Main.show();
-
+    qx::swapDeliveredUpdater(qx::EXECDIRECTORY, InstalledUpdater);
     qx::agencyPrepareLogin(*QRandomGenerator::global());
-    qx::LoginController controller(qx::Program::Agency,
-                                   {{}, [&frm_Main](const QString &text) { frm_Main.showLoginName(text); }});
-    if (!qx::loginAtStartup(controller, &frm_Main))
+    qx::LoginController login(qx::Program::Agency, {});
+    if (!qx::loginAtStartup(login, nullptr))
         return 0;
 
-    QTimer::singleShot(StartupLoadDelayMs, &frm_Main, [&frm_Main] {
-        qx::runStartupLoad(qx::Program::Agency, {}, &frm_Main);
-        frm_Main.showSession();
-    });
-    return app.exec();
+    qx::QtSoundPlayer player;
+    qx::ProgramSounds sounds(player, qx::GT_USERSET);
+    qx::NetworkWebPoster web;
+    const auto clockSetter = qx::configuredClockSetter(qx::GS_EnvFile);
+    int result = 0;
+    {
+        qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(qx::GT_USERIF), qx::programRequests(),
+                                          web, *clockSetter, sounds, qx::DeploymentSettings::load());
+        qx::agency::Tfrm_Main frm_Main(agencyMain);
+        const QRect screen = frm_Main.screen()->availableGeometry();
+        if (screen.width() > WideScreen) {
+            frm_Main.setGeometry(screen);
+            frm_Main.showMaximized();
+        } else {
+            frm_Main.show();
+        }
+        agencyMain.Proc_Initialization();
+        result = QApplication::exec();
+    }
+    qx::dm = nullptr;
+    qx::setMessagePresenter(nullptr);
+    return result;
 }

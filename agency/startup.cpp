@@ -23,18 +23,4 @@ void agencyPrepareLogin(QRandomGenerator &generator, const IniFile &settings)
     GT_USERSET = readUserSet(settings);
 }
 
-QStringList agencySessionSummary()
-{
-    const TUSER_INFO &user = GT_USERIF;
-    return {
-        QStringLiteral("대리점명 : ") + user.AgencyName,
-        QStringLiteral("대리점 ID : ") + user.AgencyID,
-        QStringLiteral("로그인 ID : ") + GS_ADM_ID,
-        QStringLiteral("총판 ID : ") + user.SoleAgencyID,
-        QStringLiteral("위치 : ") + user.AgencyGPSLAT + QLatin1Char(',') + user.AgencyGPSLON,
-        QStringLiteral("대리점 목록 : %1건").arg(GSL_AGENCY_ID.size()),
-        QStringLiteral("구분 코드 : %1건").arg(GSL_SECTION_CODE.size()),
-    };
-}
-
 } // namespace qx

@@ -17,7 +17,4 @@ void agencyFormCreate(const QStringList &arguments);
 // random, and the user settings (mute flag).
 void agencyPrepareLogin(QRandomGenerator &generator, const IniFile &settings = GS_EnvFile);
 
-// The session as the plain main frame lists it, one line each.
-QStringList agencySessionSummary();
-
 } // namespace qx

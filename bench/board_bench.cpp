@@ -17,7 +17,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "store/board/ui/order_board.h"
-#include "store/sound_player.h"
+#include "core/sound_player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ Stats statsOf(QList<double> samples)
 } // namespace
 
 namespace {
-class NoSound : public qx::store::SoundPlayer {
+class NoSound : public qx::SoundPlayer {
 public:
     void play(int) override {}
 };
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     qx::store::BoardController board(session, qx::programRequests());
     qx::TUSER_SET userSet;
     NoSound player;
-    qx::store::StoreSounds sounds(player, userSet);
+    qx::ProgramSounds sounds(player, userSet);
     qx::store::Tfrm_JON view(&board, sounds);
     view.resize(1600, 1000);
     view.show();

@@ -1,9 +1,11 @@
 #include "paths.h"
 #include "clock.h"
+#include "log.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace qx {
 
@@ -41,6 +43,18 @@ void initPaths(const QString &directory)
     QDir().mkpath(LOGDATADIRECTORY);
     // Windows folds "Log" and "LOG" into one folder; here both exist.
     QDir().mkpath(EXECDIRECTORY + QStringLiteral("Log"));
+}
+
+void swapDeliveredUpdater(const QString &directory, const QString &installedName)
+{
+    const QString delivered = directory + QStringLiteral("Updater");
+    if (!QFile::exists(delivered))
+        return;
+    const QString installed = directory + installedName;
+    if (QFile::exists(installed) && !QFile::remove(installed))
+        Log(QStringLiteral("frmMain[Proc_Initialization]:cannot remove ") + installed);
+    if (!QFile::rename(delivered, installed))
+        Log(QStringLiteral("frmMain[Proc_Initialization]:cannot rename ") + delivered);
 }
 
 } // namespace qx

@@ -17,4 +17,8 @@ QString programDirectory();
 // opens GS_EnvFile on ENVPATHFILE and creates "LOG/" and "Log/" inside it.
 void initPaths(const QString &directory = programDirectory());
 
+// A delivered "Updater" in `directory` replaces the installed updater
+// `installedName`; failures are logged and the program goes on.
+void swapDeliveredUpdater(const QString &directory, const QString &installedName);
+
 } // namespace qx

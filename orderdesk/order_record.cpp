@@ -30,6 +30,18 @@ const QList<ColourKey> STORE_COLOUR_KEYS = {
     {"CB_9", "취소", "clRed"},          {"CB_10", "문의", "clWhite"},
 };
 
+// "yyyy-mm-dd hh:nn[:ss]" read by position: boards read thousands per load.
+QDateTime boardTimeOf(const QString &text)
+{
+    if (text.size() < 16 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') || text[13] != QLatin1Char(':'))
+        return {};
+    const auto number = [&](int at, int length) { return QStringView(text).mid(at, length).toInt(); };
+    const int seconds = text.size() >= 19 && text[16] == QLatin1Char(':') ? number(17, 2) : 0;
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), seconds);
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
 QString textAt(const char *const table[], int size, const QString &code)
 {
     bool ok = false;
@@ -94,6 +106,37 @@ QColor defaultColourOf(const QString &colourKey)
     return QColor(Qt::white);
 }
 
+QColor agencyRowColour(int code)
+{
+    const OrderState *state = orderState(code);
+    if (!state)
+        return QColor(Qt::white);
+    return colorFromIdent(QString::fromLatin1(state->defaultColour)).value_or(QColor(Qt::white));
+}
+
+int elapsedMinutes(int state, const QString &acceptedAt, const QDateTime &now)
+{
+    if (state == StateFinished || state == StateCancelled)
+        return 0;
+    QDateTime accepted = boardTimeOf(acceptedAt);
+    if (!accepted.isValid())
+        accepted = now;
+    return int(accepted.secsTo(now) / 60) + 1;
+}
+
+QString elapsedText(int minutes)
+{
+    if (minutes <= 0)
+        return {};
+    if (minutes < 60)
+        return QString::number(minutes);
+    if (minutes < 1440)
+        return QString::number(minutes / 60) + QLatin1Char('H');
+    if (minutes <= 525599)
+        return QString::number(minutes / 1440) + QLatin1Char('D');
+    return QString::number(minutes / 525600) + QLatin1Char('Y');
+}
+
 QString buyTypeText(const QString &code)
 {
     static const char *const texts[] = {"대기", "현금", "카드", "온라인"};
@@ -139,6 +182,20 @@ std::optional<SettlementStep> settlementStepFor(const QString &text)
         return SettlementStep{QStringLiteral("기사에게서 결제금을 지급하셨습니까?"), QStringLiteral("2"),
                               QStringLiteral("기사지급완료")};
     return std::nullopt;
+}
+
+std::optional<QColor> settlementCellColour(const QString &methodText, const QString &actualText,
+                                           const QString &settlement)
+{
+    const QColor fuchsia(Qt::magenta);
+    std::optional<QColor> colour;
+    if (methodText != actualText && !settlement.contains(QStringLiteral("완료")))
+        colour = fuchsia;
+    if (settlement == QStringLiteral("현금결제완료") || settlement == QStringLiteral("기사지급완료"))
+        colour = colorFromIdent(QStringLiteral("clSkyBlue"));
+    else if (settlement == QStringLiteral("결제금지급"))
+        colour = fuchsia;
+    return colour;
 }
 
 QString storeInsertStatement(const StoreOrderInsert &o)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -57,6 +58,15 @@ const QList<ColourKey> &storeColourKeys();
 // elapsed minutes (below 6, 6 to 10, above 10); nothing for unknown states.
 std::optional<QString> storeColourKeyFor(int code, int elapsedMinutes);
 QColor defaultColourOf(const QString &colourKey);
+// The agency board's row colour: its state's default, white for unknown states.
+QColor agencyRowColour(int code);
+
+// Elapsed minutes of an order: whole minutes from acceptance ("yyyy-mm-dd
+// hh:nn" with optional ":ss") to `now` plus one; 0 for finished and
+// cancelled orders. An unreadable acceptance time counts as `now`.
+int elapsedMinutes(int state, const QString &acceptedAt, const QDateTime &now);
+// "" for 0, minutes up to 59, then hours "H", days "D", years "Y".
+QString elapsedText(int minutes);
 
 // Payment texts: ORDER_BUY_TYPE and ORDER_BUY_TYPE_REAL codes; empty for others.
 QString buyTypeText(const QString &code);
@@ -74,6 +84,11 @@ struct SettlementStep {
     QString newText;
 };
 std::optional<SettlementStep> settlementStepFor(const QString &text);
+// The colour of the actual-payment cell: fuchsia while method and actual
+// payment differ and nothing is settled, sky blue once the cash is settled,
+// fuchsia while the payment is owed to the rider; nothing otherwise.
+std::optional<QColor> settlementCellColour(const QString &methodText, const QString &actualText,
+                                           const QString &settlement);
 
 // Values of a store's new order, in the order of the insert statement.
 // Texts are taken as typed; the statement quotes every one of them.

@@ -4,12 +4,12 @@
 
 namespace qx::orderdesk {
 
-namespace {
-
-QUrl pageUrl(const DeploymentSettings &settings, const QString &pathAndQuery)
+QUrl managementPageUrl(const DeploymentSettings &settings, const QString &pathAndQuery)
 {
     return QUrl(QStringLiteral("http://%1:%2%3").arg(settings.webHost).arg(settings.webPort).arg(pathAndQuery));
 }
+
+namespace {
 
 const QString AddressMark = QStringLiteral("addr");
 
@@ -17,12 +17,12 @@ const QString AddressMark = QStringLiteral("addr");
 
 QUrl mapPageUrl(const DeploymentSettings &settings, const QString &latitude, const QString &longitude)
 {
-    return pageUrl(settings, QStringLiteral("/map/map_app.html?gps=") + latitude + QLatin1Char(',') + longitude);
+    return managementPageUrl(settings, QStringLiteral("/map/map_app.html?gps=") + latitude + QLatin1Char(',') + longitude);
 }
 
 QUrl postcodePageUrl(const DeploymentSettings &settings)
 {
-    return pageUrl(settings, QStringLiteral("/pos/daumzipcode.php"));
+    return managementPageUrl(settings, QStringLiteral("/pos/daumzipcode.php"));
 }
 
 std::optional<MapPick> parseMapTitle(const QString &title)

@@ -9,6 +9,8 @@
 // report through their document title.
 namespace qx::orderdesk {
 
+// A page of the management web server: "http://host:port" + path and query.
+QUrl managementPageUrl(const DeploymentSettings &settings, const QString &pathAndQuery);
 // "/map/map_app.html?gps=" + latitude + "," + longitude.
 QUrl mapPageUrl(const DeploymentSettings &settings, const QString &latitude, const QString &longitude);
 // "/pos/daumzipcode.php".

@@ -2,9 +2,9 @@
 
 #include "management_pages.h"
 #include "select_records.h"
-#include "sound_player.h"
-#include "time_window.h"
-#include "web_poster.h"
+#include "core/sound_player.h"
+#include "core/time_window.h"
+#include "core/web_poster.h"
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -71,7 +71,7 @@ QString moneyGaugeText(double won)
     return QLocale(QLocale::English).toString(qRound64(won));
 }
 
-BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, StoreSounds &sounds, WebPoster &web,
+BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web,
                                QObject *parent)
     : QObject(parent)
     , m_session(session)

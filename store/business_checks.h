@@ -7,14 +7,13 @@
 #include <QTimer>
 
 namespace qx {
+class ProgramSounds;
 class Requests;
 struct TUSER_INFO;
-}
+class WebPoster;
+} // namespace qx
 
 namespace qx::store {
-
-class StoreSounds;
-class WebPoster;
 
 // Why a new delivery request was refused, in the order the gate checks.
 enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress };
@@ -50,7 +49,7 @@ public:
     // The charge gauge warns below this many calls' worth at the store's fee.
     static constexpr int LowChargeCalls = 10;
 
-    BusinessChecks(TUSER_INFO &session, Requests &requests, StoreSounds &sounds, WebPoster &web,
+    BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web,
                    QObject *parent = nullptr);
 
     bool func_OperatingHour();
@@ -103,7 +102,7 @@ private:
 
     TUSER_INFO &m_session;
     Requests &m_requests;
-    StoreSounds &m_sounds;
+    ProgramSounds &m_sounds;
     WebPoster &m_web;
     StoreGauges m_gauges;
     QuickEntrySurcharges m_quickEntry;

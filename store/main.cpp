@@ -1,8 +1,8 @@
 // QX_Shop, the store counter program.
-#include "store/system_clock_setter.h"
+#include "core/system_clock_setter.h"
 #include "store/ui/main_window.h"
-#include "store/ui/qt_sound_player.h"
-#include "store/web_poster.h"
+#include "core/ui/qt_sound_player.h"
+#include "core/web_poster.h"
 
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -17,21 +17,6 @@
 #include <QScreen>
 
 #include <memory>
-
-namespace {
-
-// "[Clock] SetFromServer=0" keeps the host clock as it is (shared machines,
-// the demo); by default the program sets it from the server at start.
-std::unique_ptr<qx::store::SystemClockSetter> clockSetter()
-{
-    qx::IniFile settings(qx::programDirectory() + QStringLiteral("QX_env.ini"));
-    if (settings.readString(QStringLiteral("Clock"), QStringLiteral("SetFromServer"), QStringLiteral("1"))
-        == QLatin1String("0"))
-        return std::make_unique<qx::store::NoClockSetter>();
-    return std::make_unique<qx::store::PosixClockSetter>();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -50,9 +35,9 @@ int main(int argc, char *argv[])
     qx::Tdm dataModule;
     qx::dm = &dataModule;
 
-    qx::store::QtSoundPlayer player;
-    qx::store::NetworkWebPoster web;
-    const auto setter = clockSetter();
+    qx::QtSoundPlayer player;
+    qx::NetworkWebPoster web;
+    const auto setter = qx::configuredClockSetter(qx::IniFile(qx::programDirectory() + QStringLiteral("QX_env.ini")));
     int result = 0;
     {
         qx::store::Tfrm_Main frm_Main(player, web, *setter);

@@ -4,7 +4,7 @@
 
 #include "management_pages.h"
 #include "select_records.h"
-#include "system_clock_setter.h"
+#include "core/system_clock_setter.h"
 
 #include "core/clock.h"
 #include "core/envelopes.h"
@@ -68,14 +68,7 @@ void StoreMain::FormShow(const QStringList &arguments)
 
 void StoreMain::swapUpdater(const QString &directory)
 {
-    const QString delivered = directory + UpdaterFile;
-    if (!QFile::exists(delivered))
-        return;
-    const QString installed = directory + InstalledUpdaterFile;
-    if (QFile::exists(installed) && !QFile::remove(installed))
-        Log(QStringLiteral("frmMain[Proc_Initialization]:cannot remove ") + installed);
-    if (!QFile::rename(delivered, installed))
-        Log(QStringLiteral("frmMain[Proc_Initialization]:cannot rename ") + delivered);
+    swapDeliveredUpdater(directory, InstalledUpdaterFile);
 }
 
 void StoreMain::emptyGauges()

@@ -1,6 +1,6 @@
 #pragma once
 #include "business_checks.h"
-#include "sound_player.h"
+#include "core/sound_player.h"
 
 #include "core/login.h"
 #include "core/request_channel.h"
@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace qx::store {
-
+namespace qx {
 class SystemClockSetter;
 class WebPoster;
+} // namespace qx
+
+namespace qx::store {
 
 // What the start sequence asks of the windows around the main window. The
 // window implements it; tests record the calls.
@@ -56,7 +58,6 @@ class StoreMain : public QObject {
     Q_OBJECT
 public:
     static constexpr int InitializationDelayMs = 300;
-    static inline const QString UpdaterFile = QStringLiteral("Updater");
     static inline const QString InstalledUpdaterFile = QStringLiteral("QXUpdater");
 
     StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
@@ -93,7 +94,7 @@ public:
 
     QTimer &tmr_Initialization() { return m_initializationTimer; }
     BusinessChecks &checks() { return m_checks; }
-    StoreSounds &sounds() { return m_sounds; }
+    ProgramSounds &sounds() { return m_sounds; }
     LoginController &login() { return m_login; }
     const StatusPanes &status() const { return m_status; }
     void setStatusMessage(const QString &text);
@@ -110,7 +111,7 @@ private:
 
     StoreShell &m_shell;
     SystemClockSetter &m_clockSetter;
-    StoreSounds m_sounds;
+    ProgramSounds m_sounds;
     BusinessChecks m_checks;
     LoginController m_login;
     StatusPanes m_status;

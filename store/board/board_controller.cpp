@@ -10,7 +10,7 @@
 #include "core/sql_text.h"
 #include "core/utilities.h"
 #include "orderdesk/order_record.h"
-#include "store/time_window.h"
+#include "core/time_window.h"
 
 #include <QFile>
 #include <QPointer>

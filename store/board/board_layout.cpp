@@ -5,8 +5,7 @@ namespace qx::store {
 
 namespace {
 
-const QString TITLE_SECTION = QStringLiteral("Accept_Title");
-const QString SIZE_SECTION = QStringLiteral("Accept_Title_Size");
+const orderdesk::LayoutSections SECTIONS{QStringLiteral("Accept_Title"), QStringLiteral("Accept_Title_Size")};
 
 const QList<Band> BANDS = {
     {"No", 25, true},        {"UID", 80, false},      {"상태", 60, true},      {"소요", 40, true},
@@ -27,53 +26,22 @@ const QList<Band> &boardBands()
 
 int bandIndexOf(const QString &caption)
 {
-    for (int i = 0; i < BANDS.size(); ++i)
-        if (caption == QString::fromUtf8(BANDS[i].caption))
-            return i;
-    return -1;
+    return orderdesk::columnIndexOf(BANDS, caption);
 }
 
 BandLayout defaultLayout()
 {
-    BandLayout layout;
-    for (const Band &band : BANDS) {
-        layout.captions << QString::fromUtf8(band.caption);
-        layout.widths << band.width;
-    }
-    return layout;
+    return orderdesk::defaultGridLayout(BANDS);
 }
 
 BandLayout restoreLayout(const IniFile &ini)
 {
-    const QStringList sizeKeys = ini.keys(SIZE_SECTION);
-    const QStringList titleKeys = ini.keys(TITLE_SECTION);
-    BandLayout layout = defaultLayout();
-    if (sizeKeys.size() != BandCount || titleKeys.size() < 11)
-        return layout;
-    for (int position = 0; position < BandCount; ++position) {
-        const QString key = QString::number(position);
-        const QString caption = ini.readString(TITLE_SECTION, key);
-        if (bandIndexOf(caption) >= 0)
-            layout.captions[position] = caption;
-        bool numeric = false;
-        const int width = ini.readString(SIZE_SECTION, key).toInt(&numeric);
-        if (numeric)
-            layout.widths[position] = width;
-    }
-    return layout;
+    return orderdesk::restoreGridLayout(ini, SECTIONS, BANDS);
 }
 
 void saveLayout(const BandLayout &layout, IniFile &ini)
 {
-    QList<QPair<QString, QString>> captions;
-    QList<QPair<QString, QString>> widths;
-    for (int position = 0; position < layout.captions.size(); ++position) {
-        const QString key = QString::number(position);
-        captions.append({key, layout.captions[position]});
-        widths.append({key, QString::number(layout.widths.value(position))});
-    }
-    ini.writeValues(TITLE_SECTION, captions);
-    ini.writeValues(SIZE_SECTION, widths);
+    orderdesk::saveGridLayout(layout, ini, SECTIONS);
 }
 
 } // namespace qx::store

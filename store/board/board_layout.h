@@ -1,4 +1,6 @@
 #pragma once
+#include "orderdesk/grid_layout.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,20 +14,13 @@ class IniFile;
 // the sections "Accept_Title" and "Accept_Title_Size".
 namespace qx::store {
 
-struct Band {
-    const char *caption; // UTF-8
-    int width;
-    bool visible;
-};
+using Band = orderdesk::GridColumn;
 
 inline constexpr int BandCount = 26;
 const QList<Band> &boardBands();
 int bandIndexOf(const QString &caption); // -1 when no band has it
 
-struct BandLayout {
-    QStringList captions; // by position
-    QList<int> widths;    // by position
-};
+using BandLayout = orderdesk::GridLayout;
 
 BandLayout defaultLayout();
 // The stored arrangement, or the default when the sizes are not exactly 26

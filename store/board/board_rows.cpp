@@ -86,29 +86,6 @@ bool passesFilter(const QStringList &record, const BoardFilter &filter)
     return true;
 }
 
-int elapsedMinutes(int state, const QString &acceptedAt, const QDateTime &arrivedAt)
-{
-    if (state == od::StateFinished || state == od::StateCancelled)
-        return 0;
-    QDateTime accepted = minuteOf(acceptedAt);
-    if (!accepted.isValid())
-        accepted = arrivedAt;
-    return int(accepted.secsTo(arrivedAt) / 60) + 1;
-}
-
-QString elapsedText(int minutes)
-{
-    if (minutes <= 0)
-        return {};
-    if (minutes < 60)
-        return QString::number(minutes);
-    if (minutes < 1440)
-        return QString::number(minutes / 60) + QLatin1Char('H');
-    if (minutes <= 525599)
-        return QString::number(minutes / 1440) + QLatin1Char('D');
-    return QString::number(minutes / 525600) + QLatin1Char('Y');
-}
-
 QString destinationText(const QString &address)
 {
     const QStringList words = address.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -172,14 +149,8 @@ QColor rowBackground(const BoardRow &row, const ColourLookup &colourOf)
 
 std::optional<CellStyle> settlementCellStyle(const BoardRow &row)
 {
-    std::optional<CellStyle> style;
-    if (row.method != row.actual && !row.settlement.contains(QStringLiteral("완료")))
-        style = CellStyle{QColor(Qt::magenta)};
-    if (row.settlement == QStringLiteral("현금결제완료") || row.settlement == QStringLiteral("기사지급완료"))
-        style = CellStyle{QColor(0xA6, 0xCA, 0xF0)};
-    else if (row.settlement == QStringLiteral("결제금지급"))
-        style = CellStyle{QColor(Qt::magenta)};
-    return style;
+    const std::optional<QColor> colour = od::settlementCellColour(row.method, row.actual, row.settlement);
+    return colour ? std::optional<CellStyle>(CellStyle{*colour}) : std::nullopt;
 }
 
 std::optional<CellStyle> riderCellStyle(const BoardRow &row)

@@ -1,4 +1,6 @@
 #pragma once
+#include "orderdesk/order_record.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -32,11 +34,9 @@ struct BoardFilter {
 
 bool passesFilter(const QStringList &record, const BoardFilter &filter);
 
-// Whole minutes from acceptance to arrival plus one; 0 for finished and
-// cancelled orders. An unreadable acceptance time counts as `arrivedAt`.
-int elapsedMinutes(int state, const QString &acceptedAt, const QDateTime &arrivedAt);
-// "" for 0, minutes up to 59, then hours "H", days "D", years "Y".
-QString elapsedText(int minutes);
+// The elapsed-time rules are the order desk's, shared with the agency board.
+using orderdesk::elapsedMinutes;
+using orderdesk::elapsedText;
 // From the third word on, joined without spaces, when the address has three
 // or more words (province and city dropped); else the address itself.
 QString destinationText(const QString &address);

@@ -1,6 +1,5 @@
-// The agency program's start up to the login, and its plain frame.
+// The agency program's start up to the login.
 #include "agency/startup.h"
-#include "agency/ui/main_frame.h"
 #include "core/envelopes.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
@@ -83,27 +82,6 @@ private slots:
         QCOMPARE(qx::SERVER_IP, "10.1.2.3");
         QCOMPARE(qx::GT_SOCKET.IP, "10.1.2.3");
         QCOMPARE(qx::GT_USERSET.MuteSound, "1");
-    }
-
-    void frameShowsTheSession()
-    {
-        qx::GT_USERIF.AgencyID = "AG001";
-        qx::GT_USERIF.AgencyName = "강남대리점";
-        qx::GS_ADM_ID = "AG001";
-        qx::GSL_AGENCY_ID = QStringList{"AG001", "AG002"};
-        qx::GSL_SECTION_CODE = QStringList{"01", "02", "03"};
-        qx::Tfrm_Main frame;
-
-        frame.showLoginName("대리점명 : 강남대리점");
-        frame.showSession();
-
-        QCOMPARE(frame.windowTitle(), "QX ADM");
-        QCOMPARE(frame.loginNameText(), "대리점명 : 강남대리점");
-        const QString text = frame.sessionText();
-        QVERIFY(text.contains("대리점명 : 강남대리점"));
-        QVERIFY(text.contains("대리점 ID : AG001"));
-        QVERIFY(text.contains("대리점 목록 : 2건"));
-        QVERIFY(text.contains("구분 코드 : 3건"));
     }
 };
 

@@ -2,7 +2,7 @@
 // server, through the program's HTTP client.
 #include "live_web_server.h"
 #include "orderdesk/waiting_order_popup.h"
-#include "store/web_poster.h"
+#include "core/web_poster.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -13,7 +13,7 @@ class TestOrderCancelPost : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LiveWebServer> m_web;
-    qx::store::NetworkWebPoster m_http;
+    qx::NetworkWebPoster m_http;
     QStringList m_memo;
 
     std::unique_ptr<WaitingOrderPopup> popupFor(quint16 port)

@@ -4,20 +4,20 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "store/business_checks.h"
-#include "store/sound_player.h"
-#include "store/system_clock_setter.h"
-#include "store/web_poster.h"
+#include "core/sound_player.h"
+#include "core/system_clock_setter.h"
+#include "core/web_poster.h"
 
 #include <QList>
 #include <functional>
 
-class RecordingSoundPlayer : public qx::store::SoundPlayer {
+class RecordingSoundPlayer : public qx::SoundPlayer {
 public:
     QList<int> played;
     void play(int number) override { played << number; }
 };
 
-class RecordingClockSetter : public qx::store::SystemClockSetter {
+class RecordingClockSetter : public qx::SystemClockSetter {
 public:
     QList<QDateTime> calls;
     bool setUtc(const QDateTime &utc) override
@@ -31,8 +31,8 @@ public:
 // the sounds recorded and the load state read over real HTTP.
 struct RecordedGates {
     RecordingSoundPlayer player;
-    qx::store::StoreSounds sounds{player, qx::GT_USERSET};
-    qx::store::NetworkWebPoster web;
+    qx::ProgramSounds sounds{player, qx::GT_USERSET};
+    qx::NetworkWebPoster web;
     qx::store::BusinessChecks checks{qx::GT_USERIF, qx::programRequests(), sounds, web};
 };
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace qx;
 using namespace qx::store;
 
 class TestLoadStateWeb : public QObject {
@@ -35,7 +36,7 @@ private slots:
     void stateSetByTheAgencyReachesTheStore()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
         BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
         // Only the load state: the waiting-call count needs the middleware.
@@ -55,7 +56,7 @@ private slots:
     void unknownAgencyReadsAsSmooth()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         NetworkWebPoster poster;
         BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
         checks.gauges().lb_DelayCall.visible = false;

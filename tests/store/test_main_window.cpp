@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace qx;
 using namespace qx::store;
 
 namespace {

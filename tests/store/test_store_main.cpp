@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTest>
 
+using namespace qx;
 using namespace qx::store;
 
 namespace {

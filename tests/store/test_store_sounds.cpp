@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QTest>
 
-using namespace qx::store;
+using namespace qx;
 
-class TestStoreSounds : public QObject {
+class TestProgramSounds : public QObject {
     Q_OBJECT
 private slots:
     void init() { qx::GT_USERSET = {}; }
@@ -18,7 +18,7 @@ private slots:
     void playsWhenNotMuted()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(6);
         sounds.proc_playsound(30);
         // The play step is handed to the event loop, as a sound thread would.
@@ -31,7 +31,7 @@ private slots:
     {
         qx::GT_USERSET.MuteSound = QStringLiteral("1");
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(0);
         QCoreApplication::processEvents();
         QVERIFY(player.played.isEmpty());
@@ -40,7 +40,7 @@ private slots:
     void muteCheckedAgainBeforePlaying()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         sounds.proc_playsound(1);
         qx::GT_USERSET.MuteSound = QStringLiteral("1");
         QCoreApplication::processEvents();
@@ -50,7 +50,7 @@ private slots:
     void theBoxSetsTheOneFlagAndTheSpeakerTestStillPlays()
     {
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, qx::GT_USERSET);
         sounds.setMuted(true);
         QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("1"));
         QVERIFY(sounds.muted());
@@ -92,5 +92,5 @@ private slots:
     void noResourceForUnknownNumbers() { QVERIFY(!QFile::exists(waveResource(9))); }
 };
 
-QTEST_GUILESS_MAIN(TestStoreSounds)
+QTEST_GUILESS_MAIN(TestProgramSounds)
 #include "test_store_sounds.moc"

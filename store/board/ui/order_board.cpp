@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/xlsx_export.h"
-#include "store/sound_player.h"
+#include "core/sound_player.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -91,7 +91,7 @@ QLabel *paneLabel(QWidget *parent)
 
 } // namespace
 
-Tfrm_JON::Tfrm_JON(BoardController *controller, StoreSounds &sounds, QWidget *parent)
+Tfrm_JON::Tfrm_JON(BoardController *controller, ProgramSounds &sounds, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_sounds(sounds)

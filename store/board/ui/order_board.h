@@ -15,16 +15,18 @@ class QTableView;
 class QToolButton;
 class QHBoxLayout;
 
-namespace qx::store {
+namespace qx {
+class ProgramSounds;
+} // namespace qx
 
-class StoreSounds;
+namespace qx::store {
 
 // `Tfrm_JON` "접수현황": the store's order board, a thin view over
 // BoardController. The quick-entry panel is docked on its right.
 class Tfrm_JON : public QWidget {
     Q_OBJECT
 public:
-    Tfrm_JON(BoardController *controller, StoreSounds &sounds, QWidget *parent = nullptr);
+    Tfrm_JON(BoardController *controller, ProgramSounds &sounds, QWidget *parent = nullptr);
 
     BoardController *controller() const { return m_controller; }
     BoardModel *model() const { return m_model; }
@@ -57,7 +59,7 @@ private:
     QLineEdit *textFilter(const QString &placeholder, QString BoardController::*field);
 
     BoardController *m_controller;
-    StoreSounds &m_sounds;
+    ProgramSounds &m_sounds;
     BoardModel *m_model;
     QSortFilterProxyModel *m_sorted;
     QTableView *sg_counsel;

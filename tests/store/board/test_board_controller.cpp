@@ -12,7 +12,7 @@
 #include "recording_presenter.h"
 #include "store/board/board_controller.h"
 #include "store/board/board_model.h"
-#include "store/sound_player.h"
+#include "core/sound_player.h"
 
 #include <QAbstractItemModelTester>
 
@@ -256,17 +256,17 @@ private slots:
 
     void mutedBoardPlaysNothing()
     {
-        struct : qx::store::SoundPlayer {
+        struct : qx::SoundPlayer {
             QList<int> *played;
             void play(int number) override { *played << number; }
         } player;
         player.played = &m_played;
         qx::TUSER_SET settings;
-        qx::store::StoreSounds sounds(player, settings);
+        qx::ProgramSounds sounds(player, settings);
         const int uid = addOrder(5, 2);
         auto b = board();
         disconnect(b.get(), &BoardController::soundRequested, this, nullptr);
-        connect(b.get(), &BoardController::soundRequested, &sounds, &qx::store::StoreSounds::proc_playsound);
+        connect(b.get(), &BoardController::soundRequested, &sounds, &qx::ProgramSounds::proc_playsound);
         sounds.setMuted(true);
         b->proc_ManualSearch();
         setOrder(uid, QStringLiteral("ORDER_STATE = 6"));

@@ -36,7 +36,7 @@ private slots:
         GT_USERIF.AgencyOperatingEHour2 = QStringLiteral("59");
         BoardController board(GT_USERIF, qx::programRequests());
         RecordingSoundPlayer player;
-        StoreSounds sounds(player, GT_USERSET);
+        ProgramSounds sounds(player, GT_USERSET);
         Tfrm_JON view(&board, sounds);
         NetworkHttpGetter http;
         ScriptedGate gate;

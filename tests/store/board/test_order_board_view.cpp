@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace qx;
 using namespace qx::store;
 
 // The board window on the offscreen platform over the real middleware.
@@ -36,7 +37,7 @@ class TestOrderBoardView : public QObject {
     qx::TUSER_INFO m_session;
     qx::TUSER_SET m_userSet;
     RecordingSoundPlayer m_player;
-    StoreSounds m_sounds{m_player, m_userSet};
+    ProgramSounds m_sounds{m_player, m_userSet};
 
     std::unique_ptr<BoardController> controller()
     {

@@ -1,6 +1,6 @@
 #include "time_window.h"
 
-namespace qx::store {
+namespace qx {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::optional<bool> fixedSurchargeOn(const QDateTime &now, const QString &startH
     return !(now > window->start && now > window->end);
 }
 
-} // namespace qx::store
+} // namespace qx

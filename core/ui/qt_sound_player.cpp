@@ -7,7 +7,7 @@
 #include <QMediaDevices>
 #include <QUrl>
 
-namespace qx::store {
+namespace qx {
 
 QtSoundPlayer::QtSoundPlayer()
     : m_hasOutput(!QMediaDevices::audioOutputs().isEmpty())
@@ -29,4 +29,4 @@ void QtSoundPlayer::play(int number)
     m_effect.play();
 }
 
-} // namespace qx::store
+} // namespace qx

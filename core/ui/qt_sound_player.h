@@ -1,9 +1,9 @@
 #pragma once
-#include "store/sound_player.h"
+#include "core/sound_player.h"
 
 #include <QSoundEffect>
 
-namespace qx::store {
+namespace qx {
 
 // The real player: QSoundEffect on the compiled-in wave resources. A machine
 // without a sound output plays nothing, quietly.
@@ -17,4 +17,4 @@ private:
     bool m_hasOutput;
 };
 
-} // namespace qx::store
+} // namespace qx

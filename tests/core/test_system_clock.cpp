@@ -1,9 +1,9 @@
 // Aligning the computer's clock with the server's Korean time.
-#include "store/system_clock_setter.h"
+#include "core/system_clock_setter.h"
 
 #include <QTest>
 
-using namespace qx::store;
+using namespace qx;
 
 class TestSystemClock : public QObject {
     Q_OBJECT

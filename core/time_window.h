@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace qx::store {
+namespace qx {
 
 // A daily time window (opening hours, a fixed-time surcharge) placed around
 // "now": start and end today, end moved to tomorrow when the window runs past
@@ -31,4 +31,4 @@ std::optional<bool> isOpenAt(const QDateTime &now, const QString &startHour, con
 std::optional<bool> fixedSurchargeOn(const QDateTime &now, const QString &startHour, const QString &startMinute,
                       const QString &endHour, const QString &endMinute);
 
-} // namespace qx::store
+} // namespace qx

@@ -1,8 +1,9 @@
 #include "system_clock_setter.h"
+#include "settings.h"
 
 #include <ctime>
 
-namespace qx::store {
+namespace qx {
 
 bool PosixClockSetter::setUtc(const QDateTime &utc)
 {
@@ -27,4 +28,12 @@ std::optional<QDateTime> serverAlignedUtc(const QString &serverTime14, const QDa
     return QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute(), now.second(), now.msec()), Qt::UTC);
 }
 
-} // namespace qx::store
+std::unique_ptr<SystemClockSetter> configuredClockSetter(const IniFile &settings)
+{
+    if (settings.readString(QStringLiteral("Clock"), QStringLiteral("SetFromServer"), QStringLiteral("1"))
+        == QLatin1String("0"))
+        return std::make_unique<NoClockSetter>();
+    return std::make_unique<PosixClockSetter>();
+}
+
+} // namespace qx

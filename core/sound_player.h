@@ -3,10 +3,8 @@
 #include <QString>
 
 namespace qx {
-struct TUSER_SET;
-}
 
-namespace qx::store {
+struct TUSER_SET;
 
 // Plays one of the program's wave resources ("WAVE" + number) without
 // waiting for it to end; a new sound cuts off the one playing.
@@ -23,10 +21,10 @@ QString waveResource(int number);
 // "MuteSound" of the user settings is "0", and the queued step, run by the
 // event loop right after, checks the flag again before it plays. That one
 // flag mutes every sound of the program; the board's check box sets it.
-class StoreSounds : public QObject {
+class ProgramSounds : public QObject {
     Q_OBJECT
 public:
-    StoreSounds(SoundPlayer &player, TUSER_SET &settings, QObject *parent = nullptr);
+    ProgramSounds(SoundPlayer &player, TUSER_SET &settings, QObject *parent = nullptr);
     void proc_playsound(int iIdx);
     // The speaker test plays even while muted: the clerk asked for it.
     void playTest(int iIdx);
@@ -40,4 +38,4 @@ private:
     TUSER_SET &m_settings;
 };
 
-} // namespace qx::store
+} // namespace qx

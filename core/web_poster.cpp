@@ -6,7 +6,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace qx::store {
+namespace qx {
 
 std::optional<QByteArray> NetworkWebPoster::postForm(const QUrl &url, const QByteArray &form)
 {
@@ -28,4 +28,4 @@ std::optional<QByteArray> NetworkWebPoster::postForm(const QUrl &url, const QByt
     return body;
 }
 
-} // namespace qx::store
+} // namespace qx

@@ -4,31 +4,31 @@
 
 #include <QMetaObject>
 
-namespace qx::store {
+namespace qx {
 
 QString waveResource(int number)
 {
     return QStringLiteral(":/sounds/WAVE%1.wav").arg(number);
 }
 
-StoreSounds::StoreSounds(SoundPlayer &player, TUSER_SET &settings, QObject *parent)
+ProgramSounds::ProgramSounds(SoundPlayer &player, TUSER_SET &settings, QObject *parent)
     : QObject(parent)
     , m_player(player)
     , m_settings(settings)
 {
 }
 
-bool StoreSounds::muted() const
+bool ProgramSounds::muted() const
 {
     return m_settings.MuteSound != QLatin1String("0");
 }
 
-void StoreSounds::setMuted(bool muted)
+void ProgramSounds::setMuted(bool muted)
 {
     m_settings.MuteSound = muted ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void StoreSounds::proc_playsound(int iIdx)
+void ProgramSounds::proc_playsound(int iIdx)
 {
     if (muted())
         return;
@@ -41,9 +41,9 @@ void StoreSounds::proc_playsound(int iIdx)
         Qt::QueuedConnection);
 }
 
-void StoreSounds::playTest(int iIdx)
+void ProgramSounds::playTest(int iIdx)
 {
     m_player.play(iIdx);
 }
 
-} // namespace qx::store
+} // namespace qx

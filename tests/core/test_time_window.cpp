@@ -1,9 +1,9 @@
 // Daily windows of the store's acceptance gate and fixed surcharge.
-#include "store/time_window.h"
+#include "core/time_window.h"
 
 #include <QTest>
 
-using namespace qx::store;
+using namespace qx;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace qx::store {
+namespace qx {
 
 // Form posts to the management web server.
 class WebPoster {
@@ -27,4 +27,4 @@ private:
     int m_timeoutMs;
 };
 
-} // namespace qx::store
+} // namespace qx

@@ -1,0 +1,80 @@
+#include "board_view.h"
+#include "agency/board_model.h"
+#include "core/log.h"
+#include "core/settings.h"
+
+#include <QHeaderView>
+
+namespace qx::agency {
+
+BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
+    : QTableView(parent)
+    , m_board(board)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("sg_counsel"));
+    setModel(&model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(RowHeight);
+    horizontalHeader()->setFixedHeight(HeaderHeight);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    const QList<int> widths = restoredWidths(GS_EnvFile);
+    for (int column = 0; column < ColumnCount; ++column) {
+        setColumnWidth(column, widths.value(column));
+        setColumnHidden(column, !boardColumns()[column].visible);
+    }
+    connect(&model, &QAbstractItemModel::modelReset, this, &BoardView::restoreSelection);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &BoardView::rowChosen);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &BoardView::proc_Change_Title);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &BoardView::proc_Change_Title);
+}
+
+bool BoardView::selectUid(const QString &uid)
+{
+    const int row = m_model.rowOf(uid);
+    if (row < 0)
+        return false;
+    setCurrentIndex(m_model.index(row, C_No));
+    return true;
+}
+
+void BoardView::restoreSelection()
+{
+    const int row = m_model.rowOf(m_board.selection().uid);
+    if (row < 0) {
+        m_board.clearSelection();
+        return;
+    }
+    m_restoring = true;
+    selectionModel()->setCurrentIndex(m_model.index(row, C_No),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_restoring = false;
+}
+
+void BoardView::rowChosen(const QModelIndex &current)
+{
+    if (m_restoring || !current.isValid())
+        return;
+    m_board.selectRow(m_model.data(current, BoardModel::UidRole).toString());
+}
+
+void BoardView::proc_Change_Title()
+{
+    orderdesk::GridLayout layout;
+    const QHeaderView *header = horizontalHeader();
+    for (int position = 0; position < ColumnCount; ++position) {
+        const int column = header->logicalIndex(position);
+        layout.captions << layoutTitles()[column];
+        layout.widths << (header->isSectionHidden(column) ? boardColumns()[column].width : header->sectionSize(column));
+    }
+    orderdesk::saveGridLayout(layout, GS_EnvFile, LayoutSections);
+}
+
+} // namespace qx::agency

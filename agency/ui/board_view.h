@@ -1,0 +1,35 @@
+#pragma once
+#include <QTableView>
+
+namespace qx::agency {
+
+class AgencyBoard;
+class BoardModel;
+
+// The grid `sg_counsel` over the board model: the 41 columns with their
+// widths and visibility, rows of height 40, the selection kept by UID across
+// reloads, and the layout written back when the user moves or resizes a
+// column.
+class BoardView : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 40;
+    static constexpr int HeaderHeight = 24;
+
+    BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent = nullptr);
+
+    // Selects the row of an order, as a click would.
+    bool selectUid(const QString &uid);
+    // proc_Change_Title: field names and widths by position.
+    void proc_Change_Title();
+
+private:
+    void restoreSelection();
+    void rowChosen(const QModelIndex &current);
+
+    AgencyBoard &m_board;
+    BoardModel &m_model;
+    bool m_restoring = false;
+};
+
+} // namespace qx::agency

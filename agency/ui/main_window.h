@@ -1,0 +1,114 @@
+#pragma once
+#include "agency/agency_main.h"
+#include "core/box_close_timer.h"
+#include "core/ui/window_closer.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace qx {
+class TfrmWeb;
+}
+namespace qx::orderdesk {
+class TfrmJON02;
+}
+
+namespace qx::agency {
+
+class BoardModel;
+class BoardView;
+class PasswordPanel;
+
+// `Tfrm_Main` of the agency program: menus, the toolbar groups, the order
+// board, the store line, the status bar and the password panel, a thin view
+// over AgencyMain and its board.
+class Tfrm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int ToolbarHeight = 92;
+    static constexpr int DetailedToolbarHeight = 112;
+
+    explicit Tfrm_Main(AgencyMain &controller, QWidget *parent = nullptr);
+    ~Tfrm_Main() override;
+
+    // The menu entry's action: opens its page, or the password panel first.
+    void openMenuPage(MenuPage page);
+    // The popup menu as it is before it shows, rebuilt for the selected row.
+    QMenu *preparePopup();
+
+    // Widgets the tests and the next windows reach.
+    std::array<QCheckBox *, FilterItemCount> gcSearchTerm{};
+    QPushButton *btnAllCheck = nullptr;
+    QPushButton *btnReceiveList = nullptr;
+    QDateEdit *dtSDate = nullptr;
+    QDateEdit *dtEDate = nullptr;
+    QLineEdit *edKeyword = nullptr;
+    QComboBox *cbKeyStore = nullptr;
+    QCheckBox *chkDetail = nullptr;
+    QList<QPushButton *> workButtons;
+    std::array<QRadioButton *, 3> rgDelay{};
+    QLabel *lbPay = nullptr;
+    QCheckBox *chkMute = nullptr;
+    BoardView *sg_counsel = nullptr;
+    QLabel *lbFooter = nullptr;
+    QLabel *lbStoreInfo = nullptr;
+    QLabel *sp_Agency = nullptr;
+    QLabel *sp_Riders = nullptr;
+    QLabel *sp_Msg = nullptr;
+    std::array<QLabel *, 10> sp_Counters{};
+    QLabel *sp_Clock = nullptr;
+    QLabel *sp_Version = nullptr;
+    PasswordPanel *pnlPassword = nullptr;
+    QWidget *pnlToolbar = nullptr;
+    QMenu *pmBoard = nullptr;
+    QList<QPointer<TfrmWeb>> webWindows;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Entering the start date box holds the refresh.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    QWidget *buildToolbar();
+    QWidget *buildFilterGroup();
+    QWidget *buildSearchGroup();
+    void buildStatusBar();
+    void buildPopupMenu();
+    void wireController();
+    void showPage(MenuPage page);
+    void passwordConfirmed(const QString &typed);
+    void syncFilterButtons();
+    void syncCounters();
+    void syncStores();
+    void syncDates();
+    void tickClock();
+    void startupTimerFired();
+
+    AgencyMain &m_main;
+    AgencyBoard &m_board;
+    BoardModel *m_model = nullptr;
+    TopLevelWindowCloser m_windowCloser;
+    AgencyBoxCloseTimer m_boxCloseTimer{m_windowCloser};
+    QTimer m_clockTimer;
+    QPointer<orderdesk::TfrmJON02> frmJON02;
+    QPlainTextEdit *cxMemo1 = nullptr;
+    bool m_syncing = false;
+    QAction *m_assign = nullptr, *m_change = nullptr, *m_cancelAssign = nullptr, *m_complete = nullptr,
+            *m_cancel = nullptr;
+};
+
+} // namespace qx::agency

@@ -1,0 +1,190 @@
+// The agency board over a day of 3,000 orders (68 values per row): the time
+// from the change check to the grid drawn, a quiet tick, and the board query
+// alone at the middleware. Runs the real middleware in-process on loopback
+// over SQLite, or PostgreSQL when QX_PG_CONNINFO is set, and the board view
+// on the offscreen platform.
+// Usage: agency_board_bench [orders] [reloads] [quiet ticks] [queries]
+#include "agency/agency_board.h"
+#include "agency/board_model.h"
+#include "agency/ui/board_view.h"
+#include "core/clock.h"
+#include "core/envelopes.h"
+#include "core/paths.h"
+#include "core/request_channel.h"
+#include "core/requests.h"
+#include "core/web_poster.h"
+#include "servers/db/connection.h"
+#include "servers/db/korean_time.h"
+#include "servers/db/schema.h"
+#include "servers/db/seed.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/middleware_server.h"
+#include "servers/middleware/server_log.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class NoWeb : public qx::WebPoster {
+public:
+    std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override { return std::nullopt; }
+};
+
+bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
+{
+    const QString name = qx::db::uniqueConnectionName(QStringLiteral("agency_board_bench"));
+    bool ok = false;
+    {
+        QSqlDatabase db = qx::db::openDatabase(config, name, error);
+        ok = db.isOpen() && qx::db::createSchema(db, config.backend, error)
+            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error);
+        QSqlQuery insert(db);
+        ok = ok && db.transaction()
+            && insert.prepare(QStringLiteral(
+                "INSERT INTO ORDERS (WDATE, RECEIPT_TIME, SOLE_AGENCY_ID, STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID, "
+                "ORDER_STATE, START_CUSTOM, START_CUSTOM_ADDR, ARRIVE_CUSTOM, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, "
+                "EM_TEL, DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE, ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH, "
+                "ORDER_PRODUCT, ORDER_LENGTH, RIDER_ID, MANAGER, DELIVERY_MEMO) VALUES (?, ?, 'qxsole', 'demo01', "
+                "'admin01', ?, ?, '역삼 짜장명가', '서울특별시 강남구 역삼동 823-17', '고객', ?, '101동 1203호', ?, ?, "
+                "15000, ?, ?, '0', '면', 1.7, ?, '김주연', '문 앞에 두세요')"));
+        const QDateTime dayStart(qx::db::koreanNow().date(), QTime(0, 0));
+        for (int i = 0; ok && i < count; ++i) {
+            const int state = 1 + i % 10;
+            const QString at = qx::db::sqlDateTime(dayStart.addSecs(qint64(i) * 86000 / count));
+            insert.addBindValue(at);
+            insert.addBindValue(at);
+            insert.addBindValue(i % 50 == 0 ? QStringLiteral("admin02") : QString());
+            insert.addBindValue(state);
+            insert.addBindValue(QStringLiteral("서울 강남구 역삼동 %1-%2").arg(100 + i % 700).arg(i % 40));
+            insert.addBindValue(QStringLiteral("010%1").arg(20000000 + i));
+            insert.addBindValue(3000 + 500 * (i % 5));
+            insert.addBindValue(1 + i % 3);
+            insert.addBindValue(i % 6);
+            insert.addBindValue(state >= 5 ? QStringLiteral("rider01") : QString());
+            ok = insert.exec();
+        }
+        if (!ok && error && error->isEmpty())
+            *error = insert.lastError().text();
+        ok = ok && db.commit();
+    }
+    qx::db::closeDatabase(name);
+    return ok;
+}
+
+struct Stats {
+    double p50, p99, mean;
+};
+
+Stats statsOf(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    double sum = 0;
+    for (double s : samples)
+        sum += s;
+    auto at = [&](double q) { return samples[qMin(samples.size() - 1, qsizetype(q * samples.size()))]; };
+    return {at(0.5), at(0.99), sum / samples.size()};
+}
+
+template <typename Step>
+QList<double> timed(int runs, Step step)
+{
+    QList<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        samples << timer.nsecsElapsed() / 1e6;
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int orders = argc > 1 ? atoi(argv[1]) : 3000;
+    const int reloads = argc > 2 ? atoi(argv[2]) : 20;
+    const int quietTicks = argc > 3 ? atoi(argv[3]) : 300;
+    const int queries = argc > 4 ? atoi(argv[4]) : 200;
+
+    QTemporaryDir dir;
+    qx::initPaths(dir.path());
+    qx::db::DbConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
+    if (qEnvironmentVariableIsSet("QX_PG_CONNINFO")) {
+        config.backend = qx::db::Backend::Postgres;
+        config.pgConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
+    }
+    QString error;
+    if (!prepareDatabase(config, orders, &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
+    qx::mw::ServerConfig server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.ports = {0};
+    qx::mw::MiddlewareServer middleware(server, qx::mw::centralDbFactory(config));
+    if (!middleware.start(&error)) {
+        std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
+        return 1;
+    }
+    qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+    qx::Tdm channel;
+    channel.pagePauseMs = 0; // the pauses between answer pages are reported separately
+    qx::dm = &channel;
+    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
+    channel.SockConnect(3000);
+
+    const qx::agency::AgencySession session{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
+    NoWeb web;
+    qx::agency::AgencyBoard board(session, qx::programRequests(), web, {});
+    const QDate today = qx::db::koreanNow().date();
+    board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
+    board.pressAll();
+    qx::agency::BoardModel model(board);
+    qx::agency::BoardView view(board, model);
+    view.resize(1600, 1000);
+    view.show();
+
+    const Stats full = statsOf(timed(reloads, [&] {
+        board.proc_ManualSearch();
+        view.viewport()->repaint();
+    }));
+    const int rows = int(board.rows().size());
+    const QStringList pages = qx::programRequests().selectPages(
+        QStringLiteral("SELECT UID FROM ORDERS WHERE AGENCY_ID = 'admin01' OR DRIVER_AGENCY_ID = 'admin01'"));
+    const Stats quiet = statsOf(timed(quietTicks, [&] { board.tick(); }));
+    board.searchTimer().stop();
+
+    // The board query alone, as the board sends it on a full reload.
+    QString boardSql;
+    {
+        qx::agency::AgencyBoard probe(session, qx::programRequests(), web, {});
+        probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
+        boardSql = probe.boardQuery();
+    }
+    const Stats query = statsOf(timed(queries, [&] { qx::programRequests().selectPages(boardSql, 2000); }));
+
+    std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
+    std::printf("rows on the board: %d (answer pages: %d, +%d ms of page pauses on the wire)\n", rows,
+                int(pages.size()), int(pages.size()) * 15);
+    std::printf("full reload (change check -> grid drawn), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n", reloads,
+                full.p50, full.p99, full.mean);
+    std::printf("quiet tick (change check, no change), %d ticks: p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n", quietTicks,
+                quiet.p50, quiet.p99, quiet.mean);
+    std::printf("board query at the middleware (all pages), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
+                queries, query.p50, query.p99, query.mean);
+    qx::dm = nullptr;
+    middleware.stop();
+    return 0;
+}

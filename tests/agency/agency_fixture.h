@@ -1,0 +1,68 @@
+#pragma once
+// The agency desk's world for integration tests: the real middleware over a
+// fresh central database with two allied agencies, two stores of the first
+// and riders of both, the client channel connected, the clock held still,
+// message boxes and web posts recorded.
+#include "live_middleware.h"
+#include "recording_presenter.h"
+
+#include "agency/agency_session.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/web_poster.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class RecordingWebPoster : public qx::WebPoster {
+public:
+    struct Post {
+        QUrl url;
+        QByteArray form;
+    };
+    QList<Post> posts;
+    std::optional<QByteArray> postForm(const QUrl &url, const QByteArray &form) override
+    {
+        posts << Post{url, form};
+        return QByteArray("OK");
+    }
+};
+
+struct AgencyFixture {
+    static inline const QString Agency = QStringLiteral("ag01");
+    static inline const QString Allied = QStringLiteral("ag02");
+
+    QTemporaryDir home;
+    RecordingPresenter boxes;
+    RecordingWebPoster web;
+    std::unique_ptr<LiveMiddleware> live;
+    const QDateTime now{QDate(2026, 12, 13), QTime(12, 0, 30)};
+    qx::ManualClock clock{now};
+    int nextUid = 1;
+
+    // Starts the middleware; false with the reason when the backend is missing
+    // or the rows cannot be written.
+    bool start(QString *reason);
+    ~AgencyFixture();
+
+    qx::agency::AgencySession session() const;
+    qx::DeploymentSettings settings() const;
+
+    QString at(int minutesAgo) const;
+    // An order of store st01 of the agency, `minutesAgo` before now; other
+    // column values as SQL assignments ("RIDER_ID = 'r1', STORE_ID = ''").
+    int addOrder(int state, int minutesAgo, const QString &assignments = {});
+    bool exec(const QString &sql);
+    // ORDER_STATE, CANCEL_TIME and FINISH_TIME of an order, joined by "/".
+    QString orderInDatabase(int uid);
+};
+
+#define QX_START_AGENCY_FIXTURE(fixture)                                                          \
+    do {                                                                                          \
+        QString reason;                                                                           \
+        if (!(fixture).start(&reason)) {                                                          \
+            if (!(fixture).live)                                                                  \
+                QSKIP(qPrintable(reason));                                                        \
+            QFAIL(qPrintable(reason));                                                            \
+        }                                                                                         \
+    } while (false)

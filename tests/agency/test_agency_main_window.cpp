@@ -1,0 +1,137 @@
+// The agency main window on the offscreen platform over the real middleware.
+#include "agency_fixture.h"
+
+#include "agency/agency_main.h"
+#include "agency/ui/board_view.h"
+#include "agency/ui/main_window.h"
+#include "agency/ui/password_panel.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/sound_player.h"
+#include "core/system_clock_setter.h"
+#include "orderdesk/ui/web_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEngineView>
+
+using namespace qx::agency;
+
+namespace {
+class SilentPlayer : public qx::SoundPlayer {
+public:
+    void play(int) override {}
+};
+} // namespace
+
+class TestAgencyMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AgencyFixture> f;
+    SilentPlayer m_player;
+    qx::NoClockSetter m_clockSetter;
+
+    QAction *menuAction(QMainWindow &window, const QString &caption)
+    {
+        return window.menuBar()->findChild<QAction *>(caption);
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<AgencyFixture>();
+        QX_START_AGENCY_FIXTURE(*f);
+    }
+    void cleanup() { f.reset(); }
+
+    void deskShowsTheBoardAndOpensPages()
+    {
+        const int assigned = f->addOrder(5, 3, "RIDER_ID = 'r1'");
+        f->addOrder(4, 2);
+        f->addOrder(1, 1, "STORE_ID = ''");
+        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        Tfrm_Main window(main);
+        window.resize(1600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        main.Proc_Initialization();
+        main.initializationTimer().stop(); // the start-up load window is the login's business
+        main.tmr_InitializationTimer();
+
+        QCOMPARE(window.windowTitle(), "QX ADM");
+        QCOMPARE(window.sp_Agency->text(), "대리점명 : 강남대리점");
+        QCOMPARE(window.sp_Counters[0]->text(), "전체:3");
+        QCOMPARE(window.sp_Counters[3]->text(), "접수:1");
+        QCOMPARE(window.sp_Counters[4]->text(), "배차:1");
+        QCOMPARE(window.lbPay->text(), "1,234,500");
+        QVERIFY(!window.gcSearchTerm[I_Finished]->isChecked());
+        QVERIFY(window.gcSearchTerm[I_Accepted]->isChecked());
+        QVERIFY(!window.btnAllCheck->isChecked());
+        for (QPushButton *button : window.workButtons)
+            QVERIFY(!button->isEnabled());
+
+        QAbstractItemModel *model = window.sg_counsel->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->data(model->index(2, C_State)).toString(), "배차");
+        QCOMPARE(model->data(model->index(2, C_State), Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+        QCOMPARE(model->data(model->index(1, C_State), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+        QVERIFY(window.sg_counsel->isColumnHidden(C_ElapsedMinutes));
+        QCOMPARE(window.sg_counsel->columnWidth(C_Start), 160);
+
+        // A row click: the store line and the popup items follow the row.
+        QVERIFY(window.sg_counsel->selectUid(QString::number(assigned)));
+        QCOMPARE(window.lbStoreInfo->text().left(6), "[김밥천국]");
+        QMenu *popup = window.preparePopup();
+        QStringList enabled;
+        for (QAction *action : popup->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled << action->text();
+        QCOMPARE(enabled, (QStringList{"기사변경", "배정취소", "완료처리", "취소처리"}));
+
+        // A reload of the same orders keeps the selected one.
+        QVERIFY(f->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 6 WHERE UID = %1").arg(assigned)));
+        main.tmr_SearchTimer();
+        QCOMPARE(window.sg_counsel->currentIndex().row(), 2);
+        f->addOrder(4, 0);
+        main.tmr_SearchTimer();
+        QCOMPARE(window.sg_counsel->currentIndex().row(), 3);
+        QCOMPARE(main.board().selection().uid, QString::number(assigned));
+
+        // "상세검색" grows the toolbar.
+        QCOMPARE(window.pnlToolbar->height(), Tfrm_Main::ToolbarHeight);
+        window.chkDetail->setChecked(true);
+        QCOMPARE(window.pnlToolbar->maximumHeight(), Tfrm_Main::DetailedToolbarHeight);
+
+        // An open page from the menu, and a locked one behind the password.
+        menuAction(window, "대리점 정산")->trigger();
+        QCOMPARE(window.webWindows.size(), 1);
+        QCOMPARE(window.webWindows.first()->windowTitle(), "대리점정산");
+        menuAction(window, "기사관리")->trigger();
+        QVERIFY(window.pnlPassword->isVisible());
+        QCOMPARE(window.webWindows.size(), 1);
+        window.pnlPassword->cxTextEdit1->setText("wrong");
+        QTest::keyClick(window.pnlPassword->cxTextEdit1, Qt::Key_Return);
+        QCOMPARE(f->boxes.shown.last().text, "비밀번호가 다릅니다.");
+        QVERIFY(window.pnlPassword->isVisible());
+        QCOMPARE(window.webWindows.size(), 1);
+        window.pnlPassword->cxTextEdit1->setText("pw01");
+        QTest::keyClick(window.pnlPassword->cxTextEdit1, Qt::Key_Return);
+        QVERIFY(!window.pnlPassword->isVisible());
+        QCOMPARE(window.webWindows.size(), 2);
+        QCOMPARE(window.webWindows.last()->windowTitle(), "기사관리");
+        QVERIFY(window.webWindows.last()->browser()->url().toString().contains("/c_driver_list.php?adm_id=ag01"));
+
+        window.close();
+        QVERIFY(!main.board().searchTimer().isActive());
+    }
+};
+
+QTEST_MAIN(TestAgencyMainWindow)
+#include "test_agency_main_window.moc"
