@@ -46,8 +46,12 @@ QSqlDatabase openDatabase(const DbConfig &config, const QString &connectionName,
         QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                                     connectionName);
         if (pg) {
-            // libpq reads the whole key=value text itself.
-            db.setConnectOptions(config.pgConnInfo);
+            // libpq reads the whole key=value text itself; the time-out rides
+            // along so that a session opened again after a drop keeps it.
+            QString connInfo = config.pgConnInfo;
+            if (config.statementTimeoutMs > 0)
+                connInfo += QStringLiteral(" options='-c statement_timeout=%1'").arg(config.statementTimeoutMs);
+            db.setConnectOptions(connInfo);
         } else {
             db.setDatabaseName(config.sqlitePath);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(config.busyTimeoutMs));

@@ -1,4 +1,5 @@
 #pragma once
+#include "request_guard.h"
 #include "server_log.h"
 
 #include <QHostAddress>
@@ -6,6 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 namespace qx::mw {
 
@@ -26,9 +30,22 @@ struct ServerConfig {
     QString sqlitePath = QStringLiteral("qx_central.db");
     QString pgConnInfo;
     int busyTimeoutMs = 5000;
+    int statementTimeoutMs = 5000;
+    int maxAnswerRows = 500000;
+    int maxAnswerBytes = 64 * 1024 * 1024;
+    // Set by the server when it stops after its drain time: the workers'
+    // statements still running are interrupted.
+    std::shared_ptr<std::atomic_bool> abandonStatements = std::make_shared<std::atomic_bool>(false);
+
+    // Statement firewall and sessions.
+    FirewallMode firewallMode = FirewallMode::Protect;
+    QString sessionKey; // HMAC key of the session tokens; instances sharing it accept each other's
+    int sessionHours = 24;
 
     LogLevel logLevel = LogLevel::Info;
     QString logFile;
+    int logMaxBytes = 10 * 1024 * 1024; // then the file is rotated
+
 
     ServerConfig();
 };

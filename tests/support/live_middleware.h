@@ -21,6 +21,10 @@ class LiveMiddleware {
 public:
     struct Options {
         int pageSize = 500; // records per answer page
+        // The firewall refuses what is not on the allow-list and what runs
+        // without a session; the destructor fails the test on any such
+        // statement unless the test sends them on purpose.
+        bool expectFirewallBreaches = false;
     };
 
     // nullptr with *skipReason set when the backend is not available.
@@ -34,6 +38,10 @@ public:
     bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
     bool exec(const QString &sql, QString *error = nullptr);
 
+    // Gives the client core the session token of a login of `loginId`, for
+    // tests that fill the session themselves instead of logging in.
+    void signIn(bool agency, const QString &loginId);
+
     // Stops the server: the port refuses every connection afterwards.
     void stop();
 
@@ -46,6 +54,7 @@ private:
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
     quint16 m_port = 0;
+    bool m_expectFirewallBreaches = false;
 };
 
 // Starts a LiveMiddleware for the backend under test, skipping the test when

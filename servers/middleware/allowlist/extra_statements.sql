@@ -1,0 +1,5 @@
+-- Statements the programs send that the statement corpus does not hold yet,
+-- one statement per line, filled with any values: literals do not change a
+-- statement's shape. A screen that adds a statement adds its line here (or
+-- an entry to servers/db/corpus/statements.sql); the allow-list is rebuilt
+-- with the middleware.
