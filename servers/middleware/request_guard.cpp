@@ -9,6 +9,7 @@ namespace qx::mw {
 namespace {
 
 constexpr int kRecentBreaches = 20;
+constexpr int kKeptFingerprints = 1000;
 
 GuardVerdict refusal(const QString &code, const QString &message)
 {
@@ -57,6 +58,14 @@ void FirewallRecord::note(const QString &fingerprint, const QString &what, const
     m_recent.append(QStringLiteral("%1: %2: %3").arg(fingerprint, what, statement.simplified().left(kStatementStart)));
     if (m_recent.size() > kRecentBreaches)
         m_recent.removeFirst();
+    if (m_fingerprints.size() < kKeptFingerprints)
+        m_fingerprints.insert(fingerprint);
+}
+
+QSet<QString> FirewallRecord::fingerprints() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fingerprints;
 }
 
 QStringList FirewallRecord::recent() const

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +32,13 @@ public:
     void note(const QString &fingerprint, const QString &what, const QString &statement);
     int count() const { return m_count.load(); }
     QStringList recent() const; // the latest few: fingerprint, what and the statement's start
+    QSet<QString> fingerprints() const; // of every statement noted (the first thousand kinds)
 
 private:
     std::atomic_int m_count{0};
     mutable QMutex m_mutex;
     QStringList m_recent;
+    QSet<QString> m_fingerprints;
 };
 
 struct GuardSettings {

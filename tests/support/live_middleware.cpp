@@ -2,6 +2,7 @@
 
 #include "core/envelopes.h"
 #include "core/request_channel.h"
+#include "servers/db/dialect/sql_shape.h"
 #include "servers/db/schema.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
@@ -26,6 +27,7 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
     qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
     qx::mw::ServerConfig config;
     config.sessionKey = QStringLiteral("live middleware test key");
+    config.firewallMode = qx::mw::FirewallMode::Detect;
     config.host = QStringLiteral("127.0.0.1");
     config.ports = {0};
     config.workers = 1;
@@ -35,6 +37,8 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
     db.dataStatementsOnly = true;
     db.statementTimeoutMs = config.statementTimeoutMs;
     live->m_expectFirewallBreaches = options.expectFirewallBreaches;
+    for (const QString &probe : options.probes)
+        live->m_probeFingerprints.insert(QString::fromStdString(qx::sql::shapeOf(probe.toStdString()).fingerprint));
     live->m_server = std::make_unique<qx::mw::MiddlewareServer>(config, qx::mw::centralDbFactory(db));
     if (!live->m_server->start(skipReason))
         return nullptr;
@@ -51,9 +55,10 @@ LiveMiddleware::~LiveMiddleware()
     if (!m_server)
         return;
     const qx::mw::FirewallRecord &record = m_server->firewallRecord();
-    if (m_server && record.count() > 0 && !m_expectFirewallBreaches)
-        qFatal("the middleware refused %d statement(s) of the programs; add new statements to "
-               "servers/middleware/allowlist/extra_statements.sql:\n%s",
+    if (!m_expectFirewallBreaches && !m_probeFingerprints.contains(record.fingerprints()))
+        qFatal("the middleware's firewall caught %d statement(s): a statement not on the allow-list belongs in "
+               "servers/middleware/allowlist/extra_statements.sql; one without a session needs a login "
+               "(or LiveMiddleware::signIn):\n%s",
                record.count(), qPrintable(record.recent().join(QLatin1Char('\n'))));
 }
 

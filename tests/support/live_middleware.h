@@ -6,6 +6,7 @@
 // templates and the server address.
 #include "servers/db/db_config.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -21,9 +22,11 @@ class LiveMiddleware {
 public:
     struct Options {
         int pageSize = 500; // records per answer page
-        // The firewall refuses what is not on the allow-list and what runs
-        // without a session; the destructor fails the test on any such
-        // statement unless the test sends them on purpose.
+        // The firewall runs in detect mode: the programs behave as they
+        // would, and the destructor fails the test on any statement not on
+        // the allow-list or sent without a session, except the test's own
+        // probes (statements it sends to check the database, any values).
+        QStringList probes;
         bool expectFirewallBreaches = false;
     };
 
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
     quint16 m_port = 0;
     bool m_expectFirewallBreaches = false;
+    QSet<QString> m_probeFingerprints;
 };
 
 // Starts a LiveMiddleware for the backend under test, skipping the test when
