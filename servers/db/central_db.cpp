@@ -87,7 +87,7 @@ struct CentralDb::Impl {
         return result;
     }
 
-    RunLimits limits() const { return {config.maxAnswerRows, config.maxAnswerBytes}; }
+    RunLimits limits() const { return {config.maxAnswerRows, config.maxAnswerBytes, config.statementTimeoutMs}; }
     bool abandoned() const { return config.abandon && config.abandon->load(); }
 };
 

@@ -143,14 +143,14 @@ Result execute(pg_conn *connection, const std::string &sql, const std::atomic_bo
 // A connection the server dropped (a restart, the network) is opened again,
 // with the session's settings, before the next statement: the worker serves
 // again instead of failing every request until the middleware restarts.
-bool reconnectIfLost(pg_conn *connection)
+bool reconnectIfLost(pg_conn *connection, int statementTimeoutMs)
 {
     if (PQstatus(connection) == CONNECTION_OK)
         return true;
     PQreset(connection);
     if (PQstatus(connection) != CONNECTION_OK)
         return false;
-    for (const QString &statement : sessionStatements(Backend::Postgres)) {
+    for (const QString &statement : sessionStatements(Backend::Postgres, statementTimeoutMs)) {
         const Result set(PQexec(connection, statement.toUtf8().constData()));
         if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
             return false;
@@ -184,7 +184,7 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
 QueryResult runOnPostgres(pg_conn *connection, const std::string &sql, const RunLimits &limits,
                           const std::atomic_bool *abandon)
 {
-    if (!reconnectIfLost(connection))
+    if (!reconnectIfLost(connection, limits.timeoutMs))
         return failure(nullptr, connection);
     const Result result = execute(connection, sql, abandon);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;

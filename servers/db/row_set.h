@@ -14,6 +14,7 @@ namespace qx::db {
 struct RunLimits {
     qint64 maxRows = 0;  // 0: no limit
     qint64 maxBytes = 0; // 0: no limit
+    int timeoutMs = 0;   // 0: no limit (PostgreSQL keeps it in the session)
 };
 
 class RowSet;
