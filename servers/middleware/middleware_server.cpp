@@ -83,6 +83,7 @@ QByteArray sessionKeyOf(const ServerConfig &config)
 MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
     : m_config(std::move(config)),
       m_tokens(sessionKeyOf(m_config), qint64(m_config.sessionHours) * 3600),
+      m_connectionLimits(std::make_unique<ConnectionLimits>(m_config)),
       m_pool(m_config.workers, std::move(factory), m_config.pageSize,
              GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord})
 {
@@ -102,7 +103,7 @@ bool MiddlewareServer::start(QString *error)
         return false;
     }
     for (int i = 0; i < qMax(m_config.ioThreads, 1); ++i) {
-        auto loop = std::make_unique<IoLoop>(i, m_config, m_pool);
+        auto loop = std::make_unique<IoLoop>(i, m_config, m_pool, *m_connectionLimits);
         if (!loop->init(m_listeners, error)) {
             m_loops.clear();
             closeListeners();

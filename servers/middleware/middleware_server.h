@@ -13,6 +13,7 @@
 
 namespace qx::mw {
 
+class ConnectionLimits;
 class IoLoop;
 struct Listener;
 
@@ -46,6 +47,7 @@ private:
     const AllowList m_allowList;
     const SessionTokens m_tokens;
     FirewallRecord m_firewallRecord;
+    std::unique_ptr<ConnectionLimits> m_connectionLimits;
     WorkerPool m_pool;
     std::vector<Listener> m_listeners;
     std::vector<std::unique_ptr<IoLoop>> m_loops;

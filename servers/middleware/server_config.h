@@ -25,6 +25,13 @@ struct ServerConfig {
     int drainTimeoutMs = 10000;
     // Peers allowed to connect; empty allows every address.
     QList<Subnet> allowedNetworks;
+    int maxConnections = 20000;      // in total; 0: no limit
+    int maxConnectionsPerPeer = 256; // from one address; 0: no limit
+    // A connection that sends nothing (not even the clients' ping, every
+    // 91 s) for this long is closed; so is one whose frame, once started,
+    // is not complete within the frame deadline.
+    int idleTimeoutMs = 300000;
+    int frameDeadlineMs = 30000;
 
     QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
     QString sqlitePath = QStringLiteral("qx_central.db");

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -110,9 +111,12 @@ private slots:
     void droppedConnectionFreesItsWorker();
     void shutdownFinishesRunningRequest();
     void refusesPeersOutsideAllowedNetworks();
+    void closesSilentAndStalledConnections();
+    void limitsConnectionsPerPeer();
 
 private:
-    void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {});
+    void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {},
+                     const std::function<void(ServerConfig &)> &tweak = {});
     quint16 port() const { return m_server->ports().first(); }
 
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
@@ -150,7 +154,8 @@ void TestMiddlewareServer::cleanup()
     m_gate = nullptr;
 }
 
-void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> allowed)
+void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> allowed,
+                                       const std::function<void(ServerConfig &)> &tweak)
 {
     m_server.reset();
     ServerConfig config;
@@ -163,6 +168,8 @@ void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> 
     // These cases are about frames, pages and workers, with statements of
     // their own; the firewall has its own suite.
     config.firewallMode = FirewallMode::Off;
+    if (tweak)
+        tweak(config);
     const ExecutorFactory real = centralDbFactory(m_db->config());
     Gate *gate = m_gate;
     m_server = std::make_unique<MiddlewareServer>(config, [real, gate](QString *error) -> std::unique_ptr<RequestExecutor> {
@@ -401,6 +408,51 @@ void TestMiddlewareServer::refusesPeersOutsideAllowedNetworks()
     QVERIFY(local.connectTo(port()));
     local.send(encodeFrame(kPingCode, kPingCode));
     QCOMPARE(local.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+// A peer that holds a connection without using it loses it: silent past the
+// idle time-out, or stuck in the middle of a frame past the frame deadline.
+void TestMiddlewareServer::closesSilentAndStalledConnections()
+{
+    startServer(1, 500, {}, [](ServerConfig &config) {
+        config.idleTimeoutMs = 1500;
+        config.frameDeadlineMs = 1500;
+    });
+    RawClient silent;
+    QVERIFY(silent.connectTo(port()));
+    RawClient stalled;
+    QVERIFY(stalled.connectTo(port()));
+    stalled.send(requestFrame(QStringLiteral("SEL01"), QStringLiteral("SELECT 1")).left(20));
+    RawClient pinging;
+    QVERIFY(pinging.connectTo(port()));
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(500);
+        pinging.send(encodeFrame(kPingCode, kPingCode));
+        QCOMPARE(pinging.readFrame(), encodeFrame(kPingCode, kPingCode));
+    }
+    QVERIFY(silent.closedByServer());
+    QVERIFY(stalled.closedByServer());
+    pinging.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(pinging.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+void TestMiddlewareServer::limitsConnectionsPerPeer()
+{
+    startServer(1, 500, {}, [](ServerConfig &config) { config.maxConnectionsPerPeer = 2; });
+    auto first = std::make_unique<RawClient>();
+    RawClient second;
+    RawClient third;
+    QVERIFY(first->connectTo(port()));
+    QVERIFY(second.connectTo(port()));
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    QVERIFY(third.connectTo(port()));
+    QVERIFY(third.closedByServer());
+    first.reset(); // a freed place is taken again
+    QTRY_COMPARE(m_server->connectionCount(), 1);
+    RawClient again;
+    QVERIFY(again.connectTo(port()));
+    again.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(again.readFrame(), encodeFrame(kPingCode, kPingCode));
 }
 
 QTEST_GUILESS_MAIN(TestMiddlewareServer)
