@@ -74,7 +74,23 @@ QStringList FirewallRecord::recent() const
     return m_recent;
 }
 
-RequestGuard::RequestGuard(GuardSettings settings) : m_settings(std::move(settings)) {}
+constexpr int kShapeCacheChars = 4 * 1024 * 1024;
+
+RequestGuard::RequestGuard(GuardSettings settings) : m_settings(std::move(settings)), m_shapes(kShapeCacheChars) {}
+
+// Only shapes on the allow-list are kept: a peer's stream of unknown texts
+// cannot push out the programs' statements.
+const qx::sql::StatementShape &RequestGuard::shapeOf(const QString &query)
+{
+    if (const qx::sql::StatementShape *cached = m_shapes.object(query))
+        return *cached;
+    m_lastShape = qx::sql::shapeOf(query.toStdString());
+    if (m_lastShape.ok && m_lastShape.refusal.empty() && m_settings.allowList->find(m_lastShape.fingerprint)) {
+        const qsizetype cost = qBound(qsizetype(1), query.size(), qsizetype(kShapeCacheChars / 4));
+        m_shapes.insert(query, new qx::sql::StatementShape(m_lastShape), cost);
+    }
+    return m_lastShape;
+}
 
 GuardVerdict RequestGuard::breach(const Envelope &envelope, const QString &fingerprint, const QString &who,
                                   const QString &code, const QString &what)
@@ -112,7 +128,7 @@ const Circle *RequestGuard::circleOf(const SessionIdentity &identity, RequestExe
 
 GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &executor)
 {
-    const qx::sql::StatementShape shape = qx::sql::shapeOf(envelope.query.toStdString());
+    const qx::sql::StatementShape &shape = shapeOf(envelope.query);
     const QString fingerprint = shape.ok ? QString::fromStdString(shape.fingerprint) : QStringLiteral("-");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const std::optional<SessionIdentity> identity =

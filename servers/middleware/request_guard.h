@@ -10,6 +10,7 @@
 #include "session_circle.h"
 #include "session_token.h"
 
+#include <QCache>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
@@ -72,11 +73,15 @@ private:
         QElapsedTimer age;
     };
     const Circle *circleOf(const SessionIdentity &identity, RequestExecutor &executor);
+    const qx::sql::StatementShape &shapeOf(const QString &query);
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
 
     GuardSettings m_settings;
     QHash<QString, CachedCircle> m_circles;
+    // The boards repeat their texts every 1.5 s; counted in characters.
+    QCache<QString, qx::sql::StatementShape> m_shapes;
+    qx::sql::StatementShape m_lastShape; // a text not worth a place in the cache
 };
 
 } // namespace qx::mw
