@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kRecentBreaches = 20;
 constexpr int kKeptFingerprints = 1000;
+constexpr int kShapeCacheChars = 4 * 1024 * 1024;
+constexpr int kKeptIdentities = 10000; // verified tokens of this worker
 
 GuardVerdict refusal(const QString &code, const QString &message)
 {
@@ -74,7 +76,6 @@ QStringList FirewallRecord::recent() const
     return m_recent;
 }
 
-constexpr int kShapeCacheChars = 4 * 1024 * 1024;
 
 RequestGuard::RequestGuard(GuardSettings settings) : m_settings(std::move(settings)), m_shapes(kShapeCacheChars) {}
 
@@ -126,37 +127,56 @@ const Circle *RequestGuard::circleOf(const SessionIdentity &identity, RequestExe
     return &m_circles.insert(key, std::move(entry))->circle;
 }
 
+std::optional<SessionIdentity> RequestGuard::identityOf(const QString &token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto known = m_identities.constFind(token);
+    if (known != m_identities.constEnd() && known->expiresAt > now)
+        return *known;
+    std::optional<SessionIdentity> identity = m_settings.tokens->verify(token, now);
+    if (identity) {
+        if (m_identities.size() >= kKeptIdentities)
+            m_identities.clear(); // a new day's tokens; the old ones are verified again when they come
+        m_identities.insert(token, *identity);
+    }
+    return identity;
+}
+
 GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &executor)
 {
     const qx::sql::StatementShape &shape = shapeOf(envelope.query);
-    const QString fingerprint = shape.ok ? QString::fromStdString(shape.fingerprint) : QStringLiteral("-");
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const std::optional<SessionIdentity> identity =
-        envelope.sessionToken.isEmpty() ? std::nullopt : m_settings.tokens->verify(envelope.sessionToken, now);
-    const QString who = QStringLiteral("%1 (login %2)").arg(envelope.peer, identity ? identity->loginId : QStringLiteral("-"));
+    const std::optional<SessionIdentity> identity = identityOf(envelope.sessionToken);
+    const auto breach = [&](const QString &code, const QString &what) {
+        const QString fingerprint = shape.ok ? QString::fromStdString(shape.fingerprint) : QStringLiteral("-");
+        const QString who = QStringLiteral("%1 (login %2)").arg(envelope.peer, identity ? identity->loginId : QStringLiteral("-"));
+        return this->breach(envelope, fingerprint, who, code, what);
+    };
 
     if (shape.ok && !shape.refusal.empty())
-        return breach(envelope, fingerprint, who, FirewallError::NeverRuns, QString::fromStdString(shape.refusal));
+        return breach(FirewallError::NeverRuns, QString::fromStdString(shape.refusal));
     if (m_settings.mode == FirewallMode::Off)
         return {};
     const AllowedShape *allowed = shape.ok ? m_settings.allowList->find(shape.fingerprint) : nullptr;
     if (!allowed)
-        return breach(envelope, fingerprint, who, FirewallError::NotAllowed,
+        return breach(FirewallError::NotAllowed,
                       shape.ok ? QStringLiteral("shape not on the allow-list") : QString::fromStdString(shape.error));
     if (const std::optional<SessionRole> role = loginRoleOf(allowed->access))
         return {true, {}, {}, role, loginIdOf(shape)};
     if (allowed->access == ShapeAccess::BeforeLogin)
         return {};
     if (!identity)
-        return breach(envelope, fingerprint, who, FirewallError::LoginRequired,
-                      envelope.sessionToken.isEmpty() ? QStringLiteral("no session token") : QStringLiteral("invalid or expired session token"));
+        return breach(FirewallError::LoginRequired, envelope.sessionToken.isEmpty()
+                                                        ? QStringLiteral("no session token")
+                                                        : QStringLiteral("invalid or expired session token"));
     const Circle *circle = circleOf(*identity, executor);
     if (!circle)
-        return breach(envelope, fingerprint, who, FirewallError::CircleUnknown, QStringLiteral("the session's circle could not be read"));
+        return breach(FirewallError::CircleUnknown, QStringLiteral("the session's circle could not be read"));
     if (const auto outside = outsideCircle(identity->role, *circle, shape.columnValues))
-        return breach(envelope, fingerprint, who, FirewallError::OutsideCircle,
-                      QStringLiteral("%1 = '%2' is outside the session's circle")
-                          .arg(QString::fromStdString(outside->column), QString::fromStdString(outside->value)));
+        return breach(FirewallError::OutsideCircle, QStringLiteral("%1 = '%2' is outside the session's circle")
+                                                        .arg(QString::fromStdString(outside->column),
+                                                             QString::fromStdString(outside->value)));
     return {};
 }
 

@@ -74,6 +74,7 @@ private:
     };
     const Circle *circleOf(const SessionIdentity &identity, RequestExecutor &executor);
     const qx::sql::StatementShape &shapeOf(const QString &query);
+    std::optional<SessionIdentity> identityOf(const QString &token);
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
 
@@ -82,6 +83,7 @@ private:
     // The boards repeat their texts every 1.5 s; counted in characters.
     QCache<QString, qx::sql::StatementShape> m_shapes;
     qx::sql::StatementShape m_lastShape; // a text not worth a place in the cache
+    QHash<QString, SessionIdentity> m_identities; // tokens already verified, until they expire
 };
 
 } // namespace qx::mw
