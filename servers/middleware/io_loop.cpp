@@ -63,6 +63,7 @@ struct IoLoop::Connection {
     QString name; // for the log: loop, serial and peer
     QString peer; // address, counted by the limits
     QByteArray in;
+    qsizetype scannedBody = 0; // of the frame at the start of `in`, searched for ETX
     Clock::time_point lastInput = Clock::now();
     Clock::time_point frameStarted; // when `in` last went from empty to holding bytes
     // Answer frames still to send, oldest first: a board's pages go out as
@@ -353,9 +354,12 @@ void IoLoop::readFrom(Connection &conn)
 void IoLoop::processInput(Connection &conn)
 {
     while (!conn.closing && !conn.closeAfterFlush && !conn.busy() && !conn.hasOutput() && !m_draining) {
-        const DecodedFrame frame = decodeFrame(conn.in);
-        if (frame.status == DecodedFrame::Status::NeedMore)
+        const DecodedFrame frame = decodeFrame(conn.in, conn.scannedBody);
+        if (frame.status == DecodedFrame::Status::NeedMore) {
+            conn.scannedBody = frame.scannedBody;
             break;
+        }
+        conn.scannedBody = 0;
         if (isFatal(frame.error)) {
             logLine(LogLevel::Warning, QStringLiteral("connection %1: %2; closing it").arg(conn.name, QLatin1String(describe(frame.error))));
             conn.in.clear();
