@@ -5,7 +5,7 @@
 // reload storm, idle connection memory and a restart with every client
 // reconnecting, and the cost of the server against direct database calls.
 //
-//   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N]
+//   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N] [--firewall MODE]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after).
 #include "core/envelopes.h"
 #include "servers/db/central_db.h"
@@ -18,6 +18,7 @@
 #include "servers/middleware/answer_memory.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
+#include "servers/middleware/session_token.h"
 #include "tests/servers/middleware/request_templates.h"
 
 #include <QCommandLineParser>
@@ -65,8 +66,13 @@ double percentile(std::vector<qint64> samples, double p)
     return double(samples[index]);
 }
 
-QByteArray requestFrame(const QString &templateName, const QString &sql)
+const QByteArray kSessionKey = "bench session key";
+
+// The request of a logged-in store, as the programs send it.
+QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &storeId)
 {
+    GS_SESSION_TOKEN = mw::SessionTokens(kSessionKey, 86400).issue(mw::SessionRole::Store, storeId,
+                                                                     QDateTime::currentSecsSinceEpoch());
     const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
     return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
 }
@@ -696,7 +702,9 @@ int main(int argc, char **argv)
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only these parts, e.g. \"b\" or \"a,d\"."),
                                         QStringLiteral("parts"), QStringLiteral("a,b,c,d"));
-    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption});
+    const QCommandLineOption firewallOption(QStringLiteral("firewall"), QStringLiteral("Server firewall mode: off, detect or protect."),
+                                            QStringLiteral("mode"), QStringLiteral("protect"));
+    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption, firewallOption});
     parser.process(app);
     const int seconds = parser.value(secondsOption).toInt();
     const QStringList parts = parser.value(onlyOption).split(QLatin1Char(','));
@@ -709,13 +717,16 @@ int main(int argc, char **argv)
 
     RequestFrames requests;
     for (const QString &store : database.stores())
-        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store)));
-    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()));
+        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store), store));
+    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), kBenchStore);
 
     const quint16 port = freePort();
     QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(port),
                           QStringLiteral("--workers"), parser.value(workersOption), QStringLiteral("--io-threads"), parser.value(ioOption),
-                          QStringLiteral("--log-level"), QStringLiteral("warning"), QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8")};
+                          QStringLiteral("--log-level"), QStringLiteral("warning"), QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"),
+                          QStringLiteral("--firewall"), parser.value(firewallOption), QStringLiteral("--session-key"), QString::fromLatin1(kSessionKey),
+                          // every load client connects from loopback
+                          QStringLiteral("--max-connections-per-peer"), QStringLiteral("0")};
     if (database.config().backend == db::Backend::Postgres)
         arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
     else

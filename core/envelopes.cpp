@@ -15,6 +15,7 @@
 namespace qx {
 
 TXMLLIST GXML_DATA;
+QString GS_SESSION_TOKEN;
 
 namespace {
 
@@ -166,6 +167,7 @@ QString fillTemplate(const QString &templateText, const QString &userId, const Q
     text.replace(QLatin1String("UserIDString"), cdataSafe(userId));
     text.replace(QLatin1String("ClientVerString"), CLIENT_VERSION);
     text.replace(QLatin1String("ClientKeyString"), cdataSafe(clientKey));
+    text.replace(QLatin1String("SessionTokenString"), cdataSafe(GS_SESSION_TOKEN));
     text.replace(QLatin1String("QueryString"), cdataSafe(query));
     return text;
 }
@@ -230,6 +232,14 @@ QString GetXmlClientKey(const QString &page)
         return {};
     }
     return attributeAt(doc, "/zemk/header/ClientKey", "Value");
+}
+
+QString GetXmlSessionToken(const QString &page)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, page))
+        return {};
+    return attributeAt(doc, "/zemk/header/SessionToken", "Value");
 }
 
 int GetXmlRecordCount(const QString &page)

@@ -14,6 +14,10 @@ struct TXMLLIST {
 };
 extern TXMLLIST GXML_DATA;
 
+// The session token the middleware answered to this run's login; every
+// envelope carries it (placeholder "SessionTokenString").
+extern QString GS_SESSION_TOKEN;
+
 inline const QString CLIENT_VERSION = QStringLiteral("1.01");
 inline const QString KEY_SELECT = QStringLiteral("QBOD8314");
 inline const QString KEY_ORDER_CHANGE = QStringLiteral("ORDERCHANGE");
@@ -31,7 +35,8 @@ void XmlDataFileRead(const QString &path = {});
 QString GTx_XmlFileLoad(const QString &path);
 // The same lookup in a given template store.
 QString templateText(const TXMLLIST &templates, const QString &path);
-// Fills a template's placeholders in their fixed order.
+// Fills a template's placeholders in their fixed order; the session token
+// goes in before the query, so that no SQL text can put it elsewhere.
 QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
                      const QString &query);
 
@@ -45,6 +50,8 @@ QString GTx_Execute(const QString &sql, const QString &clientKey);
 // Answer helpers, each on one answer page.
 QString GetXmlErrorCode(const QString &page);
 QString GetXmlClientKey(const QString &page);
+// The session token in the header of a login's answer; empty without one.
+QString GetXmlSessionToken(const QString &page);
 int GetXmlRecordCount(const QString &page);
 QStringList GetXmlRecords(const QString &page);
 

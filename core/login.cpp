@@ -168,6 +168,7 @@ LoginOutcome storeLogin(const LoginHooks &hooks)
             clearStoreFields(user);
         } else {
             fillStoreFields(user, read.answer.records.first());
+            GS_SESSION_TOKEN = GetXmlSessionToken(page);
             filled = true;
         }
         deriveStoreFields(user);
@@ -218,7 +219,8 @@ LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
 {
     TUSER_INFO &user = GT_USERIF;
     step = 1;
-    const LoginAnswer read = readLoginAnswer(GTx_Select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value()));
+    const QString page = GTx_Select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value());
+    const LoginAnswer read = readLoginAnswer(page);
     if (!read.answer.ok())
         return {};
     if (read.declaredCount <= 0) {
@@ -232,6 +234,7 @@ LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
     }
     step = 2;
     fillAgencyFields(user, read.answer.records.first());
+    GS_SESSION_TOKEN = GetXmlSessionToken(page);
     GS_ADM_ID = user.ID;
     step = 3;
     if (hooks.showLoginName)

@@ -58,8 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return -1;
     const QByteArrayView body(reinterpret_cast<const char *>(data), qsizetype(size));
     TextRowsExecutor executor;
+    // The firewall off: what is fuzzed here is the way from a body to its
+    // answer; statements that never run are still refused with an error page.
+    static const AllowList allowList;
+    static const SessionTokens tokens("fuzz key", 3600);
+    RequestGuard guard(GuardSettings{FirewallMode::Off, &allowList, &tokens, nullptr});
     const EnvelopeParse parse = parseEnvelope(body);
-    const HandledRequest handled = handleRequest(body, executor, kPageSize);
+    const HandledRequest handled = handleRequest(body, QStringLiteral("fuzz"), guard, executor, kPageSize);
     require(!handled.frames.isEmpty());
     require(parse.ok || handled.frames.size() == 1);
 
@@ -72,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
         pugi::xml_document doc;
         require(bool(doc.load_buffer(decoded.body.data(), size_t(decoded.body.size()))));
-        require(attribute(doc.select_node("/zemk/header/ClientKey").node(), "Value") == sanitizeXmlText(parse.envelope.clientKey));
+        require(attribute(doc.select_node("/zemk/header/ClientKey").node(), "Value") == sanitizeXmlText(parse.envelope.clientKey.left(kMaxClientKeyLength)));
         const pugi::xml_node data = doc.select_node("/zemk/Service/Data").node();
         require(std::distance(data.attributes_begin(), data.attributes_end()) == 3);
         require(attribute(data, "CurPage") == QStringLiteral("%1/%2").arg(i + 1).arg(pageTotal));

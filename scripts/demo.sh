@@ -37,7 +37,10 @@ mkdir -p "$RUN/shop" "$RUN/adm" "$RUN/updates" "$RUN/screenshots"
 echo "demo: creating the central database with demo data"
 "$BIN/qx_db" seed --sqlite "$RUN/central.db"
 
-"$BIN/qx_middleware" --sqlite-path "$RUN/central.db" --log-file "$RUN/middleware.log" &
+# The session key signs the programs' login tokens; it lives in a file only
+# the server reads, never on a command line.
+(umask 077 && printf '[security]\nsession_key=%s\n' "$(head -c 32 /dev/urandom | base64)" >"$RUN/middleware.ini")
+"$BIN/qx_middleware" --config "$RUN/middleware.ini" --sqlite-path "$RUN/central.db" --log-file "$RUN/middleware.log" &
 pids+=($!)
 "$BIN/qx_web" --sqlite "$RUN/central.db" --port 9090 --update-dir "$RUN/updates" >"$RUN/web.log" 2>&1 &
 pids+=($!)
@@ -54,7 +57,7 @@ for port in 19991 19992 19993 19994 19981 19982 19983 19984 9090; do wait_for_po
 echo "demo: middleware on ports 19991-19994 and 19981-19984, web server on 9090"
 
 # Riders take accepted orders and move them on every half minute.
-"$BIN/qx_rider_sim" --take-unassigned --dwell 30 >"$RUN/riders.log" 2>&1 &
+"$BIN/qx_rider_sim" --take-unassigned --dwell 30 --login "$AGENCY_ID,1234" >"$RUN/riders.log" 2>&1 &
 pids+=($!)
 
 for home in shop adm; do

@@ -7,15 +7,18 @@
 #include "servers/db/sqlite_statement.h"
 
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <sqlite3.h>
 
 namespace qx::db {
 
 namespace {
 
 // The boards repeat the same change-check text every 1.5 s; a few hundred
-// distinct statements cover a working day.
-constexpr int kStatementCacheSize = 256;
+// distinct statements cover a working day. Counted in characters of text, so
+// that a few huge texts cannot hold a worker's memory.
+constexpr int kStatementCacheChars = 4 * 1024 * 1024;
 
 bool isTextColumn(std::string_view column)
 {
@@ -50,32 +53,45 @@ struct CachedStatement {
 
 struct CentralDb::Impl {
     Backend backend;
+    DbConfig config;
+    QDeadlineTimer deadline = QDeadlineTimer::Forever;
     QString connectionName;
     QSqlDatabase db;
     sqlite3 *sqlite = nullptr;    // one of the two handles is set
     pg_conn *postgres = nullptr;
-    QCache<QString, CachedStatement> statements{kStatementCacheSize};
+    QCache<QString, CachedStatement> statements{kStatementCacheChars};
 
     CachedStatement &statementFor(const QString &mssql)
     {
         if (CachedStatement *cached = statements.object(mssql))
             return *cached;
         auto *entry = new CachedStatement{sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn), nullptr};
-        statements.insert(mssql, entry);
-        return *entry;
+        statements.insert(mssql, entry, qBound(qsizetype(1), mssql.size(), qsizetype(kStatementCacheChars / 4)));
+        return *statements.object(mssql);
     }
 
-    QueryResult runOnSqlite(CachedStatement &statement)
+    QueryResult runOnSqlite(const QString &mssql, CachedStatement &statement)
     {
         if (!statement.sqlite) {
             QString error;
             statement.sqlite = SqliteStatement::prepare(sqlite, statement.translation.sql, &error);
-            if (!statement.sqlite)
+            if (!statement.sqlite) {
+                statements.remove(mssql); // tried afresh next time: a later text may create its table
                 return failure(kErrorDatabase, error);
+            }
         }
-        return statement.sqlite->run();
+        QueryResult result = statement.sqlite->run(limits());
+        if (!result.ok && sqlite3_errcode(sqlite) == SQLITE_INTERRUPT)
+            result.errorMessage = abandoned() ? QStringLiteral("statement interrupted: the server is stopping")
+                                              : QStringLiteral("statement stopped after %1 ms").arg(config.statementTimeoutMs);
+        return result;
     }
+
+    RunLimits limits() const { return {config.maxAnswerRows, config.maxAnswerBytes, config.statementTimeoutMs}; }
+    bool abandoned() const { return config.abandon && config.abandon->load(); }
 };
+
+
 
 CentralDb::CentralDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
@@ -90,6 +106,7 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
 {
     auto impl = std::make_unique<Impl>();
     impl->backend = config.backend;
+    impl->config = config;
     impl->connectionName = uniqueConnectionName(QStringLiteral("central"));
     impl->db = openDatabase(config, impl->connectionName, error);
     if (!impl->db.isOpen())
@@ -102,6 +119,19 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
         closeDatabase(impl->connectionName);
         return nullptr;
     }
+    if (impl->sqlite) {
+        if (config.dataStatementsOnly)
+            restrictToDataStatements(impl->sqlite);
+        // Called every few thousand steps of a statement; non-zero interrupts it.
+        constexpr int kStepsBetweenChecks = 10000;
+        sqlite3_progress_handler(
+            impl->sqlite, kStepsBetweenChecks,
+            [](void *p) -> int {
+                const auto *d = static_cast<const Impl *>(p);
+                return d->abandoned() || d->deadline.hasExpired() ? 1 : 0;
+            },
+            impl.get());
+    }
     return std::unique_ptr<CentralDb>(new CentralDb(std::move(impl)));
 }
 
@@ -113,11 +143,17 @@ Backend CentralDb::backend() const
 QueryResult CentralDb::run(const QString &mssql)
 {
     CachedStatement &statement = d->statementFor(mssql);
-    if (!statement.translation.ok)
-        return failure(kErrorTranslation, QString::fromStdString(statement.translation.error));
-    if (d->sqlite)
-        return d->runOnSqlite(statement);
-    return runOnPostgres(d->postgres, statement.translation.sql);
+    if (!statement.translation.ok) {
+        QueryResult refused = failure(kErrorTranslation, QString::fromStdString(statement.translation.error));
+        d->statements.remove(mssql); // a refused text is not worth a place
+        return refused;
+    }
+    if (d->sqlite) {
+        d->deadline = d->config.statementTimeoutMs > 0 ? QDeadlineTimer(d->config.statementTimeoutMs)
+                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+        return d->runOnSqlite(mssql, statement);
+    }
+    return runOnPostgres(d->postgres, statement.translation.sql, d->limits(), d->config.abandon.get());
 }
 
 } // namespace qx::db

@@ -25,11 +25,12 @@ bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
 
 } // namespace
 
-QStringList sessionStatements(Backend backend)
+QStringList sessionStatements(Backend backend, int statementTimeoutMs)
 {
     if (backend == Backend::Postgres)
         return {QStringLiteral("SET TIME ZONE 'Asia/Seoul'"), QStringLiteral("SET DateStyle TO ISO, YMD"),
-                QStringLiteral("SET client_min_messages TO WARNING")};
+                QStringLiteral("SET client_min_messages TO WARNING"),
+                QStringLiteral("SET statement_timeout = %1").arg(qMax(statementTimeoutMs, 0))};
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
 }
 
@@ -55,7 +56,7 @@ QSqlDatabase openDatabase(const DbConfig &config, const QString &connectionName,
         QString failure;
         if (!db.open())
             failure = db.lastError().text();
-        else if (!execAll(db, sessionStatements(config.backend), &failure))
+        else if (!execAll(db, sessionStatements(config.backend, config.statementTimeoutMs), &failure))
             db.close();
         if (failure.isEmpty())
             return db;

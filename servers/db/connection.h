@@ -10,7 +10,7 @@
 namespace qx::db {
 
 // The settings every session starts with (Korean time, ISO dates, WAL).
-QStringList sessionStatements(Backend backend);
+QStringList sessionStatements(Backend backend, int statementTimeoutMs = 0);
 
 // A connection name no other connection of the process uses.
 QString uniqueConnectionName(const QString &purpose);

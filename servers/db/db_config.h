@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <atomic>
+#include <memory>
 
 namespace qx::db {
 
@@ -10,6 +12,19 @@ struct DbConfig {
     QString sqlitePath;
     QString pgConnInfo; // "host=... port=... dbname=... user=... password=..."
     int busyTimeoutMs = 5000;
+
+    // Limits for a server facing the network (0: none). A statement running
+    // longer than the time-out, or answering more rows or bytes, fails with
+    // an error instead of holding a worker or the server's memory.
+    int statementTimeoutMs = 0;
+    qint64 maxAnswerRows = 0;
+    qint64 maxAnswerBytes = 0;
+    // Only SELECT, INSERT, UPDATE and DELETE on existing tables: SQLite's
+    // authorizer refuses schema changes, ATTACH/DETACH, PRAGMA, transaction
+    // control and the file and extension functions.
+    bool dataStatementsOnly = false;
+    // Set when the server stops: statements still running are interrupted.
+    std::shared_ptr<std::atomic_bool> abandon;
 };
 
 } // namespace qx::db

@@ -98,16 +98,37 @@ void acknowledgeNow(pg_conn *connection)
     setsockopt(PQsocket(connection), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
+// Asks the server to stop the statement running on `connection`; its
+// answer then arrives as an error.
+void cancelRunning(pg_conn *connection)
+{
+    if (PGcancel *cancel = PQgetCancel(connection)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+}
+
 // PQexec, reading the answer ourselves so every read acknowledges at once.
 // Null when the connection failed.
-Result execute(pg_conn *connection, const std::string &sql)
+Result execute(pg_conn *connection, const std::string &sql, const std::atomic_bool *abandon)
 {
     if (!PQsendQuery(connection, sql.c_str()))
         return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
+    constexpr int kAbandonCheckMs = 100;
     pollfd socket{PQsocket(connection), POLLIN, 0};
+    bool cancelled = false;
     while (PQisBusy(connection)) {
-        if (poll(&socket, 1, -1) < 0 && errno != EINTR)
+        const int ready = poll(&socket, 1, abandon ? kAbandonCheckMs : -1);
+        if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0) {
+            if (!cancelled && abandon->load()) {
+                cancelRunning(connection);
+                cancelled = true;
+            }
+            continue;
+        }
         acknowledgeNow(connection);
         if (!PQconsumeInput(connection))
             break;
@@ -122,14 +143,14 @@ Result execute(pg_conn *connection, const std::string &sql)
 // A connection the server dropped (a restart, the network) is opened again,
 // with the session's settings, before the next statement: the worker serves
 // again instead of failing every request until the middleware restarts.
-bool reconnectIfLost(pg_conn *connection)
+bool reconnectIfLost(pg_conn *connection, int statementTimeoutMs)
 {
     if (PQstatus(connection) == CONNECTION_OK)
         return true;
     PQreset(connection);
     if (PQstatus(connection) != CONNECTION_OK)
         return false;
-    for (const QString &statement : sessionStatements(Backend::Postgres)) {
+    for (const QString &statement : sessionStatements(Backend::Postgres, statementTimeoutMs)) {
         const Result set(PQexec(connection, statement.toUtf8().constData()));
         if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
             return false;
@@ -160,11 +181,12 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
     return *static_cast<pg_conn *const *>(handle.constData());
 }
 
-QueryResult runOnPostgres(pg_conn *connection, const std::string &sql)
+QueryResult runOnPostgres(pg_conn *connection, const std::string &sql, const RunLimits &limits,
+                          const std::atomic_bool *abandon)
 {
-    if (!reconnectIfLost(connection))
+    if (!reconnectIfLost(connection, limits.timeoutMs))
         return failure(nullptr, connection);
-    const Result result = execute(connection, sql);
+    const Result result = execute(connection, sql, abandon);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         return failure(result.get(), connection);
@@ -190,6 +212,12 @@ QueryResult runOnPostgres(pg_conn *connection, const std::string &sql)
                 appendValue(r.rows, conversions[size_t(c)], PQgetvalue(result.get(), row, c), PQgetlength(result.get(), row, c));
         }
         r.rows.endRow();
+        if (const QString overLimit = exceededLimit(limits, r.rows); !overLimit.isEmpty()) {
+            r = {};
+            r.errorCode = QString::fromLatin1(kErrorDatabase);
+            r.errorMessage = overLimit;
+            return r;
+        }
     }
     return r;
 }

@@ -5,6 +5,7 @@
 #include "servers/db/central_db.h"
 
 #include <QSqlDatabase>
+#include <atomic>
 #include <string>
 
 struct pg_conn;
@@ -14,6 +15,8 @@ namespace qx::db {
 // The libpq connection under a QPSQL connection; null for any other driver.
 pg_conn *postgresHandle(const QSqlDatabase &db);
 
-QueryResult runOnPostgres(pg_conn *connection, const std::string &sql);
+// `abandon`, when set during the run, cancels the statement on the server.
+QueryResult runOnPostgres(pg_conn *connection, const std::string &sql, const RunLimits &limits = {},
+                          const std::atomic_bool *abandon = nullptr);
 
 } // namespace qx::db

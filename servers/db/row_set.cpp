@@ -45,4 +45,13 @@ QList<QStringList> RowSet::toLists() const
     return lists;
 }
 
+QString exceededLimit(const RunLimits &limits, const RowSet &rows)
+{
+    if (limits.maxRows > 0 && rows.size() > limits.maxRows)
+        return QStringLiteral("answer has more than %1 rows").arg(limits.maxRows);
+    if (limits.maxBytes > 0 && rows.textSize() > limits.maxBytes)
+        return QStringLiteral("answer has more than %1 bytes").arg(limits.maxBytes);
+    return {};
+}
+
 } // namespace qx::db

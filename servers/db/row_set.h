@@ -10,6 +10,17 @@
 
 namespace qx::db {
 
+// What one answer may hold before the run stops with an error.
+struct RunLimits {
+    qint64 maxRows = 0;  // 0: no limit
+    qint64 maxBytes = 0; // 0: no limit
+    int timeoutMs = 0;   // 0: no limit (PostgreSQL keeps it in the session)
+};
+
+class RowSet;
+// Why `rows` went past `limits`, or an empty text.
+QString exceededLimit(const RunLimits &limits, const RowSet &rows);
+
 class RowSet {
 public:
     static RowSet fromLists(const QList<QStringList> &rows);

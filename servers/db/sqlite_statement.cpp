@@ -1,5 +1,6 @@
 #include "servers/db/sqlite_statement.h"
 
+#include "servers/db/dialect/sql_shape.h"
 #include "servers/db/value_text.h"
 
 #include <QSqlDriver>
@@ -15,7 +16,32 @@ QString lastError(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+int authorizeDataStatement(void *, int action, const char *, const char *arg2, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return arg2 && qx::sql::isSystemFunction(arg2) ? SQLITE_DENY : SQLITE_OK;
+    default: // schema changes, ATTACH/DETACH, PRAGMA, transactions, savepoints, ANALYZE ...
+        return SQLITE_DENY;
+    }
+}
+
 } // namespace
+
+void restrictToDataStatements(sqlite3 *db)
+{
+    sqlite3_set_authorizer(db, authorizeDataStatement, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
 
 bool configureSqliteForThreadOwnedConnections()
 {
@@ -69,10 +95,11 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
     }
 }
 
-QueryResult SqliteStatement::run()
+QueryResult SqliteStatement::run(const RunLimits &limits)
 {
     QueryResult r;
     int rc;
+    QString overLimit;
     while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
         // Counted after the step: a schema change re-prepares the statement
         // there, and "SELECT *" may then bring other columns.
@@ -80,8 +107,15 @@ QueryResult SqliteStatement::run()
         for (int c = 0; c < columns; ++c)
             appendValue(r.rows, c);
         r.rows.endRow();
+        overLimit = exceededLimit(limits, r.rows);
+        if (!overLimit.isEmpty())
+            break;
     }
-    if (rc != SQLITE_DONE) {
+    if (!overLimit.isEmpty()) {
+        r = {};
+        r.errorCode = QString::fromLatin1(kErrorDatabase);
+        r.errorMessage = overLimit;
+    } else if (rc != SQLITE_DONE) {
         r = {};
         r.errorCode = QString::fromLatin1(kErrorDatabase);
         r.errorMessage = lastError(m_db);

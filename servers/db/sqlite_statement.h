@@ -22,6 +22,10 @@ bool configureSqliteForThreadOwnedConnections();
 // The handle under a QSQLITE connection; null for any other driver.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
+// Installs the authorizer of DbConfig::dataStatementsOnly and forbids ATTACH
+// on the connection.
+void restrictToDataStatements(sqlite3 *db);
+
 class SqliteStatement {
 public:
     // Null with *error set when SQLite refuses the text.
@@ -32,7 +36,7 @@ public:
 
     // Runs to the end and resets, so no read transaction stays open between
     // requests.
-    QueryResult run();
+    QueryResult run(const RunLimits &limits = {});
 
 private:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) {}

@@ -114,11 +114,17 @@ void appendAttribute(QByteArray &out, QByteArrayView name, QByteArrayView utf8)
 }
 
 // Everything of an answer before its <Data>.
-QByteArray answerStart(const QString &clientKey, const QString &code, const QString &message)
+QByteArray answerStart(const AnswerHeader &header, const QString &code, const QString &message)
 {
     QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?><zemk><header><ClientKey");
-    appendAttribute(out, "Value", sanitizeXmlText(clientKey).toUtf8());
-    out.append("/></header><Service><Error");
+    appendAttribute(out, "Value", sanitizeXmlText(header.clientKey.left(kMaxClientKeyLength)).toUtf8());
+    out.append("/>");
+    if (!header.sessionToken.isEmpty()) {
+        out.append("<SessionToken");
+        appendAttribute(out, "Value", header.sessionToken.toUtf8());
+        out.append("/>");
+    }
+    out.append("</header><Service><Error");
     appendAttribute(out, "Code", sanitizeXmlText(code).toUtf8());
     appendAttribute(out, "Message", sanitizeXmlText(message.left(kMaxMessageLength)).toUtf8());
     out.append("/>");
@@ -197,14 +203,14 @@ QList<RowRange> splitPages(const std::vector<qsizetype> &ends, qsizetype pageSiz
     return pages;
 }
 
-QList<QByteArray> buildRowPages(const QString &clientKey, const db::RowSet &rows, qsizetype pageSize, bool mayAddPages)
+QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &rows, qsizetype pageSize, bool mayAddPages)
 {
-    const QByteArray start = answerStart(clientKey, ServiceError::Ok, QString());
+    const QByteArray start = answerStart(header, ServiceError::Ok, QString());
     std::vector<qsizetype> ends;
     const QByteArray elements = resultElements(rows, ends);
     const QList<RowRange> ranges = splitPages(ends, pageSize, kMaxBodySize - start.size() - kMaxDataTagSize - kAnswerEnd.size());
     if (ranges.isEmpty() || (!mayAddPages && ranges.size() > 1))
-        return {buildErrorAnswer(clientKey, ServiceError::AnswerTooLarge,
+        return {buildErrorAnswer(header, ServiceError::AnswerTooLarge,
                                  QStringLiteral("answer exceeds the frame limit of %1 bytes").arg(kMaxBodySize))};
     QList<QByteArray> pages;
     pages.reserve(ranges.size());
@@ -235,27 +241,27 @@ QString sanitizeXmlText(const QString &text)
     return clean;
 }
 
-QByteArray buildErrorAnswer(const QString &clientKey, const QString &code, const QString &message)
+QByteArray buildErrorAnswer(const AnswerHeader &header, const QString &code, const QString &message)
 {
-    return page(answerStart(clientKey, code, message), {}, {});
+    return page(answerStart(header, code, message), {}, {});
 }
 
-QList<QByteArray> buildAnswerPages(const QString &clientKey, RequestMode mode,
+QList<QByteArray> buildAnswerPages(const AnswerHeader &header, RequestMode mode,
                                    const ExecResult &result, int pageSize)
 {
     if (!result.ok) {
         const QString code = result.errorCode.isEmpty() || result.errorCode == ServiceError::Ok
             ? ServiceError::DatabaseError
             : result.errorCode;
-        return {buildErrorAnswer(clientKey, code, result.errorMessage)};
+        return {buildErrorAnswer(header, code, result.errorMessage)};
     }
     switch (mode) {
     case RequestMode::Execute:
-        return {page(answerStart(clientKey, ServiceError::Ok, QString()), {qMax<qint64>(result.rowsAffected, 0)}, {})};
+        return {page(answerStart(header, ServiceError::Ok, QString()), {qMax<qint64>(result.rowsAffected, 0)}, {})};
     case RequestMode::Select:
-        return buildRowPages(clientKey, result.rows, qMax<qsizetype>(result.rows.size(), 1), false);
+        return buildRowPages(header, result.rows, qMax<qsizetype>(result.rows.size(), 1), false);
     case RequestMode::SelectPages:
-        return buildRowPages(clientKey, result.rows, qMax(pageSize, 1), true);
+        return buildRowPages(header, result.rows, qMax(pageSize, 1), true);
     }
     return {};
 }

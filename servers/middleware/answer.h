@@ -16,14 +16,24 @@ inline constexpr QChar kColumnSeparator = QChar(0x2502);
 // document or put an ETX into a frame.
 QString sanitizeXmlText(const QString &text);
 
+// What an answer's header carries: the request's client key (cut to
+// kMaxClientKeyLength characters, so that no key can push an answer past the
+// frame limit) and, after a successful login, the session token.
+inline constexpr qsizetype kMaxClientKeyLength = 64;
+struct AnswerHeader {
+    AnswerHeader(const QString &key, const QString &token = QString()) : clientKey(key), sessionToken(token) {}
+    QString clientKey;
+    QString sessionToken;
+};
+
 // One `zemk` answer body carrying only an error code and its message.
-QByteArray buildErrorAnswer(const QString &clientKey, const QString &code, const QString &message);
+QByteArray buildErrorAnswer(const AnswerHeader &header, const QString &code, const QString &message);
 
 // The answer bodies for a request's result, in order. A select on "SEL02"
 // is split into pages of at most `pageSize` records (fewer where a page would
 // exceed the frame's body limit), the others are one page. A failed result
 // and an answer that cannot fit a frame give one error page.
-QList<QByteArray> buildAnswerPages(const QString &clientKey, RequestMode mode,
+QList<QByteArray> buildAnswerPages(const AnswerHeader &header, RequestMode mode,
                                    const ExecResult &result, int pageSize);
 
 } // namespace qx::mw

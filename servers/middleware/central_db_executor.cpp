@@ -21,6 +21,11 @@ qx::db::DbConfig toDbConfig(const ServerConfig &config)
     db.sqlitePath = config.sqlitePath;
     db.pgConnInfo = config.pgConnInfo;
     db.busyTimeoutMs = config.busyTimeoutMs;
+    db.statementTimeoutMs = config.statementTimeoutMs;
+    db.maxAnswerRows = config.maxAnswerRows;
+    db.maxAnswerBytes = config.maxAnswerBytes;
+    db.dataStatementsOnly = true;
+    db.abandon = config.abandonStatements;
     return db;
 }
 

@@ -68,6 +68,7 @@ EnvelopeParse parseEnvelope(QByteArrayView body)
     const pugi::xml_node header = root.child("header");
     parse.envelope.clientKey = elementText(header.child("ClientKey"));
     parse.envelope.userId = elementText(header.child("UserID"));
+    parse.envelope.sessionToken = elementText(header.child("SessionToken")).trimmed();
 
     const char *templateName = header.child("Template").attribute("Value").value();
     parse.envelope.templateName = QString::fromUtf8(templateName);

@@ -17,6 +17,8 @@ struct Envelope {
     QString clientKey;
     QString userId;
     QString query;
+    QString sessionToken; // empty from templates without the element: not logged in
+    QString peer;         // for the log; set by the server, not read from the body
 };
 
 struct EnvelopeParse {

@@ -93,7 +93,7 @@ const char *describe(FrameError error)
     return "unknown frame error";
 }
 
-DecodedFrame decodeFrame(QByteArrayView input)
+DecodedFrame decodeFrame(QByteArrayView input, qsizetype scannedBody)
 {
     if (const FrameError headerError = checkHeaderPrefix(input); headerError != FrameError::None)
         return fatal(headerError);
@@ -102,11 +102,15 @@ DecodedFrame decodeFrame(QByteArrayView input)
 
     const qsizetype bodyLength = declaredLength(input);
     const qsizetype available = qMin(input.size() - kHeaderSize, bodyLength);
-    if (input.sliced(kHeaderSize, available).contains(kEtx))
+    const qsizetype from = qBound(qsizetype(0), scannedBody, available);
+    if (input.sliced(kHeaderSize + from, available - from).contains(kEtx))
         return fatal(FrameError::LengthMismatch);
     const qsizetype frameSize = kHeaderSize + bodyLength + 1;
-    if (input.size() < frameSize)
-        return {};
+    if (input.size() < frameSize) {
+        DecodedFrame waiting;
+        waiting.scannedBody = available;
+        return waiting;
+    }
     if (input[frameSize - 1] != kEtx)
         return fatal(FrameError::LengthMismatch);
 

@@ -40,6 +40,9 @@ struct DecodedFrame {
     qsizetype consumed = 0;
     QByteArrayView code; // views into the decoded input
     QByteArrayView body;
+    // NeedMore: body bytes already searched for ETX; pass it back with the
+    // grown input so that only the new bytes are searched.
+    qsizetype scannedBody = 0;
 
     bool isPing() const { return code == kPingCode; }
 };
@@ -48,8 +51,9 @@ struct DecodedFrame {
 // as they arrive, so garbage is refused before the declared length is read,
 // and an ETX inside the declared body (which no valid body contains) exposes a
 // length that claims more than was sent. A caller never needs to hold more
-// than kMaxFrameSize bytes to get a decision.
-DecodedFrame decodeFrame(QByteArrayView input);
+// than kMaxFrameSize bytes to get a decision. `scannedBody` is what an earlier
+// NeedMore on the same frame reported.
+DecodedFrame decodeFrame(QByteArrayView input, qsizetype scannedBody = 0);
 
 // Builds a frame. The body must be at most kMaxBodySize bytes and free of ETX;
 // the answer builder guarantees both.

@@ -55,11 +55,17 @@ quint16 peerPort(const sockaddr_storage &addr)
 
 } // namespace
 
+using Clock = std::chrono::steady_clock;
+
 struct IoLoop::Connection {
     int fd = -1;
     quint64 serial = 0;
     QString name; // for the log: loop, serial and peer
+    QString peer; // address, counted by the limits
     QByteArray in;
+    qsizetype scannedBody = 0; // of the frame at the start of `in`, searched for ETX
+    Clock::time_point lastInput = Clock::now();
+    Clock::time_point frameStarted; // when `in` last went from empty to holding bytes
     // Answer frames still to send, oldest first: a board's pages go out as
     // they are, never copied into one buffer.
     QList<QByteArray> out;
@@ -87,8 +93,34 @@ struct IoLoop::Connection {
     }
 };
 
-IoLoop::IoLoop(int index, const ServerConfig &config, WorkerPool &pool)
-    : m_index(index), m_config(config), m_pool(pool)
+bool ConnectionLimits::admit(const QString &peer, QString *reason)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_config.maxConnections > 0 && m_total >= m_config.maxConnections) {
+        *reason = QStringLiteral("the server has %1 connections").arg(m_total);
+        return false;
+    }
+    int &fromPeer = m_perPeer[peer.toStdString()];
+    if (m_config.maxConnectionsPerPeer > 0 && fromPeer >= m_config.maxConnectionsPerPeer) {
+        *reason = QStringLiteral("the address has %1 connections").arg(fromPeer);
+        return false;
+    }
+    ++fromPeer;
+    ++m_total;
+    return true;
+}
+
+void ConnectionLimits::release(const QString &peer)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_perPeer.find(peer.toStdString());
+    if (found != m_perPeer.end() && --found->second <= 0)
+        m_perPeer.erase(found);
+    --m_total;
+}
+
+IoLoop::IoLoop(int index, const ServerConfig &config, WorkerPool &pool, ConnectionLimits &limits)
+    : m_index(index), m_config(config), m_pool(pool), m_limits(limits)
 {
 }
 
@@ -165,6 +197,10 @@ void IoLoop::run()
         }
         for (int i = 0; i < count; ++i)
             handleEvent(events[i].data.u64, events[i].events);
+        if (Clock::now() >= m_nextStallCheck) {
+            closeStalled();
+            m_nextStallCheck = Clock::now() + std::chrono::seconds(1);
+        }
     }
     setNotListening();
     closeAll(drained() ? QStringLiteral("server shutting down")
@@ -227,12 +263,25 @@ void IoLoop::acceptFrom(const Listener &listener)
             ::close(fd);
             continue;
         }
+        QString limitReason;
+        if (!m_limits.admit(peer.toString(), &limitReason)) {
+            logLine(LogLevel::Warning, QStringLiteral("refused connection from %1 on port %2: %3").arg(peerText).arg(listener.port).arg(limitReason));
+            ::close(fd);
+            continue;
+        }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // A peer that vanished without a word (power, Wi-Fi) is noticed.
+        const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+        setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 
         auto conn = std::make_unique<Connection>();
         conn->fd = fd;
         conn->serial = m_nextSerial++;
+        conn->peer = peer.toString();
         conn->name = QStringLiteral("%1.%2 (%3)").arg(m_index).arg(conn->serial).arg(peerText);
         conn->interest = EPOLLIN | EPOLLRDHUP;
         epoll_event ev{};
@@ -240,6 +289,7 @@ void IoLoop::acceptFrom(const Listener &listener)
         ev.data.u64 = makeTag(Kind::Connection, fd);
         if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev) < 0) {
             logLine(LogLevel::Error, QStringLiteral("cannot watch connection %1: %2").arg(conn->name, errnoText(errno)));
+            m_limits.release(conn->peer);
             ::close(fd);
             continue;
         }
@@ -280,6 +330,9 @@ void IoLoop::readFrom(Connection &conn)
     while (conn.in.size() < kMaxFrameSize) {
         const ssize_t got = ::recv(conn.fd, buffer, sizeof buffer, 0);
         if (got > 0) {
+            conn.lastInput = Clock::now();
+            if (conn.in.isEmpty())
+                conn.frameStarted = conn.lastInput;
             conn.in.append(buffer, got);
             if (size_t(got) < sizeof buffer)
                 break;
@@ -301,9 +354,12 @@ void IoLoop::readFrom(Connection &conn)
 void IoLoop::processInput(Connection &conn)
 {
     while (!conn.closing && !conn.closeAfterFlush && !conn.busy() && !conn.hasOutput() && !m_draining) {
-        const DecodedFrame frame = decodeFrame(conn.in);
-        if (frame.status == DecodedFrame::Status::NeedMore)
+        const DecodedFrame frame = decodeFrame(conn.in, conn.scannedBody);
+        if (frame.status == DecodedFrame::Status::NeedMore) {
+            conn.scannedBody = frame.scannedBody;
             break;
+        }
+        conn.scannedBody = 0;
         if (isFatal(frame.error)) {
             logLine(LogLevel::Warning, QStringLiteral("connection %1: %2; closing it").arg(conn.name, QLatin1String(describe(frame.error))));
             conn.in.clear();
@@ -317,6 +373,8 @@ void IoLoop::processInput(Connection &conn)
         conn.in.remove(0, frame.consumed);
         if (conn.in.isEmpty())
             conn.in.clear(); // give the buffer back while the connection idles
+        else
+            conn.frameStarted = Clock::now();
         if (error != FrameError::None) {
             logLine(LogLevel::Warning, QStringLiteral("connection %1: %2").arg(conn.name, QLatin1String(describe(error))));
             queueAnswer(conn, frameErrorAnswer(QLatin1String(describe(error))));
@@ -333,7 +391,7 @@ void IoLoop::dispatch(Connection &conn, QByteArray body)
 {
     conn.request = std::make_shared<std::atomic_bool>(false);
     ++m_inFlight;
-    m_pool.submit(Job{std::move(body), conn.request,
+    m_pool.submit(Job{std::move(body), conn.name, conn.request,
                       [this, fd = conn.fd, serial = conn.serial](HandledRequest &&handled) {
                           post(Completion{fd, serial, std::move(handled.frames)});
                       }});
@@ -416,6 +474,7 @@ void IoLoop::destroyIfClosing(int fd)
         --m_inFlight;
     }
     ::close(fd);
+    m_limits.release(conn.peer);
     logLine(LogLevel::Info, QStringLiteral("connection %1 closed: %2").arg(conn.name, conn.closeReason));
     m_connections.erase(found);
     --m_connectionCount;
@@ -491,7 +550,7 @@ bool IoLoop::drained() const
 int IoLoop::waitTimeoutMs() const
 {
     if (!m_draining)
-        return -1;
+        return 1000; // the stalled-connection check
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_drainDeadline - std::chrono::steady_clock::now());
     return int(qMax<qint64>(left.count(), 0));
 }
@@ -504,11 +563,37 @@ void IoLoop::closeAll(const QString &reason)
         if (conn->busy())
             conn->request->store(true);
         ::close(fd);
+        m_limits.release(conn->peer);
     }
     logLine(LogLevel::Info, QStringLiteral("I/O loop %1: closed %2 connection(s): %3").arg(m_index).arg(m_connections.size()).arg(reason));
     m_connections.clear();
     m_connectionCount = 0;
     m_inFlight = 0;
+}
+
+// Closes connections that hold a slot without using it: silent past the
+// idle time-out, or with a frame begun and not finished by its deadline.
+void IoLoop::closeStalled()
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<int> stalled;
+    for (auto &[fd, conn] : m_connections) {
+        if (conn->closing || conn->busy() || conn->hasOutput())
+            continue;
+        if (conn->in.isEmpty() && m_config.idleTimeoutMs > 0
+            && now - conn->lastInput > std::chrono::milliseconds(m_config.idleTimeoutMs)) {
+            markClosing(*conn, QStringLiteral("idle for more than %1 ms").arg(m_config.idleTimeoutMs));
+            stalled.push_back(fd);
+        } else if (!conn->in.isEmpty() && m_config.frameDeadlineMs > 0
+                   && now - conn->frameStarted > std::chrono::milliseconds(m_config.frameDeadlineMs)) {
+            logLine(LogLevel::Warning, QStringLiteral("connection %1: frame not complete after %2 ms; closing it")
+                                           .arg(conn->name).arg(m_config.frameDeadlineMs));
+            markClosing(*conn, QStringLiteral("frame deadline passed"));
+            stalled.push_back(fd);
+        }
+    }
+    for (const int fd : stalled)
+        destroyIfClosing(fd);
 }
 
 } // namespace qx::mw

@@ -25,6 +25,21 @@ struct Listener {
     quint16 port = 0;
 };
 
+// Connections counted across all I/O threads, in total and per peer address.
+class ConnectionLimits {
+public:
+    explicit ConnectionLimits(const ServerConfig &config) : m_config(config) {}
+    // False (nothing counted) when the peer or the server is at its limit.
+    bool admit(const QString &peer, QString *reason);
+    void release(const QString &peer);
+
+private:
+    const ServerConfig &m_config;
+    std::mutex m_mutex;
+    int m_total = 0;
+    std::unordered_map<std::string, int> m_perPeer;
+};
+
 // One I/O thread: an epoll set over the shared listening sockets and the
 // connections this thread accepted. Frames are decoded here; pings and
 // framing faults are answered here; requests go to the worker pool and their
@@ -32,7 +47,7 @@ struct Listener {
 // bytes: buffers exist only while bytes are in transit.
 class IoLoop {
 public:
-    IoLoop(int index, const ServerConfig &config, WorkerPool &pool);
+    IoLoop(int index, const ServerConfig &config, WorkerPool &pool, ConnectionLimits &limits);
     ~IoLoop();
     IoLoop(const IoLoop &) = delete;
     IoLoop &operator=(const IoLoop &) = delete;
@@ -77,10 +92,13 @@ private:
     bool drained() const;
     int waitTimeoutMs() const;
     void closeAll(const QString &reason);
+    void closeStalled();
 
     const int m_index;
     const ServerConfig &m_config;
     WorkerPool &m_pool;
+    ConnectionLimits &m_limits;
+    std::chrono::steady_clock::time_point m_nextStallCheck;
     std::vector<Listener> m_listeners;
     int m_epoll = -1;
     int m_wakeFd = -1;

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     }
     const ServerConfig &config = load.config;
     setLogLevel(config.logLevel);
-    if (!setLogFile(config.logFile)) {
+    if (!setLogFile(config.logFile, config.logMaxBytes)) {
         std::fprintf(stderr, "qx_middleware: cannot open log file %s\n", qPrintable(config.logFile));
         return 2;
     }

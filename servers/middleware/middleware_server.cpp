@@ -3,6 +3,7 @@
 #include "server_log.h"
 
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -64,10 +65,27 @@ QString portList(const QList<quint16> &ports)
     return texts.join(u',');
 }
 
+// Without a configured key the tokens of this run are valid for this run
+// only: a restart or another instance asks the programs to log in again.
+QByteArray sessionKeyOf(const ServerConfig &config)
+{
+    if (!config.sessionKey.isEmpty())
+        return config.sessionKey.toUtf8();
+    logLine(LogLevel::Warning, QStringLiteral("no session key configured (security/session_key): "
+                                              "session tokens end with this process"));
+    QByteArray key(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    return key;
+}
+
 } // namespace
 
 MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
-    : m_config(std::move(config)), m_pool(m_config.workers, std::move(factory), m_config.pageSize)
+    : m_config(std::move(config)),
+      m_tokens(sessionKeyOf(m_config), qint64(m_config.sessionHours) * 3600),
+      m_connectionLimits(std::make_unique<ConnectionLimits>(m_config)),
+      m_pool(m_config.workers, std::move(factory), m_config.pageSize,
+             GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord})
 {
 }
 
@@ -85,7 +103,7 @@ bool MiddlewareServer::start(QString *error)
         return false;
     }
     for (int i = 0; i < qMax(m_config.ioThreads, 1); ++i) {
-        auto loop = std::make_unique<IoLoop>(i, m_config, m_pool);
+        auto loop = std::make_unique<IoLoop>(i, m_config, m_pool, *m_connectionLimits);
         if (!loop->init(m_listeners, error)) {
             m_loops.clear();
             closeListeners();
@@ -163,6 +181,7 @@ void MiddlewareServer::stop()
     closeListeners(); // new clients are refused from here on
     for (auto &loop : m_loops)
         loop->join();
+    m_config.abandonStatements->store(true); // the drain time is over
     m_pool.stop(); // answers still posted to the loops are dropped with them
     m_loops.clear();
     logLine(LogLevel::Info, QStringLiteral("middleware stopped"));

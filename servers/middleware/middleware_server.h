@@ -1,5 +1,8 @@
 #pragma once
+#include "allow_list.h"
+#include "request_guard.h"
 #include "server_config.h"
+#include "session_token.h"
 #include "worker_pool.h"
 
 #include <QList>
@@ -10,6 +13,7 @@
 
 namespace qx::mw {
 
+class ConnectionLimits;
 class IoLoop;
 struct Listener;
 
@@ -27,6 +31,10 @@ public:
     QList<quint16> ports() const;
     int connectionCount() const;
     int queuedRequests();
+    // Statements the firewall refused or, in detect mode, let through.
+    const FirewallRecord &firewallRecord() const { return m_firewallRecord; }
+    // Signs session tokens as this server does (tests log in with it).
+    const SessionTokens &sessionTokens() const { return m_tokens; }
     // Stops accepting, lets running requests finish and be answered (up to
     // the drain time-out), closes every connection and joins every thread.
     void stop();
@@ -36,6 +44,10 @@ private:
     void closeListeners();
 
     const ServerConfig m_config;
+    const AllowList m_allowList;
+    const SessionTokens m_tokens;
+    FirewallRecord m_firewallRecord;
+    std::unique_ptr<ConnectionLimits> m_connectionLimits;
     WorkerPool m_pool;
     std::vector<Listener> m_listeners;
     std::vector<std::unique_ptr<IoLoop>> m_loops;

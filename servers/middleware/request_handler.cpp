@@ -18,10 +18,11 @@ QList<QByteArray> toFrames(const QList<QByteArray> &bodies)
 
 } // namespace
 
-HandledRequest handleRequest(QByteArrayView body, RequestExecutor &executor, int pageSize)
+HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGuard &guard,
+                             RequestExecutor &executor, int pageSize)
 {
     HandledRequest handled;
-    const EnvelopeParse parse = parseEnvelope(body);
+    EnvelopeParse parse = parseEnvelope(body);
     handled.clientKey = parse.envelope.clientKey;
     if (!parse.ok) {
         handled.errorCode = parse.errorCode;
@@ -29,10 +30,19 @@ HandledRequest handleRequest(QByteArrayView body, RequestExecutor &executor, int
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, parse.errorCode, parse.errorMessage))};
         return handled;
     }
+    parse.envelope.peer = peer;
+    const GuardVerdict verdict = guard.admit(parse.envelope, executor);
+    if (!verdict.run) {
+        handled.errorCode = verdict.errorCode;
+        handled.errorMessage = verdict.errorMessage;
+        handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, verdict.errorCode, verdict.errorMessage))};
+        return handled;
+    }
     const ExecResult result = executor.run(parse.envelope.query);
     handled.errorCode = result.ok ? ServiceError::Ok : result.errorCode;
     handled.errorMessage = result.errorMessage;
-    handled.frames = toFrames(buildAnswerPages(handled.clientKey, parse.envelope.mode, result, pageSize));
+    const AnswerHeader header(handled.clientKey, guard.tokenAfter(verdict, result));
+    handled.frames = toFrames(buildAnswerPages(header, parse.envelope.mode, result, pageSize));
     return handled;
 }
 
@@ -43,7 +53,12 @@ QByteArray pingAnswerFrame()
 
 QByteArray frameErrorAnswer(const QString &message)
 {
-    return encodeFrame(kRequestCode, buildErrorAnswer(QString(), ServiceError::BadFrame, message));
+    return errorAnswerFrame(ServiceError::BadFrame, message);
+}
+
+QByteArray errorAnswerFrame(const QString &code, const QString &message)
+{
+    return encodeFrame(kRequestCode, buildErrorAnswer(QString(), code, message));
 }
 
 } // namespace qx::mw

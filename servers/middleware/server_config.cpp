@@ -80,6 +80,13 @@ QString applyLogLevel(ServerConfig &config, const QString &value)
         : QStringLiteral("log level must be error, warning, info or debug, not \"%1\"").arg(value);
 }
 
+QString applyFirewall(ServerConfig &config, const QString &value)
+{
+    return parseFirewallMode(value, &config.firewallMode)
+        ? QString()
+        : QStringLiteral("firewall must be off, detect or protect, not \"%1\"").arg(value);
+}
+
 const QList<Setting> &settings()
 {
     static const QList<Setting> table = {
@@ -96,6 +103,15 @@ const QList<Setting> &settings()
          [](ServerConfig &c, const QString &v) { return applyInt(&c.drainTimeoutMs, v, 0, 600000, "drain timeout"); }},
         {"allowed-networks", "server/allowed_networks", "list",
          "Comma-separated networks (a.b.c.d/n) allowed to connect; * allows all.", applyNetworks},
+        {"max-connections", "server/max_connections", "count", "Most connections in total (0: no limit).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.maxConnections, v, 0, 10000000, "max connections"); }},
+        {"max-connections-per-peer", "server/max_connections_per_peer", "count",
+         "Most connections from one address (0: no limit).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.maxConnectionsPerPeer, v, 0, 10000000, "max connections per peer"); }},
+        {"idle-timeout-ms", "server/idle_timeout_ms", "ms", "A connection silent this long is closed (0: never).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.idleTimeoutMs, v, 0, 86400000, "idle timeout"); }},
+        {"frame-deadline-ms", "server/frame_deadline_ms", "ms", "A started frame must be complete within this time (0: no limit).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.frameDeadlineMs, v, 0, 3600000, "frame deadline"); }},
         {"backend", "database/backend", "name", "Database backend: sqlite or postgres.", applyBackend},
         {"sqlite-path", "database/sqlite_path", "file", "SQLite database file.",
          [](ServerConfig &c, const QString &v) { return c.sqlitePath = v, QString(); }},
@@ -103,9 +119,24 @@ const QList<Setting> &settings()
          [](ServerConfig &c, const QString &v) { return c.pgConnInfo = v, QString(); }},
         {"busy-timeout-ms", "database/busy_timeout_ms", "ms", "SQLite busy time-out.",
          [](ServerConfig &c, const QString &v) { return applyInt(&c.busyTimeoutMs, v, 0, 600000, "busy timeout"); }},
+        {"firewall", "security/firewall", "mode",
+         "Statement firewall: off, detect (log statements not on the allow-list) or protect (refuse them).", applyFirewall},
+        {"session-key", "security/session_key", "text",
+         "Key signing the session tokens; instances sharing it accept each other's tokens.",
+         [](ServerConfig &c, const QString &v) { return c.sessionKey = v, QString(); }},
+        {"session-hours", "security/session_hours", "hours", "Lifetime of a session token.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.sessionHours, v, 1, 24 * 365, "session hours"); }},
+        {"statement-timeout-ms", "database/statement_timeout_ms", "ms", "Longest run of one statement (0: none).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.statementTimeoutMs, v, 0, 3600000, "statement timeout"); }},
+        {"max-answer-rows", "database/max_answer_rows", "rows", "Most rows one answer may carry (0: no limit).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.maxAnswerRows, v, 0, 100000000, "max answer rows"); }},
+        {"max-answer-bytes", "database/max_answer_bytes", "bytes", "Most bytes of values one answer may carry (0: no limit).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.maxAnswerBytes, v, 0, 2000000000, "max answer bytes"); }},
         {"log-level", "log/level", "level", "error, warning, info or debug.", applyLogLevel},
         {"log-file", "log/file", "file", "Log file (default: standard error).",
          [](ServerConfig &c, const QString &v) { return c.logFile = v, QString(); }},
+        {"log-max-bytes", "log/max_bytes", "bytes", "Size at which the log file is rotated (0: never).",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.logMaxBytes, v, 0, 2000000000, "log max bytes"); }},
     };
     return table;
 }

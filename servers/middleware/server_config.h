@@ -1,4 +1,5 @@
 #pragma once
+#include "request_guard.h"
 #include "server_log.h"
 
 #include <QHostAddress>
@@ -6,6 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 namespace qx::mw {
 
@@ -21,14 +25,34 @@ struct ServerConfig {
     int drainTimeoutMs = 10000;
     // Peers allowed to connect; empty allows every address.
     QList<Subnet> allowedNetworks;
+    int maxConnections = 20000;      // in total; 0: no limit
+    int maxConnectionsPerPeer = 256; // from one address; 0: no limit
+    // A connection that sends nothing (not even the clients' ping, every
+    // 91 s) for this long is closed; so is one whose frame, once started,
+    // is not complete within the frame deadline.
+    int idleTimeoutMs = 300000;
+    int frameDeadlineMs = 30000;
 
     QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
     QString sqlitePath = QStringLiteral("qx_central.db");
     QString pgConnInfo;
     int busyTimeoutMs = 5000;
+    int statementTimeoutMs = 5000;
+    int maxAnswerRows = 500000;
+    int maxAnswerBytes = 64 * 1024 * 1024;
+    // Set by the server when it stops after its drain time: the workers'
+    // statements still running are interrupted.
+    std::shared_ptr<std::atomic_bool> abandonStatements = std::make_shared<std::atomic_bool>(false);
+
+    // Statement firewall and sessions.
+    FirewallMode firewallMode = FirewallMode::Protect;
+    QString sessionKey; // HMAC key of the session tokens; instances sharing it accept each other's
+    int sessionHours = 24;
 
     LogLevel logLevel = LogLevel::Info;
     QString logFile;
+    int logMaxBytes = 10 * 1024 * 1024; // then the file is rotated
+
 
     ServerConfig();
 };

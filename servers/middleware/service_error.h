@@ -13,6 +13,21 @@ inline const QString UnknownTemplate = QStringLiteral("8003");
 inline const QString NoQuery = QStringLiteral("8004");
 inline const QString AnswerTooLarge = QStringLiteral("8005");
 inline const QString DatabaseError = QStringLiteral("8006"); // the database gave no code
+inline const QString OutOfMemory = QStringLiteral("8007");
 } // namespace ServiceError
+
+// Refusals of the statement firewall, with the message the programs show.
+namespace FirewallError {
+inline const QString NotAllowed = QStringLiteral("8101");     // shape not on the allow-list
+inline const QString NeverRuns = QStringLiteral("8102");      // DDL, ATTACH, PRAGMA, file functions ...
+inline const QString LoginRequired = QStringLiteral("8103");  // no valid session token
+inline const QString OutsideCircle = QStringLiteral("8104");  // names another store's or agency's data
+inline const QString CircleUnknown = QStringLiteral("8105");  // the session's circle could not be read
+inline const QString NotAllowedText = QStringLiteral("허용되지 않은 요청입니다. 프로그램을 최신 버전으로 업데이트하세요.");
+inline const QString NeverRunsText = QStringLiteral("실행할 수 없는 명령입니다.");
+inline const QString LoginRequiredText = QStringLiteral("로그인 정보가 없거나 만료되었습니다. 프로그램을 다시 실행하세요.");
+inline const QString OutsideCircleText = QStringLiteral("다른 업체의 정보는 조회하거나 변경할 수 없습니다.");
+inline const QString CircleUnknownText = QStringLiteral("사용자 정보를 확인할 수 없습니다. 잠시 후 다시 시도하세요.");
+} // namespace FirewallError
 
 } // namespace qx::mw

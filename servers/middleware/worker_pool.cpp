@@ -4,8 +4,8 @@
 
 namespace qx::mw {
 
-WorkerPool::WorkerPool(int workerCount, ExecutorFactory factory, int pageSize)
-    : m_workerCount(qMax(workerCount, 1)), m_factory(std::move(factory)), m_pageSize(pageSize)
+WorkerPool::WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard)
+    : m_workerCount(qMax(workerCount, 1)), m_factory(std::move(factory)), m_pageSize(pageSize), m_guard(std::move(guard))
 {
 }
 
@@ -79,6 +79,20 @@ bool WorkerPool::nextJob(Job *job)
     return true;
 }
 
+// A request that exhausts the memory fails alone; the server goes on.
+HandledRequest WorkerPool::handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const
+{
+    try {
+        return handleRequest(job.body, job.peer, guard, executor, m_pageSize);
+    } catch (const std::bad_alloc &) {
+        HandledRequest failed;
+        failed.errorCode = ServiceError::OutOfMemory;
+        failed.errorMessage = QStringLiteral("not enough memory for this request");
+        failed.frames = {errorAnswerFrame(failed.errorCode, failed.errorMessage)};
+        return failed;
+    }
+}
+
 void WorkerPool::run(int index)
 {
     QString error;
@@ -88,11 +102,12 @@ void WorkerPool::run(int index)
         logLine(LogLevel::Error, QStringLiteral("worker %1: cannot open the database: %2").arg(index).arg(error));
         return;
     }
+    RequestGuard guard(m_guard);
     Job job;
     while (nextJob(&job)) {
         if (job.cancelled->load())
             continue;
-        HandledRequest handled = handleRequest(job.body, *executor, m_pageSize);
+        HandledRequest handled = handleOrReportMemory(job, guard, *executor);
         if (handled.errorCode != ServiceError::Ok)
             logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") answered with error %2: %3")
                                            .arg(handled.clientKey, handled.errorCode, handled.errorMessage));

@@ -1,5 +1,6 @@
 #pragma once
 #include "request_executor.h"
+#include "request_guard.h"
 #include "request_handler.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@ using ExecutorFactory = std::function<std::unique_ptr<RequestExecutor>(QString *
 
 struct Job {
     QByteArray body;
+    QString peer; // connection name for the log
     // Set when the requesting connection has gone: a job still queued is
     // skipped, one already running has its answer dropped by the loop.
     std::shared_ptr<std::atomic_bool> cancelled;
@@ -32,7 +34,7 @@ struct Job {
 // one queue, so a slow statement holds one worker and never an I/O thread.
 class WorkerPool {
 public:
-    WorkerPool(int workerCount, ExecutorFactory factory, int pageSize);
+    WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -47,12 +49,14 @@ public:
 
 private:
     void run(int index);
+    HandledRequest handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const;
     bool nextJob(Job *job);
     void reportOpened(bool ok, const QString &error);
 
     const int m_workerCount;
     const ExecutorFactory m_factory;
     const int m_pageSize;
+    const GuardSettings m_guard;
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;

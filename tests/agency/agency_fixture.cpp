@@ -6,6 +6,12 @@
 #include "core/request_channel.h"
 #include "core/session.h"
 
+namespace {
+// The test's own look at an order, outside the programs' statements.
+const QString kOrderProbe = QStringLiteral(
+    "SELECT ORDER_STATE, CONVERT(VARCHAR(19),CANCEL_TIME,120), CONVERT(VARCHAR(19),FINISH_TIME,120) FROM ORDERS WHERE UID = %1");
+} // namespace
+
 bool AgencyFixture::start(QString *reason)
 {
     qx::initPaths(home.path());
@@ -16,6 +22,7 @@ bool AgencyFixture::start(QString *reason)
     qx::GT_USERIF.AgencyID = Agency;
     LiveMiddleware::Options options;
     options.pageSize = 3; // boards page over several answers
+    options.probes = {kOrderProbe.arg(1)};
     live = LiveMiddleware::start(options, reason);
     if (!live)
         return false;
@@ -24,6 +31,7 @@ bool AgencyFixture::start(QString *reason)
         *reason = QStringLiteral("cannot connect");
         return false;
     }
+    live->signIn(true, Agency);
     const QStringList rows{
         "INSERT INTO C_ENTERPRISE (COMID, COMNAME, CTYPE, PRICE, OPERATING_HOUR, OPERATING_EHOUR) VALUES ('ag01', "
         "'강남대리점', '2', 1234500, '09', '02')",
@@ -92,9 +100,6 @@ bool AgencyFixture::exec(const QString &sql)
 
 QString AgencyFixture::orderInDatabase(int uid)
 {
-    const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(
-        QStringLiteral("SELECT ORDER_STATE, CONVERT(VARCHAR(19),CANCEL_TIME,120), CONVERT(VARCHAR(19),FINISH_TIME,120) "
-                       "FROM ORDERS WHERE UID = %1")
-            .arg(uid))});
+    const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kOrderProbe.arg(uid))});
     return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
 }

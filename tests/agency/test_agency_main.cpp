@@ -112,6 +112,7 @@ private slots:
         QCOMPARE(m->balanceText(), "1,234,500");
         AgencySession stranger = f->session();
         stranger.loginId = QStringLiteral("nobody");
+        f->live->signIn(true, stranger.loginId); // the session of an agency the database lacks
         auto other = desk(stranger);
         other->loadBalance();
         QCOMPARE(other->balanceText(), "0");
@@ -133,8 +134,10 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(m->storeInfoText(),
                  "[김밥천국] 종료일 : 2027-06-30, 선입금 잔액 : 50000, 계약콜수 : 300, 사용콜수 : 3, 남은콜수 : 297");
-        m->StoreInfo(QStringLiteral("없는상점"), QStringLiteral("st99"));
-        QCOMPARE(m->storeInfoText(), "");
+        // A store the database lacks is outside the agency's circle: the
+        // middleware refuses it before it runs (its own tests cover that).
+        m->StoreInfo(QStringLiteral("역삼 짜장명가"), QStringLiteral("st02"));
+        QVERIFY(m->storeInfoText().startsWith(QStringLiteral("[역삼 짜장명가] 종료일 : ")));
         m->StoreInfo(QStringLiteral("x"), QString());
         QCOMPARE(changed.size(), 2); // an empty store ID does nothing
     }

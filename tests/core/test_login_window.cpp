@@ -57,7 +57,10 @@ void TestLoginWindow::initTestCase()
     QVERIFY(m_home.isValid());
     qx::initPaths(m_home.path());
     qx::setMessagePresenter(&m_boxes);
-    QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
+    LiveMiddleware::Options options;
+    // A session whose province has no address view.
+    options.probes = {QStringLiteral("SELECT ADDR04 FROM VW_ZIPCODE_NOWHERE GROUP BY ADDR04")};
+    QX_START_LIVE_MIDDLEWARE(m_live, options);
     m_live->attachClient();
     QString error;
     QVERIFY2(m_live->insert("C_ENTERPRISE", {{"COMID", "AG001"}, {"PASSWD", "1234"}, {"CTYPE", "3"},

@@ -50,6 +50,7 @@ class TestStartupLoad : public QObject {
     void logInAs(const QString &id, double disRate, const QString &areaCode, const QString &area2)
     {
         GT_USERIF.ID = id;
+        m_live->signIn(false, id);
         GT_USERIF.DisRate = disRate;
         GT_USERIF.AreaCode2 = areaCode;
         GT_USERIF.Area2 = area2;
@@ -77,7 +78,11 @@ void TestStartupLoad::initTestCase()
     QVERIFY(m_home.isValid());
     qx::initPaths(m_home.path());
     qx::setMessagePresenter(&m_boxes);
-    QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{2});
+    LiveMiddleware::Options options;
+    options.pageSize = 2;
+    // Sessions of a province the programs do not know.
+    options.probes = {QStringLiteral("SELECT ADDR04 FROM VW_ZIPCODE_ATLANTIS GROUP BY ADDR04")};
+    QX_START_LIVE_MIDDLEWARE(m_live, options);
     m_live->attachClient();
     seed();
 }
@@ -279,6 +284,7 @@ void TestStartupLoad::storeValuesCannotChangeTheStatements()
 void TestStartupLoad::agencyLoadsSectionCodes()
 {
     GT_USERIF.ID = "AG001";
+    m_live->signIn(true, GT_USERIF.ID);
     QStringList steps;
 
     QVERIFY(qx::Proc_LoginData_List(Program::Agency, {[&](const QString &step) { steps << step; }, {}}));

@@ -50,14 +50,13 @@ class TestWaitingOrderPopup : public QObject {
     }
 
     // State, rider, operate/working/pick-up times, cancel and finish times.
+    static constexpr char kOrderProbe[] =
+        "SELECT ORDER_STATE, RIDER_ID, CONVERT(VARCHAR(19), OPERATE_TIME, 120), CONVERT(VARCHAR(19), WORKING_TIME, 120), "
+        "CONVERT(VARCHAR(19), PICKUP_TIME, 120), CONVERT(VARCHAR(19), CANCEL_TIME, 120), "
+        "CONVERT(VARCHAR(19), FINISH_TIME, 120) FROM ORDERS WHERE UID = %1";
     QStringList orderInDatabase(int uid)
     {
-        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(
-            QStringLiteral("SELECT ORDER_STATE, RIDER_ID, CONVERT(VARCHAR(19), OPERATE_TIME, 120), "
-                           "CONVERT(VARCHAR(19), WORKING_TIME, 120), CONVERT(VARCHAR(19), PICKUP_TIME, 120), "
-                           "CONVERT(VARCHAR(19), CANCEL_TIME, 120), CONVERT(VARCHAR(19), FINISH_TIME, 120) "
-                           "FROM ORDERS WHERE UID = %1")
-                .arg(uid))});
+        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(QString(kOrderProbe).arg(uid))});
         return answer.records.value(0);
     }
 
@@ -97,8 +96,11 @@ private slots:
     }
     void init()
     {
-        QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
+        LiveMiddleware::Options options;
+        options.probes = {QString(kOrderProbe).arg(1)};
+        QX_START_LIVE_MIDDLEWARE(m_live, options);
         m_live->attachClient();
+        m_live->signIn(false, qx::GT_USERIF.ID);
         QVERIFY(qx::dm->SockConnect(3000));
         m_boxes.shown.clear();
         m_played.clear();

@@ -35,7 +35,9 @@ bool StoreFixture::start(QString *skipReason)
     ini.close();
     qx::initPaths(programDir.path() + QLatin1Char('/'));
 
-    live = LiveMiddleware::start({}, skipReason);
+    LiveMiddleware::Options options;
+    options.probes = probes;
+    live = LiveMiddleware::start(options, skipReason);
     if (!live)
         return false;
     live->attachClient();

@@ -26,6 +26,10 @@ struct StoreFixture {
     RecordingPresenter boxes;
     QTemporaryDir programDir;
 
+    // Statements the test sends itself to check the database (see
+    // LiveMiddleware::Options::probes); set before start().
+    QStringList probes;
+
     // Starts everything; false (with the reason) when the backend is missing.
     bool start(QString *skipReason);
     ~StoreFixture();

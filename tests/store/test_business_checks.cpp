@@ -130,6 +130,7 @@ private slots:
 
     void unknownStoreHasNoCalls()
     {
+        fixture->live->signIn(false, QStringLiteral("nobody")); // the session of a store the database lacks
         QCOMPARE(gates->checks.func_Callcount(QStringLiteral("nobody")), 0);
         QCOMPARE(qx::GT_USERIF.CallCount, 0);
         QCOMPARE(qx::GT_USERIF.CallUseCount, 0);

@@ -2,6 +2,7 @@
 
 #include "core/envelopes.h"
 #include "core/request_channel.h"
+#include "servers/db/dialect/sql_shape.h"
 #include "servers/db/schema.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
@@ -9,6 +10,7 @@
 
 #include "db_test_support.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -24,13 +26,20 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
 
     qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
     qx::mw::ServerConfig config;
+    config.sessionKey = QStringLiteral("live middleware test key");
+    config.firewallMode = qx::mw::FirewallMode::Detect;
     config.host = QStringLiteral("127.0.0.1");
     config.ports = {0};
     config.workers = 1;
     config.ioThreads = 1;
     config.pageSize = options.pageSize;
-    live->m_server = std::make_unique<qx::mw::MiddlewareServer>(
-        config, qx::mw::centralDbFactory(live->m_db->config()));
+    qx::db::DbConfig db = live->m_db->config();
+    db.dataStatementsOnly = true;
+    db.statementTimeoutMs = config.statementTimeoutMs;
+    live->m_expectFirewallBreaches = options.expectFirewallBreaches;
+    for (const QString &probe : options.probes)
+        live->m_probeFingerprints.insert(QString::fromStdString(qx::sql::shapeOf(probe.toStdString()).fingerprint));
+    live->m_server = std::make_unique<qx::mw::MiddlewareServer>(config, qx::mw::centralDbFactory(db));
     if (!live->m_server->start(skipReason))
         return nullptr;
     live->m_port = live->m_server->ports().first();
@@ -41,7 +50,22 @@ LiveMiddleware::~LiveMiddleware()
 {
     if (qx::dm)
         qx::dm->SockDisconnect();
+    qx::GS_SESSION_TOKEN.clear();
     stop();
+    if (!m_server)
+        return;
+    const qx::mw::FirewallRecord &record = m_server->firewallRecord();
+    if (!m_expectFirewallBreaches && !m_probeFingerprints.contains(record.fingerprints()))
+        qFatal("the middleware's firewall caught %d statement(s): a statement not on the allow-list belongs in "
+               "servers/middleware/allowlist/extra_statements.sql; one without a session needs a login "
+               "(or LiveMiddleware::signIn):\n%s",
+               record.count(), qPrintable(record.recent().join(QLatin1Char('\n'))));
+}
+
+void LiveMiddleware::signIn(bool agency, const QString &loginId)
+{
+    const auto role = agency ? qx::mw::SessionRole::Agency : qx::mw::SessionRole::Store;
+    qx::GS_SESSION_TOKEN = m_server->sessionTokens().issue(role, loginId, QDateTime::currentSecsSinceEpoch());
 }
 
 qx::db::Backend LiveMiddleware::backend() const

@@ -6,6 +6,7 @@
 // templates and the server address.
 #include "servers/db/db_config.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -21,6 +22,12 @@ class LiveMiddleware {
 public:
     struct Options {
         int pageSize = 500; // records per answer page
+        // The firewall runs in detect mode: the programs behave as they
+        // would, and the destructor fails the test on any statement not on
+        // the allow-list or sent without a session, except the test's own
+        // probes (statements it sends to check the database, any values).
+        QStringList probes;
+        bool expectFirewallBreaches = false;
     };
 
     // nullptr with *skipReason set when the backend is not available.
@@ -34,6 +41,10 @@ public:
     bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
     bool exec(const QString &sql, QString *error = nullptr);
 
+    // Gives the client core the session token of a login of `loginId`, for
+    // tests that fill the session themselves instead of logging in.
+    void signIn(bool agency, const QString &loginId);
+
     // Stops the server: the port refuses every connection afterwards.
     void stop();
 
@@ -46,6 +57,8 @@ private:
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
     quint16 m_port = 0;
+    bool m_expectFirewallBreaches = false;
+    QSet<QString> m_probeFingerprints;
 };
 
 // Starts a LiveMiddleware for the backend under test, skipping the test when

@@ -26,8 +26,11 @@ private slots:
     void init()
     {
         qx::initPaths(m_home.path());
-        QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
+        LiveMiddleware::Options options;
+        options.probes = {QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = 1")};
+        QX_START_LIVE_MIDDLEWARE(m_live, options);
         m_live->attachClient();
+        m_live->signIn(true, QStringLiteral("ag01"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_CATE, D_NAME) VALUES ('r1', 'ag01', '김기사')")));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO GOTOWORK (D_ID, D_CATE, WTYPE) VALUES ('r1', 'ag01', '1')")));

@@ -1,8 +1,9 @@
 // qx_rider_sim: the riders' application for the demo. Connects to the
 // middleware like any client, answers forced assignments and moves orders on.
 //   qx_rider_sim [--host H] [--port P] [--dwell S] [--interval-ms MS]
-//                [--take-unassigned] [--agency ID] [--once]
+//                [--take-unassigned] [--agency ID] [--login ID,PASSWORD] [--once]
 #include "core/envelopes.h"
+#include "core/login.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
 #include "rider_simulator.h"
@@ -25,7 +26,10 @@ int main(int argc, char **argv)
     const QCommandLineOption takeUnassigned(QStringLiteral("take-unassigned"), QStringLiteral("Take accepted orders nobody assigned."));
     const QCommandLineOption agency(QStringLiteral("agency"), QStringLiteral("Only this agency's orders."), QStringLiteral("id"));
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("One pass, then exit."));
-    parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, once});
+    const QCommandLineOption login(QStringLiteral("login"),
+                                   QStringLiteral("Agency login (ID,password) whose session the middleware asks for."),
+                                   QStringLiteral("id,password"));
+    parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, login, once});
     parser.process(app);
 
     qx::initPaths();
@@ -36,6 +40,11 @@ int main(int argc, char **argv)
     // Not reachable yet is fine: each pass reconnects through the channel's own rules.
     if (!channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
         QTextStream(stderr) << "rider_sim: middleware not reachable yet\n";
+    if (parser.isSet(login)
+        && !(qx::presetLoginFromArgument(parser.value(login)) && qx::func_login(qx::Program::Agency).result)) {
+        QTextStream(stderr) << "qx_rider_sim: the agency login failed" << Qt::endl;
+        return 1;
+    }
 
     qx::tools::RiderSimulator riders;
     riders.dwellSeconds = parser.value(dwell).toInt();

@@ -1,16 +1,20 @@
 -- Every statement the store and agency programs send to the central
 -- database, filled with values of the demo data, in the order the corpus
 -- test runs them. Each entry starts with a "-- @" line:
---   -- @ <name> | <expectation> [compare=count]
+--   -- @ <name> | <expectation> [compare=count] [login=store|login=agency|before-login]
 -- rows=N / rows>0: a select answering that many rows; first=V: the first
 -- value of the first row; affected=N: a change touching that many rows.
 -- compare=count: the rows depend on the database clock, so the backends
 -- are compared by row count only.
+-- login=store / login=agency: the program's login; its answer carries the
+-- session token. before-login: runs before the login (no token needed).
+-- The middleware's allow-list is built from these statements (and from
+-- servers/middleware/allowlist/extra_statements.sql).
 -- Tokens filled by the test from the seeding time (Korean time):
 --   {TODAY} {YESTERDAY} yyyy-mm-dd, {NOW} yyyy-mm-dd hh:nn:ss, {YYYYMM},
 --   {UID:<store>:<state>} the order the demo data gave that store in that state today.
 
--- @ store login | rows=1
+-- @ store login | rows=1 login=store
 SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCARDY, A.COMNUMBER  , C.OPERATING_HOUR  AS OPERATINGHOUR, C.OPERATING_EHOUR  AS OPERATINGEHOUR  , C.COMNAME  AS AGENCY_COMNAME, C.COMPANY_ORDER_CALL  AS COMPANYORDERCALL, C.PRICE  AS ENTERPRICEPRICE  , A.PRICE, A.DELIVERY_POWER, A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='demo01'   AND A.PASSWD='1234'   AND A.CSTATE='0403' 
 
 -- @ store login, wrong password | rows=0
@@ -19,7 +23,7 @@ SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCA
 -- @ allied agencies of the store | rows=2
 SELECT G_USERID  FROM C_ENTERPRISE_GROUP  WHERE G_TIME IN (   SELECT G_TIME FROM C_ENTERPRISE_GROUP WHERE G_USERID IN (SELECT CATE FROM C_COMPANY WHERE COMID='demo01') ) GROUP BY G_USERID 
 
--- @ agency login | rows=1
+-- @ agency login | rows=1 login=agency
 SELECT UID, CTYPE, CATE,  (SELECT COMNAME FROM C_ENTERPRISE WHERE COMID=A.COMID) CATESOLENAME,  COMID, PASSWD, COMNAME, CORPORATION, COMNUMBER, CEONAME, COMJUMIN, COMTEL, COMHTEL, COMFAX, COMEMAIL, COMZIPCODE,  COMADDR, SDATE, CSTATE, WDATE, GPS, ONLINE_ACCEPT  FROM C_ENTERPRISE A  WHERE UID > 0  AND COMID='admin01'  AND PASSWD='1234'  AND CTYPE='3'  AND CSTATE='0403'
 
 -- @ agency list | rows=2

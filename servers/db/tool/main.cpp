@@ -4,6 +4,7 @@
 //   qx_db create  --sqlite FILE | --pg CONNINFO
 //   qx_db seed    --sqlite FILE | --pg CONNINFO   (creates the schema first)
 //   qx_db archive --sqlite FILE | --pg CONNINFO
+//   qx_db role    --pg CONNINFO [NAME]           (the middleware's role, default qx_middleware)
 #include "servers/db/archive.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
@@ -11,6 +12,9 @@
 #include "servers/db/seed.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <optional>
 
@@ -32,13 +36,14 @@ QTextStream &out()
 
 int usage()
 {
-    err() << "usage: qx_db create|seed|archive --sqlite FILE | --pg CONNINFO\n";
+    err() << "usage: qx_db create|seed|archive --sqlite FILE | --pg CONNINFO\n"
+             "       qx_db role --pg CONNINFO [NAME]\n";
     return 2;
 }
 
 std::optional<DbConfig> configFrom(const QStringList &args)
 {
-    if (args.size() != 4)
+    if (args.size() != 4 && !(args.size() == 5 && args[1] == QLatin1String("role")))
         return std::nullopt;
     DbConfig config;
     if (args[2] == QLatin1String("--sqlite")) {
@@ -57,6 +62,33 @@ int fail(const QString &what, const QString &why)
 {
     err() << "qx_db: " << what << ": " << why << Qt::endl;
     return 1;
+}
+
+// The role the middleware logs in with may read and write the tables and
+// nothing else: no DDL, no files, no other schema.
+int createMiddlewareRole(QSqlDatabase &db, const QString &role)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!plainName.match(role).hasMatch())
+        return fail(QStringLiteral("role"), QStringLiteral("the role name must be lower-case letters, digits and _"));
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT current_schema()")) || !query.next())
+        return fail(QStringLiteral("role"), query.lastError().text());
+    const QString schema = query.value(0).toString();
+    const QString quotedSchema = QLatin1Char('"') + QString(schema).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    const QStringList statements = {
+        QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                       "CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE; END IF; END$$").arg(role),
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedSchema, role),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(quotedSchema, role),
+        QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(quotedSchema, role),
+    };
+    for (const QString &statement : statements) {
+        if (!query.exec(statement))
+            return fail(QStringLiteral("role"), query.lastError().text());
+        out() << statement << ";" << Qt::endl;
+    }
+    return 0;
 }
 
 int runCommand(const QString &command, QSqlDatabase &db, Backend backend)
@@ -87,10 +119,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QStringList commands{QStringLiteral("create"), QStringLiteral("seed"), QStringLiteral("archive")};
+    const QStringList commands{QStringLiteral("create"), QStringLiteral("seed"), QStringLiteral("archive"),
+                               QStringLiteral("role")};
     const std::optional<DbConfig> config = configFrom(args);
     if (!config || !commands.contains(args[1]))
         return usage();
+    const bool role = args[1] == QLatin1String("role");
+    if (role && config->backend != Backend::Postgres)
+        return fail(QStringLiteral("role"), QStringLiteral("only PostgreSQL has roles"));
 
     const QString name = uniqueConnectionName(QStringLiteral("tool"));
     QString error;
@@ -99,7 +135,8 @@ int main(int argc, char **argv)
         QSqlDatabase db = openDatabase(*config, name, &error);
         if (!db.isOpen())
             return fail(QStringLiteral("open"), error);
-        rc = runCommand(args[1], db, config->backend);
+        rc = role ? createMiddlewareRole(db, args.value(4, QStringLiteral("qx_middleware")))
+                  : runCommand(args[1], db, config->backend);
     }
     closeDatabase(name);
     return rc;

@@ -134,6 +134,7 @@ private slots:
         std::unique_ptr<LiveMiddleware> live;
         QX_START_LIVE_MIDDLEWARE(live, LiveMiddleware::Options{});
         live->attachClient();
+        live->signIn(false, QStringLiteral("st01"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(live->exec(QStringLiteral("INSERT INTO ORDERS (UID, STORE_ID, ORDER_STATE) VALUES (51, 'st01', '1')")));
 

@@ -96,6 +96,33 @@ private slots:
         QVERIFY2(r.output.contains(QLatin1String("archived 0 orders")), qPrintable(r.output));
     }
 
+    // The middleware's PostgreSQL role reads and writes the tables and can
+    // change nothing else.
+    void middlewareRoleOnlyReadsAndWrites()
+    {
+        if (m_db->backend() != Backend::Postgres)
+            QSKIP("roles are PostgreSQL's");
+        QCOMPARE(command(QStringLiteral("seed")).exitCode, 0);
+        // One name per schema: test executables share the cluster.
+        const QString role = QStringLiteral("qx_mw_%1").arg(QCoreApplication::applicationPid());
+        const ToolRun r = tool({QStringLiteral("role"), QStringLiteral("--pg"), m_db->config().pgConnInfo, role});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(QLatin1String("GRANT SELECT, INSERT, UPDATE, DELETE")), qPrintable(r.output));
+
+        DbConfig asRole = m_db->config();
+        asRole.pgConnInfo.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+        QString error;
+        const std::unique_ptr<CentralDb> central = CentralDb::open(asRole, &error);
+        QVERIFY2(central, qPrintable(error));
+        QVERIFY(central->run(QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID='demo01'")).ok);
+        const QueryResult update = central->run(QStringLiteral(
+            "UPDATE ORDERS SET ORDER_BUY_CASH='1' WHERE UID = (SELECT MIN(UID) FROM ORDERS)"));
+        QVERIFY2(update.ok, qPrintable(update.errorMessage)); // the change counters' triggers run too
+        for (const char *sql : {"DROP TABLE C_COMPANY", "CREATE TABLE STOLEN (A INT)", "ALTER TABLE ORDERS ADD X INT",
+                                "SELECT pg_read_file('/etc/passwd')"})
+            QVERIFY2(!central->run(QString::fromLatin1(sql)).ok, sql);
+    }
+
     void unreachableDatabaseFails()
     {
         const ToolRun r = tool({QStringLiteral("create"), QStringLiteral("--sqlite"),

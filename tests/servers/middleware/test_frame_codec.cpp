@@ -33,6 +33,7 @@ private slots:
     void encodeRoundTripsThroughDecode();
     void decidesOnEveryPrefixWithoutReadingPastTheFrame();
     void largestBodyIsAccepted();
+    void bytesArrivingInPiecesAreSearchedOnce();
 };
 
 void TestFrameCodec::decodesInput_data()
@@ -141,6 +142,30 @@ void TestFrameCodec::largestBodyIsAccepted()
     QByteArray tooLong = frame;
     tooLong.insert(kHeaderSize, 'a');
     QCOMPARE(decodeFrame(tooLong).error, FrameError::LengthMismatch);
+}
+
+// A frame that arrives a few bytes at a time gets the same decisions when
+// each call searches only the bytes that came since the last one.
+void TestFrameCodec::bytesArrivingInPiecesAreSearchedOnce()
+{
+    const QByteArray good = encodeFrame(kRequestCode, QByteArray(5000, 'a'));
+    const QByteArray lying = frameOf("0000", "005000", QByteArray(3000, 'b'));
+    for (const QByteArray &stream : {good, lying}) {
+        qsizetype scanned = 0;
+        DecodedFrame last;
+        for (qsizetype n = 0; last.status == Status::NeedMore; n = qMin(n + 7, stream.size())) {
+            const QByteArrayView arrived = QByteArrayView(stream).first(n);
+            last = decodeFrame(arrived, scanned);
+            const DecodedFrame whole = decodeFrame(arrived);
+            QCOMPARE(last.status, whole.status);
+            QCOMPARE(last.error, whole.error);
+            QVERIFY(last.status != Status::NeedMore || last.scannedBody >= scanned);
+            scanned = last.scannedBody;
+            if (n == stream.size())
+                break;
+        }
+        QVERIFY(last.status != Status::NeedMore);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFrameCodec)

@@ -43,6 +43,10 @@ void TestMiddlewareEndToEnd::init()
 {
     LiveMiddleware::Options options;
     options.pageSize = 2;
+    // The transport's own cases, not the programs' statements.
+    options.probes = {kStoresSql, QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'x' WHERE COMID='S3'"),
+                      QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"),
+                      QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1")};
     QX_START_LIVE_MIDDLEWARE(m_live, options);
     for (int i = 1; i <= 5; ++i) {
         QString error;

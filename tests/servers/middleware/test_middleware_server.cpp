@@ -7,7 +7,7 @@
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/service_error.h"
 
-#include "request_templates.h"
+#include "raw_client.h"
 
 #include <QSqlQuery>
 #include <QTcpSocket>
@@ -15,81 +15,13 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 using namespace qx::mw;
 
 namespace {
-
-constexpr int kWaitMs = 10000;
-
-QByteArray requestFrame(const QString &templateName, const QString &sql)
-{
-    const QString key = templateName == u"QUERY" ? QStringLiteral("ORDERCHANGE") : QStringLiteral("QBOD8314");
-    const QByteArray body = qx::fillTemplate(requestTemplate(templateName), QStringLiteral("tester"), key, sql).toUtf8();
-    return encodeFrame(kRequestCode, body);
-}
-
-// A client that speaks raw frames, so that tests can also send broken ones.
-class RawClient {
-public:
-    bool connectTo(quint16 port)
-    {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        return m_socket.waitForConnected(kWaitMs);
-    }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-    // The next frame, up to and including ETX; empty on time-out or close.
-    QByteArray readFrame()
-    {
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf(kEtx);
-            if (end >= 0) {
-                const QByteArray frame = m_buffer.left(end + 1);
-                m_buffer.remove(0, end + 1);
-                return frame;
-            }
-            if (!m_socket.waitForReadyRead(kWaitMs))
-                return {};
-            m_buffer += m_socket.readAll();
-        }
-    }
-    // Every page of one answer, as the programs' channel collects them.
-    QStringList readAnswer()
-    {
-        QStringList pages;
-        for (;;) {
-            const QByteArray frame = readFrame();
-            if (frame.isEmpty())
-                return pages;
-            pages.append(QString::fromUtf8(frame.mid(kHeaderSize, frame.size() - kHeaderSize - 1)));
-            if (!pages.last().contains(QLatin1String("HasMore=\"Y\"")))
-                return pages;
-        }
-    }
-    QStringList ask(const QString &templateName, const QString &sql)
-    {
-        send(requestFrame(templateName, sql));
-        return readAnswer();
-    }
-    bool closedByServer()
-    {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        m_socket.waitForDisconnected(kWaitMs);
-        return m_socket.state() == QAbstractSocket::UnconnectedState;
-    }
-    void drop() { m_socket.abort(); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 QList<QStringList> records(const QStringList &pages)
 {
@@ -99,7 +31,8 @@ QList<QStringList> records(const QStringList &pages)
     return answer.records;
 }
 
-// Holds requests marked "GATE:" until opened, so a test can keep a worker busy.
+// Holds requests marked with a leading "/*GATE*/" comment until opened, so a
+// test can keep a worker busy.
 struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
@@ -138,10 +71,10 @@ public:
     ExecResult run(const QString &sql) override
     {
         m_gate.record(sql);
-        if (!sql.startsWith(QLatin1String("GATE:")))
+        if (!sql.startsWith(QLatin1String("/*GATE*/")))
             return m_inner->run(sql);
         m_gate.pass();
-        return m_inner->run(sql.mid(5));
+        return m_inner->run(sql);
     }
 
 private:
@@ -178,9 +111,12 @@ private slots:
     void droppedConnectionFreesItsWorker();
     void shutdownFinishesRunningRequest();
     void refusesPeersOutsideAllowedNetworks();
+    void closesSilentAndStalledConnections();
+    void limitsConnectionsPerPeer();
 
 private:
-    void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {});
+    void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {},
+                     const std::function<void(ServerConfig &)> &tweak = {});
     quint16 port() const { return m_server->ports().first(); }
 
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
@@ -218,7 +154,8 @@ void TestMiddlewareServer::cleanup()
     m_gate = nullptr;
 }
 
-void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> allowed)
+void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> allowed,
+                                       const std::function<void(ServerConfig &)> &tweak)
 {
     m_server.reset();
     ServerConfig config;
@@ -228,6 +165,11 @@ void TestMiddlewareServer::startServer(int workers, int pageSize, QList<Subnet> 
     config.ioThreads = 2;
     config.pageSize = pageSize;
     config.allowedNetworks = allowed;
+    // These cases are about frames, pages and workers, with statements of
+    // their own; the firewall has its own suite.
+    config.firewallMode = FirewallMode::Off;
+    if (tweak)
+        tweak(config);
     const ExecutorFactory real = centralDbFactory(m_db->config());
     Gate *gate = m_gate;
     m_server = std::make_unique<MiddlewareServer>(config, [real, gate](QString *error) -> std::unique_ptr<RequestExecutor> {
@@ -420,7 +362,7 @@ void TestMiddlewareServer::droppedConnectionFreesItsWorker()
     QVERIFY(next.connectTo(port()));
     QTRY_COMPARE(m_server->connectionCount(), 3);
 
-    running.send(requestFrame(QStringLiteral("SEL02"), QStringLiteral("GATE:SELECT COMID FROM C_COMPANY")));
+    running.send(requestFrame(QStringLiteral("SEL02"), QStringLiteral("/*GATE*/SELECT COMID FROM C_COMPANY")));
     QVERIFY(m_gate->waitParked(1));
     queued.send(requestFrame(QStringLiteral("SEL01"), QStringLiteral("SELECT 'queued-and-dropped'")));
     QTRY_COMPARE(m_server->queuedRequests(), 1);
@@ -441,7 +383,7 @@ void TestMiddlewareServer::shutdownFinishesRunningRequest()
     RawClient client;
     QVERIFY(client.connectTo(port()));
     client.send(requestFrame(QStringLiteral("SEL01"),
-        QStringLiteral("GATE:SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
+        QStringLiteral("/*GATE*/SELECT COMID FROM C_COMPANY WHERE COMID='%1'").arg(m_storeId)));
     QVERIFY(m_gate->waitParked(1));
 
     const quint16 listening = port();
@@ -466,6 +408,51 @@ void TestMiddlewareServer::refusesPeersOutsideAllowedNetworks()
     QVERIFY(local.connectTo(port()));
     local.send(encodeFrame(kPingCode, kPingCode));
     QCOMPARE(local.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+// A peer that holds a connection without using it loses it: silent past the
+// idle time-out, or stuck in the middle of a frame past the frame deadline.
+void TestMiddlewareServer::closesSilentAndStalledConnections()
+{
+    startServer(1, 500, {}, [](ServerConfig &config) {
+        config.idleTimeoutMs = 1500;
+        config.frameDeadlineMs = 1500;
+    });
+    RawClient silent;
+    QVERIFY(silent.connectTo(port()));
+    RawClient stalled;
+    QVERIFY(stalled.connectTo(port()));
+    stalled.send(requestFrame(QStringLiteral("SEL01"), QStringLiteral("SELECT 1")).left(20));
+    RawClient pinging;
+    QVERIFY(pinging.connectTo(port()));
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(500);
+        pinging.send(encodeFrame(kPingCode, kPingCode));
+        QCOMPARE(pinging.readFrame(), encodeFrame(kPingCode, kPingCode));
+    }
+    QVERIFY(silent.closedByServer());
+    QVERIFY(stalled.closedByServer());
+    pinging.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(pinging.readFrame(), encodeFrame(kPingCode, kPingCode));
+}
+
+void TestMiddlewareServer::limitsConnectionsPerPeer()
+{
+    startServer(1, 500, {}, [](ServerConfig &config) { config.maxConnectionsPerPeer = 2; });
+    auto first = std::make_unique<RawClient>();
+    RawClient second;
+    RawClient third;
+    QVERIFY(first->connectTo(port()));
+    QVERIFY(second.connectTo(port()));
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    QVERIFY(third.connectTo(port()));
+    QVERIFY(third.closedByServer());
+    first.reset(); // a freed place is taken again
+    QTRY_COMPARE(m_server->connectionCount(), 1);
+    RawClient again;
+    QVERIFY(again.connectTo(port()));
+    again.send(encodeFrame(kPingCode, kPingCode));
+    QCOMPARE(again.readFrame(), encodeFrame(kPingCode, kPingCode));
 }
 
 QTEST_GUILESS_MAIN(TestMiddlewareServer)

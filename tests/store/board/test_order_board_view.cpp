@@ -80,6 +80,7 @@ private slots:
         qx::setClock(&m_clock);
         QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
         m_live->attachClient();
+        m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
         QVERIFY(m_live->exec(QStringLiteral(

@@ -52,10 +52,15 @@ class TestQuickEntryPanel : public QObject {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
     }
 
+    static constexpr char kSentOrderProbe[] =
+        "SELECT EM_TEL, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION, PRODUCT_FEE, DELIVERY_FEE, "
+        "DELIVERY_MEMO, ORDER_BUY_TYPE, ORDER_PRODUCT, ORDER_LENGTH FROM ORDERS WHERE STORE_ID = 'store01'";
+
 private slots:
     void init()
     {
         fixture = std::make_unique<StoreFixture>();
+        fixture->probes = {QString::fromUtf8(kSentOrderProbe)};
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         clearStartupLists();
@@ -144,9 +149,7 @@ private slots:
                                     "cxEdt_Price", "cxEdt_Memo"})
             QVERIFY2(edit(name)->text().isEmpty(), qPrintable(name));
 
-        const AnswerRecords answer = readAnswer({GTx_Select(QStringLiteral(
-            "SELECT EM_TEL, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION, PRODUCT_FEE, DELIVERY_FEE, "
-            "DELIVERY_MEMO, ORDER_BUY_TYPE, ORDER_PRODUCT, ORDER_LENGTH FROM ORDERS WHERE STORE_ID = 'store01'"))});
+        const AnswerRecords answer = readAnswer({GTx_Select(QString::fromUtf8(kSentOrderProbe))});
         QCOMPARE(answer.records.size(), 1);
         const QStringList &o = answer.records.first();
         QCOMPARE(o[0], QStringLiteral("010-9876-5432"));

@@ -28,12 +28,15 @@ const QString OrderColumns = QStringLiteral(
     "ORDER_BUY_TYPE, OPERATING_TIME, ORDER_PRODUCT, GROUP_ORDER, GROUP_ORDER_UID, STORE_CARD, ORDER_LENGTH, "
     "RECEIPT_TIME, WDATE, UID");
 
+QString storeOrdersSql()
+{
+    return QStringLiteral("SELECT ") + OrderColumns + QStringLiteral(" FROM ORDERS WHERE STORE_ID = 'store01' ORDER BY UID DESC");
+}
+
 // The store's orders as the programs read them, newest first, by column name.
 QList<QMap<QString, QString>> storeOrders()
 {
-    const AnswerRecords answer = readAnswer(
-        {GTx_Select(QStringLiteral("SELECT ") + OrderColumns
-                    + QStringLiteral(" FROM ORDERS WHERE STORE_ID = 'store01' ORDER BY UID DESC"))});
+    const AnswerRecords answer = readAnswer({GTx_Select(storeOrdersSql())});
     const QStringList names = QString(OrderColumns).remove(QLatin1Char(' ')).split(QLatin1Char(','));
     QList<QMap<QString, QString>> rows;
     for (const QStringList &record : answer.records) {
@@ -92,6 +95,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<StoreFixture>();
+        fixture->probes = {storeOrdersSql()};
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         QVERIFY(DeliveryUseDisable);

@@ -1,0 +1,89 @@
+#pragma once
+// Decides, before a request's SQL runs, whether it may: the statement must
+// be one statement of a kind the programs use (always), its shape must be on
+// the allow-list, and it must run for a logged-in session within that
+// session's circle (both enforced in `protect` mode, only logged in `detect`
+// mode). Issues the session token when a login statement finds its user.
+#include "allow_list.h"
+#include "envelope.h"
+#include "request_executor.h"
+#include "session_circle.h"
+#include "session_token.h"
+
+#include <QCache>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+
+namespace qx::mw {
+
+enum class FirewallMode { Off, Detect, Protect };
+bool parseFirewallMode(const QString &text, FirewallMode *mode);
+
+// Counts of statements that broke a rule, shared by all workers; tests and
+// the benchmark read them.
+class FirewallRecord {
+public:
+    void note(const QString &fingerprint, const QString &what, const QString &statement);
+    int count() const { return m_count.load(); }
+    QStringList recent() const; // the latest few: fingerprint, what and the statement's start
+    QSet<QString> fingerprints() const; // of every statement noted (the first thousand kinds)
+
+private:
+    std::atomic_int m_count{0};
+    mutable QMutex m_mutex;
+    QStringList m_recent;
+    QSet<QString> m_fingerprints;
+};
+
+struct GuardSettings {
+    FirewallMode mode = FirewallMode::Protect;
+    const AllowList *allowList = nullptr;
+    const SessionTokens *tokens = nullptr;
+    FirewallRecord *record = nullptr;
+    int circleCacheMs = 30000;
+};
+
+struct GuardVerdict {
+    bool run = true;
+    QString errorCode;    // when !run
+    QString errorMessage;
+    std::optional<SessionRole> loginRole; // the statement is a login of that role
+    QString loginId;
+};
+
+// One per worker thread (it caches circles without locking).
+class RequestGuard {
+public:
+    explicit RequestGuard(GuardSettings settings);
+
+    GuardVerdict admit(const Envelope &envelope, RequestExecutor &executor);
+    // The session token to answer: set when a login statement found its row.
+    QString tokenAfter(const GuardVerdict &verdict, const ExecResult &result) const;
+
+private:
+    struct CachedCircle {
+        Circle circle;
+        QElapsedTimer age;
+    };
+    const Circle *circleOf(const SessionIdentity &identity, RequestExecutor &executor);
+    const qx::sql::StatementShape &shapeOf(const QString &query);
+    std::optional<SessionIdentity> identityOf(const QString &token);
+    GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
+                        const QString &what);
+
+    GuardSettings m_settings;
+    QHash<QString, CachedCircle> m_circles;
+    // The boards repeat their texts every 1.5 s; counted in characters.
+    QCache<QString, qx::sql::StatementShape> m_shapes;
+    qx::sql::StatementShape m_lastShape; // a text not worth a place in the cache
+    QHash<QString, SessionIdentity> m_identities; // tokens already verified, until they expire
+};
+
+} // namespace qx::mw

@@ -1,0 +1,53 @@
+#pragma once
+// Whom a logged-in store or agency may name in its statements. A statement
+// whose identity columns (COMID, STORE_ID, AGENCY_ID, D_CATE, RIDER_ID ...)
+// compare with or write a value outside the session's circle is refused.
+#include "request_executor.h"
+#include "session_token.h"
+
+#include "servers/db/dialect/sql_shape.h"
+
+#include <QSet>
+#include <QString>
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qx::mw {
+
+enum Relation : unsigned {
+    Self = 1,           // the login itself (an administrator: with the agencies it runs)
+    OwnAgency = 2,      // a store's agency
+    SoleAgency = 4,     // the parent above the agency
+    AlliedAgencies = 8, // agencies grouped with the own agency
+    OwnStores = 16,     // an agency's stores
+    OwnRiders = 32,     // riders of the own and allied agencies
+};
+inline constexpr int kRelationCount = 6;
+
+struct CircleRule {
+    SessionRole role;
+    const char *column;
+    unsigned relations; // Relation bits
+};
+
+// The one table of who reaches what.
+std::span<const CircleRule> circleRules();
+
+struct Circle {
+    std::array<QSet<QString>, kRelationCount> members; // by bit index of Relation
+    QSet<QString> &operator[](Relation relation);
+    const QSet<QString> &operator[](Relation relation) const;
+};
+
+// The first identity value the statement names outside the circle; empty
+// values (a cleared rider) are outside nobody's circle.
+std::optional<qx::sql::ColumnValue> outsideCircle(SessionRole role, const Circle &circle,
+                                                  const std::vector<qx::sql::ColumnValue> &values);
+
+// Reads the circle of a session from the central database; nullopt when a
+// lookup fails.
+std::optional<Circle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor);
+
+} // namespace qx::mw

@@ -1,0 +1,36 @@
+#pragma once
+// The signed session token the middleware answers to a successful login and
+// the client sends in every later envelope: who logged in (store or agency
+// and its login ID) and until when. Signed with HMAC-SHA256 under the key of
+// the configuration, so every instance sharing the key accepts it.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace qx::mw {
+
+enum class SessionRole { Store, Agency };
+
+struct SessionIdentity {
+    SessionRole role = SessionRole::Store;
+    QString loginId;
+    qint64 expiresAt = 0; // seconds since the epoch (UTC)
+    bool operator==(const SessionIdentity &) const = default;
+};
+
+class SessionTokens {
+public:
+    SessionTokens(QByteArray key, qint64 lifetimeSeconds);
+
+    QString issue(SessionRole role, const QString &loginId, qint64 now) const;
+    // The identity of a token signed with our key and not yet expired.
+    std::optional<SessionIdentity> verify(const QString &token, qint64 now) const;
+
+private:
+    QByteArray signatureOf(const QByteArray &payload) const;
+
+    QByteArray m_key;
+    qint64 m_lifetimeSeconds;
+};
+
+} // namespace qx::mw

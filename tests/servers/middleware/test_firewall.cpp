@@ -1,0 +1,384 @@
+// The middleware on a network it cannot trust: what a peer may run before
+// and after logging in, the attacks that must never run in any firewall
+// mode, session tokens across instances, and the limits that keep one peer
+// from holding the server.
+#include "servers/db/seed.h"
+#include "servers/middleware/answer.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/middleware_server.h"
+#include "servers/middleware/service_error.h"
+#include "tests/servers/db/db_test_support.h"
+
+#include "raw_client.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+using namespace qx::mw;
+
+namespace {
+
+const QString kKey = QStringLiteral("shared test key");
+
+const QString kStoreLogin = QStringLiteral(
+    "SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCARDY, A.COMNUMBER  , "
+    "C.OPERATING_HOUR  AS OPERATINGHOUR, C.OPERATING_EHOUR  AS OPERATINGEHOUR  , C.COMNAME  AS AGENCY_COMNAME, "
+    "C.COMPANY_ORDER_CALL  AS COMPANYORDERCALL, C.PRICE  AS ENTERPRICEPRICE  , A.PRICE, A.DELIVERY_POWER, "
+    "A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, "
+    "A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='%1'   "
+    "AND A.PASSWD='%2'   AND A.CSTATE='0403' ");
+const QString kStoreCharge = QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID='%1'");
+const QString kFavourites = QStringLiteral(
+    "SELECT MAX(UID), AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH FROM C_COMPANY_ADDR  WHERE UID > 0  "
+    "AND STORE_ID='%1'  GROUP BY AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH  ORDER BY AREA_ADDR ASC");
+const QString kStoreCount = QStringLiteral(
+    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_COMPANY_COUNT  WHERE STORE_ID='%1'");
+const QString kAgencyCount = QStringLiteral(
+    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_ENTERPRISE_COUNT  WHERE AGENCY_ID='%1'");
+const QString kStoreChoice = QStringLiteral(
+    "SELECT COMID, PASSWD, COMNAME, COMTEL, PRICE, GPS, COMHTEL  FROM C_COMPANY  WHERE UID > 0  AND CATE='%1'  ORDER BY COMNAME ASC");
+const QString kRiders = QStringLiteral("SELECT D_ID, UID FROM C_DRIVER  WHERE UID > 0 AND D_CATE = '%1'  ORDER BY UID DESC ");
+const QString kComplaint = QStringLiteral(
+    "INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('%1', '2026-01-01 10:00:00', '테스트')");
+// Billions of rows: runs for hours unless something stops it.
+const QString kCrossJoinBomb = QStringLiteral("SELECT COUNT(*) FROM ORDERS A, ORDERS B, ORDERS C, ORDERS D, ORDERS E");
+
+QString errorCode(const QStringList &pages)
+{
+    return qx::GetXmlErrorCode(pages.value(0)).section(QLatin1Char(' '), 0, 0);
+}
+
+struct Tweaks {
+    FirewallMode mode = FirewallMode::Protect;
+    QString key = kKey;
+    int statementTimeoutMs = 5000;
+    int maxAnswerRows = 500000;
+    int drainTimeoutMs = 10000;
+};
+
+} // namespace
+
+class TestFirewall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void attacksNeverRunInAnyMode_data();
+    void attacksNeverRunInAnyMode();
+    void sqliteRefusesSchemaChangesItself();
+    void unlistedStatementsAreRefusedOrDetected();
+    void loginAnswersTheTokenThatOpensTheSession();
+    void circle_data();
+    void circle();
+    void instancesSharingTheKeyAcceptEachOthersTokens();
+    void runawayStatementIsStopped();
+    void answerRowsAreCapped();
+    void stopInterruptsARunningStatement();
+    void echoedClientKeyIsBounded();
+
+private:
+    std::unique_ptr<MiddlewareServer> startServer(const Tweaks &tweaks = {});
+    QString tokenOf(SessionRole role, const QString &loginId) const;
+    bool tableExists(const QString &table);
+
+    std::unique_ptr<qx::db::test::TestDatabase> m_db;
+    QTemporaryDir m_files;
+};
+
+void TestFirewall::initTestCase()
+{
+    QString reason;
+    m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), &reason);
+    if (!m_db)
+        QSKIP(qPrintable(reason));
+    QVERIFY2(qx::db::createSchema(m_db->direct(), m_db->backend(), &reason), qPrintable(reason));
+    QVERIFY2(qx::db::seedDemoData(m_db->direct(), m_db->backend(), QDateTime::currentDateTime(), &reason), qPrintable(reason));
+    setLogLevel(LogLevel::Error);
+}
+
+std::unique_ptr<MiddlewareServer> TestFirewall::startServer(const Tweaks &tweaks)
+{
+    ServerConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.ports = {0};
+    config.workers = 2;
+    config.ioThreads = 1;
+    config.firewallMode = tweaks.mode;
+    config.sessionKey = tweaks.key;
+    config.statementTimeoutMs = tweaks.statementTimeoutMs;
+    config.maxAnswerRows = tweaks.maxAnswerRows;
+    config.drainTimeoutMs = tweaks.drainTimeoutMs;
+    qx::db::DbConfig db = toDbConfig(config);
+    db.backend = m_db->config().backend;
+    db.sqlitePath = m_db->config().sqlitePath;
+    db.pgConnInfo = m_db->config().pgConnInfo;
+    auto server = std::make_unique<MiddlewareServer>(config, centralDbFactory(db));
+    QString error;
+    if (!server->start(&error))
+        qFatal("middleware does not start: %s", qPrintable(error));
+    return server;
+}
+
+QString TestFirewall::tokenOf(SessionRole role, const QString &loginId) const
+{
+    return SessionTokens(kKey.toUtf8(), 3600).issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+}
+
+bool TestFirewall::tableExists(const QString &table)
+{
+    QSqlQuery query(m_db->direct());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && query.next();
+}
+
+void TestFirewall::attacksNeverRunInAnyMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("leftBehind"); // a file the attack would write
+    const QString attach = m_files.filePath(QStringLiteral("attached.db"));
+    const QString vacuum = m_files.filePath(QStringLiteral("update/QX_ADM.exe"));
+    for (const auto &[mode, name] : {std::pair{FirewallMode::Off, "off"}, {FirewallMode::Detect, "detect"},
+                                     {FirewallMode::Protect, "protect"}}) {
+        const auto row = [&](const char *attack) -> QTestData & { return QTest::addRow("%s, %s", name, attack) << int(mode); };
+        row("drop table") << QStringLiteral("DROP TABLE C_COMPANY") << QString();
+        row("attach") << QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attach) << attach;
+        row("vacuum into") << QStringLiteral("VACUUM INTO '%1'").arg(vacuum) << vacuum;
+        row("pragma") << QStringLiteral("PRAGMA writable_schema=1") << QString();
+        row("second statement") << QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID='demo01'; DROP TABLE C_COMPANY")
+                                << QString();
+        row("select into") << QStringLiteral("SELECT * INTO STOLEN FROM C_COMPANY") << QString();
+        row("file function") << QStringLiteral("SELECT pg_read_file('/etc/passwd')") << QString();
+    }
+}
+
+void TestFirewall::attacksNeverRunInAnyMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, sql);
+    QFETCH(QString, leftBehind);
+    const auto server = startServer({FirewallMode(mode)});
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList pages = client.ask(QStringLiteral("QUERY"), sql, tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
+    const QString code = errorCode(pages);
+    QVERIFY2(!code.isEmpty() && code != ServiceError::Ok, qPrintable(pages.value(0)));
+    QVERIFY(tableExists(QStringLiteral("C_COMPANY")));
+    QVERIFY(!tableExists(QStringLiteral("STOLEN")));
+    if (!leftBehind.isEmpty())
+        QVERIFY(!QFile::exists(leftBehind));
+}
+
+// Below the statement check, the SQLite connection itself refuses what the
+// programs never send, should a text slip through.
+void TestFirewall::sqliteRefusesSchemaChangesItself()
+{
+    if (m_db->backend() != qx::db::Backend::Sqlite)
+        QSKIP("the authorizer is SQLite's; PostgreSQL relies on the role's grants");
+    qx::db::DbConfig config = m_db->config();
+    config.dataStatementsOnly = true;
+    QString error;
+    const std::unique_ptr<qx::db::CentralDb> db = qx::db::CentralDb::open(config, &error);
+    QVERIFY2(db, qPrintable(error));
+    const QString attached = m_files.filePath(QStringLiteral("direct.db"));
+    for (const QString &sql : {QStringLiteral("CREATE TABLE X (A INT)"), QStringLiteral("DROP TABLE C_COMPANY"),
+                               QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attached),
+                               QStringLiteral("PRAGMA writable_schema=1"), QStringLiteral("DELETE FROM sqlite_master")}) {
+        const qx::db::QueryResult result = db->run(sql);
+        QVERIFY2(!result.ok, qPrintable(sql));
+    }
+    QVERIFY(tableExists(QStringLiteral("C_COMPANY")));
+    QVERIFY(!QFile::exists(attached));
+    QVERIFY(db->run(kStoreCharge.arg(QStringLiteral("demo01"))).ok);
+}
+
+void TestFirewall::unlistedStatementsAreRefusedOrDetected()
+{
+    const QString passwords = QStringLiteral("SELECT COMID, PASSWD FROM C_COMPANY");
+    const QString token = tokenOf(SessionRole::Store, QStringLiteral("demo01"));
+    {
+        const auto server = startServer({FirewallMode::Protect});
+        RawClient client;
+        QVERIFY(client.connectTo(server->ports().first()));
+        const QStringList pages = client.ask(QStringLiteral("SEL01"), passwords, token);
+        QCOMPARE(errorCode(pages), FirewallError::NotAllowed);
+        QVERIFY(qx::GetXmlErrorCode(pages.first()).endsWith(FirewallError::NotAllowedText));
+        QCOMPARE(qx::GetXmlRecordCount(pages.first()), 0);
+        QCOMPARE(server->firewallRecord().count(), 1);
+    }
+    {
+        const auto server = startServer({FirewallMode::Detect});
+        RawClient client;
+        QVERIFY(client.connectTo(server->ports().first()));
+        QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), passwords, token)), ServiceError::Ok);
+        QCOMPARE(server->firewallRecord().count(), 1);
+        QVERIFY(server->firewallRecord().recent().first().contains(QLatin1String("allow-list")));
+    }
+}
+
+void TestFirewall::loginAnswersTheTokenThatOpensTheSession()
+{
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString charge = kStoreCharge.arg(QStringLiteral("demo01"));
+
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge)), FirewallError::LoginRequired);
+    const QStringList wrong = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("9999")));
+    QCOMPARE(errorCode(wrong), ServiceError::Ok);
+    QCOMPARE(qx::GetXmlSessionToken(wrong.first()), QString());
+
+    const QStringList login = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("1234")));
+    QCOMPARE(qx::GetXmlRecordCount(login.first()), 1);
+    const QString token = qx::GetXmlSessionToken(login.first());
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, token)), ServiceError::Ok);
+
+    // A token survives the connection: a reconnecting client goes on with it.
+    RawClient reconnected;
+    QVERIFY(reconnected.connectTo(server->ports().first()));
+    QCOMPARE(errorCode(reconnected.ask(QStringLiteral("SEL01"), charge, token)), ServiceError::Ok);
+
+    QString forged = token;
+    forged[3] = forged[3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, forged)), FirewallError::LoginRequired);
+    const QString expired = SessionTokens(kKey.toUtf8(), 60).issue(SessionRole::Store, QStringLiteral("demo01"),
+                                                                    QDateTime::currentSecsSinceEpoch() - 120);
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, expired)), FirewallError::LoginRequired);
+}
+
+void TestFirewall::circle_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("reaches");
+    const int store = int(SessionRole::Store);
+    const int agency = int(SessionRole::Agency);
+    const QString demo01 = QStringLiteral("demo01");
+    const QString admin01 = QStringLiteral("admin01");
+    QTest::newRow("store: own charge") << store << demo01 << kStoreCharge.arg("demo01") << true;
+    QTest::newRow("store: another store's charge") << store << demo01 << kStoreCharge.arg("demo05") << false;
+    QTest::newRow("store: own favourites") << store << demo01 << kFavourites.arg("demo01") << true;
+    QTest::newRow("store: a neighbour's favourites") << store << demo01 << kFavourites.arg("demo02") << false;
+    QTest::newRow("store: a neighbour's counter") << store << demo01 << kStoreCount.arg("demo02") << false;
+    QTest::newRow("store: own agency's counter") << store << demo01 << kAgencyCount.arg("admin01") << true;
+    QTest::newRow("store: allied agency's counter") << store << demo01 << kAgencyCount.arg("admin02") << true;
+    QTest::newRow("store: unknown agency") << store << demo01 << kAgencyCount.arg("admin03") << false;
+    QTest::newRow("store: its agency's stores") << store << demo01 << kStoreChoice.arg("admin01") << true;
+    QTest::newRow("agency: own stores") << agency << admin01 << kStoreChoice.arg("admin01") << true;
+    QTest::newRow("agency: allied agency's stores") << agency << admin01 << kStoreChoice.arg("admin02") << false;
+    QTest::newRow("agency: own store's charge") << agency << admin01 << kStoreCharge.arg("demo01") << true;
+    QTest::newRow("agency: allied store's charge") << agency << admin01 << kStoreCharge.arg("demo05") << false;
+    QTest::newRow("agency: own store's counter") << agency << admin01 << kStoreCount.arg("demo04") << true;
+    QTest::newRow("agency: allied riders") << agency << admin01 << kRiders.arg("admin02") << true;
+    QTest::newRow("agency: stranger's riders") << agency << admin01 << kRiders.arg("admin03") << false;
+    QTest::newRow("agency: complaint on an allied rider") << agency << admin01 << kComplaint.arg("rider07") << true;
+    QTest::newRow("agency: complaint on a stranger") << agency << admin01 << kComplaint.arg("rider99") << false;
+    QTest::newRow("agency: allied counter") << agency << QStringLiteral("admin02") << kAgencyCount.arg("admin01") << true;
+}
+
+void TestFirewall::circle()
+{
+    QFETCH(int, role);
+    QFETCH(QString, login);
+    QFETCH(QString, sql);
+    QFETCH(bool, reaches);
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString templateName = sql.startsWith(QLatin1String("INSERT")) ? QStringLiteral("QUERY") : QStringLiteral("SEL01");
+    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    QCOMPARE(errorCode(pages), reaches ? ServiceError::Ok : FirewallError::OutsideCircle);
+}
+
+void TestFirewall::instancesSharingTheKeyAcceptEachOthersTokens()
+{
+    const auto first = startServer();
+    const auto second = startServer();
+    Tweaks otherKey;
+    otherKey.key = QStringLiteral("another key");
+    const auto stranger = startServer(otherKey);
+
+    RawClient client;
+    QVERIFY(client.connectTo(first->ports().first()));
+    const QStringList login = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("1234")));
+    const QString token = qx::GetXmlSessionToken(login.value(0));
+    QVERIFY(!token.isEmpty());
+
+    const QString charge = kStoreCharge.arg(QStringLiteral("demo01"));
+    RawClient toSecond;
+    QVERIFY(toSecond.connectTo(second->ports().first()));
+    QCOMPARE(errorCode(toSecond.ask(QStringLiteral("SEL01"), charge, token)), ServiceError::Ok);
+    RawClient toStranger;
+    QVERIFY(toStranger.connectTo(stranger->ports().first()));
+    QCOMPARE(errorCode(toStranger.ask(QStringLiteral("SEL01"), charge, token)), FirewallError::LoginRequired);
+}
+
+void TestFirewall::runawayStatementIsStopped()
+{
+    Tweaks tweaks;
+    tweaks.mode = FirewallMode::Off; // the statement must reach the database
+    tweaks.statementTimeoutMs = 300;
+    const auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList pages = client.ask(QStringLiteral("SEL01"), kCrossJoinBomb);
+    QVERIFY2(!pages.isEmpty(), "no answer within the client's wait");
+    const QString error = qx::GetXmlErrorCode(pages.first());
+    QVERIFY2(error.contains(QLatin1String("stopped after 300 ms")) || error.contains(QLatin1String("statement timeout")),
+             qPrintable(error));
+    // The worker serves again.
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), kStoreCharge.arg(QStringLiteral("demo01")))), ServiceError::Ok);
+}
+
+void TestFirewall::answerRowsAreCapped()
+{
+    Tweaks tweaks;
+    tweaks.mode = FirewallMode::Off;
+    tweaks.maxAnswerRows = 3;
+    const auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString error = qx::GetXmlErrorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT UID FROM ORDERS")).value(0));
+    QVERIFY2(error.contains(QLatin1String("more than 3 rows")), qPrintable(error));
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT TOP 3 UID FROM ORDERS"))), ServiceError::Ok);
+}
+
+// A statement that would run for hours does not hold the shutdown: after the
+// drain time it is interrupted and the server stops.
+void TestFirewall::stopInterruptsARunningStatement()
+{
+    Tweaks tweaks;
+    tweaks.mode = FirewallMode::Off;
+    tweaks.statementTimeoutMs = 0;
+    tweaks.drainTimeoutMs = 200;
+    auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    client.send(requestFrame(QStringLiteral("SEL01"), kCrossJoinBomb));
+    QTest::qWait(300); // the statement is running
+    QElapsedTimer stopping;
+    stopping.start();
+    server->stop();
+    // Generous for a loaded machine; the statement alone would take hours.
+    QVERIFY2(stopping.elapsed() < 30000, qPrintable(QString::number(stopping.elapsed())));
+}
+
+void TestFirewall::echoedClientKeyIsBounded()
+{
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString longKey(500000, QLatin1Char('K'));
+    client.send(requestFrame(QStringLiteral("SEL01"), kStoreCharge.arg(QStringLiteral("demo01")), {}, longKey));
+    const QStringList pages = client.readAnswer();
+    QCOMPARE(qx::GetXmlClientKey(pages.value(0)), longKey.left(kMaxClientKeyLength));
+}
+
+QTEST_GUILESS_MAIN(TestFirewall)
+#include "test_firewall.moc"

@@ -1,0 +1,146 @@
+// The middleware killed (SIGKILL) in the middle of a stream of inserts from
+// many connections and started again: every insert it acknowledged is in
+// the database exactly once, none is there twice, and the clients go on
+// after reconnecting.
+#include "servers/db/seed.h"
+#include "servers/middleware/session_token.h"
+#include "servers/middleware/service_error.h"
+#include "tests/servers/db/db_test_support.h"
+
+#include "raw_client.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace qx::mw;
+
+namespace {
+
+constexpr int kClients = 8;
+const QString kKey = QStringLiteral("kill test key");
+const QString kComplaint = QStringLiteral(
+    "INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('rider03', '2026-01-01 10:00:00', '%1')");
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestMiddlewareKill : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void acknowledgedInsertsSurviveAKill();
+
+private:
+    bool startServer();
+    QHash<QString, int> storedMarkers();
+
+    std::unique_ptr<qx::db::test::TestDatabase> m_db;
+    QProcess m_server;
+    quint16 m_port = 0;
+};
+
+void TestMiddlewareKill::initTestCase()
+{
+    QString reason;
+    m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), &reason);
+    if (!m_db)
+        QSKIP(qPrintable(reason));
+    QVERIFY2(qx::db::createSchema(m_db->direct(), m_db->backend(), &reason), qPrintable(reason));
+    QVERIFY2(qx::db::seedDemoData(m_db->direct(), m_db->backend(), QDateTime::currentDateTime(), &reason), qPrintable(reason));
+    m_port = freePort();
+}
+
+bool TestMiddlewareKill::startServer()
+{
+    QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(m_port),
+                          QStringLiteral("--session-key"), kKey, QStringLiteral("--log-level"), QStringLiteral("error")};
+    if (m_db->backend() == qx::db::Backend::Postgres)
+        arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << m_db->config().pgConnInfo;
+    else
+        arguments << QStringLiteral("--sqlite-path") << m_db->config().sqlitePath;
+    m_server.start(QStringLiteral(QX_MIDDLEWARE_BINARY), arguments);
+    if (!m_server.waitForStarted(10000))
+        return false;
+    for (int i = 0; i < 250; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+        if (probe.waitForConnected(200))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QHash<QString, int> TestMiddlewareKill::storedMarkers()
+{
+    QHash<QString, int> counts;
+    QSqlQuery query(m_db->direct());
+    if (!query.exec(QStringLiteral("SELECT MSG FROM RIDER_COMPLAINT WHERE MSG LIKE 'kill-%'")))
+        qFatal("cannot read the complaints");
+    while (query.next())
+        ++counts[query.value(0).toString()];
+    return counts;
+}
+
+void TestMiddlewareKill::acknowledgedInsertsSurviveAKill()
+{
+    QVERIFY(startServer());
+    const QString token = SessionTokens(kKey.toUtf8(), 3600).issue(SessionRole::Agency, QStringLiteral("admin01"),
+                                                                   QDateTime::currentSecsSinceEpoch());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<RawClient>());
+        QVERIFY(clients.back()->connectTo(m_port));
+    }
+    QStringList acknowledged;
+    int sent = 0;
+    bool killed = false;
+    // Rounds of one insert per connection; the server dies during a round.
+    for (int round = 0; !killed; ++round) {
+        QStringList markers;
+        for (auto &client : clients) {
+            markers << QStringLiteral("kill-%1").arg(sent++);
+            client->send(requestFrame(QStringLiteral("QUERY"), kComplaint.arg(markers.last()), token));
+        }
+        if (round == 20) {
+            m_server.kill(); // SIGKILL with this round's inserts in flight
+            QVERIFY(m_server.waitForFinished(10000));
+            killed = true;
+        }
+        for (int c = 0; c < kClients; ++c) {
+            const QStringList answer = clients[size_t(c)]->readAnswer();
+            if (!answer.isEmpty() && qx::GetXmlErrorCode(answer.first()) == ServiceError::Ok)
+                acknowledged << markers[c];
+        }
+    }
+    QVERIFY(acknowledged.size() >= 20 * kClients);
+
+    QVERIFY(startServer());
+    for (auto &client : clients) { // the clients reconnect and go on
+        client = std::make_unique<RawClient>();
+        QVERIFY(client->connectTo(m_port));
+        const QString marker = QStringLiteral("kill-%1").arg(sent++);
+        QCOMPARE(qx::GetXmlErrorCode(client->ask(QStringLiteral("QUERY"), kComplaint.arg(marker), token).value(0)),
+                 ServiceError::Ok);
+        acknowledged << marker;
+    }
+    const QHash<QString, int> stored = storedMarkers();
+    for (const QString &marker : acknowledged)
+        QVERIFY2(stored.value(marker) == 1, qPrintable(marker));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key())); // in flight at the kill: there once or not at all
+    m_server.terminate();
+    QVERIFY(m_server.waitForFinished(30000));
+}
+
+QTEST_GUILESS_MAIN(TestMiddlewareKill)
+#include "test_middleware_kill.moc"
