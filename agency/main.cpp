@@ -10,6 +10,7 @@
 #include "core/sound_player.h"
 #include "core/system_clock_setter.h"
 #include "core/ui/login_window.h"
+#include "core/ui/korean_dialogs.h"
 #include "core/ui/message_box_presenter.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("QX"));
     QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK KR"), 9));
+    qx::installKoreanDialogTexts(app);
     qx::initPaths();
     qx::QMessageBoxPresenter presenter;
     qx::setMessagePresenter(&presenter);
