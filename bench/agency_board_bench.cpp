@@ -4,6 +4,7 @@
 // over SQLite, or PostgreSQL when QX_PG_CONNINFO is set, and the board view
 // on the offscreen platform.
 // Usage: agency_board_bench [orders] [reloads] [quiet ticks] [queries]
+#include "bench_stats.h"
 #include "agency/agency_board.h"
 #include "agency/board_model.h"
 #include "agency/ui/board_view.h"
@@ -75,20 +76,6 @@ bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
     }
     qx::db::closeDatabase(name);
     return ok;
-}
-
-struct Stats {
-    double p50, p99, mean;
-};
-
-Stats statsOf(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    double sum = 0;
-    for (double s : samples)
-        sum += s;
-    auto at = [&](double q) { return samples[qMin(samples.size() - 1, qsizetype(q * samples.size()))]; };
-    return {at(0.5), at(0.99), sum / samples.size()};
 }
 
 template <typename Step>

@@ -2,6 +2,7 @@
 // time from the change check to the grid drawn, and the cost of a quiet tick.
 // Runs the real middleware in-process on loopback and the board window on
 // the offscreen platform. Usage: board_bench [orders] [reloads] [quiet ticks]
+#include "bench_stats.h"
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/paths.h"
@@ -63,20 +64,6 @@ bool addOrders(const qx::db::DbConfig &config, int count, QString *error)
     }
     qx::db::closeDatabase(name);
     return ok;
-}
-
-struct Stats {
-    double p50, p99, mean;
-};
-
-Stats statsOf(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    double sum = 0;
-    for (double s : samples)
-        sum += s;
-    auto at = [&](double q) { return samples[qMin(samples.size() - 1, qsizetype(q * samples.size()))]; };
-    return {at(0.5), at(0.99), sum / samples.size()};
 }
 
 } // namespace
