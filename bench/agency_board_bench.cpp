@@ -4,6 +4,7 @@
 // over SQLite, or PostgreSQL when QX_PG_CONNINFO is set, and the board view
 // on the offscreen platform.
 // Usage: agency_board_bench [orders] [reloads] [quiet ticks] [queries]
+#include "bench_middleware.h"
 #include "bench_stats.h"
 #include "agency/agency_board.h"
 #include "agency/board_model.h"
@@ -116,21 +117,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
-    qx::mw::ServerConfig server;
-    server.host = QStringLiteral("127.0.0.1");
-    server.ports = {0};
-    qx::mw::MiddlewareServer middleware(server, qx::mw::centralDbFactory(config));
-    if (!middleware.start(&error)) {
+    // The pauses between answer pages are reported separately.
+    BenchMiddleware middleware;
+    if (!middleware.start(config, qx::Program::Agency, QStringLiteral("admin01,1234"), 0, &error)) {
         std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
         return 1;
     }
-    qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
-    qx::Tdm channel;
-    channel.pagePauseMs = 0; // the pauses between answer pages are reported separately
-    qx::dm = &channel;
-    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
-    channel.SockConnect(3000);
 
     const qx::agency::AgencySession session{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
     NoWeb web;
@@ -171,7 +163,5 @@ int main(int argc, char **argv)
                 quiet.p50, quiet.p99, quiet.mean);
     std::printf("board query at the middleware (all pages), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
                 queries, query.p50, query.p99, query.mean);
-    qx::dm = nullptr;
-    middleware.stop();
     return 0;
 }

@@ -2,6 +2,7 @@
 // time from the change check to the grid drawn, and the cost of a quiet tick.
 // Runs the real middleware in-process on loopback and the board window on
 // the offscreen platform. Usage: board_bench [orders] [reloads] [quiet ticks]
+#include "bench_middleware.h"
 #include "bench_stats.h"
 #include "core/clock.h"
 #include "core/envelopes.h"
@@ -93,25 +94,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
-    qx::mw::ServerConfig server;
-    server.host = QStringLiteral("127.0.0.1");
-    server.ports = {0};
-    qx::mw::MiddlewareServer middleware(server, qx::mw::centralDbFactory(config));
-    if (!middleware.start(&error)) {
+    // The 15 ms per page is reported separately.
+    BenchMiddleware middleware;
+    if (!middleware.start(config, qx::Program::Store, QStringLiteral("demo01,1234"), 0, &error)) {
         std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
         return 1;
     }
-    qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
-    qx::Tdm channel;
-    channel.pagePauseMs = 0; // the 15 ms per page is reported separately
-    qx::dm = &channel;
-    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(middleware.ports().first()));
-    if (!channel.SockConnect(3000)) {
-        std::fprintf(stderr, "cannot connect to the middleware\n");
-        return 1;
-    }
 
+    // The program runs on the server's (Korean) clock, as it sets it at start.
+    qx::ManualClock koreanClock(qx::db::koreanNow());
+    qx::setClock(&koreanClock);
     qx::TUSER_INFO session;
     session.StoreID = QStringLiteral("demo01");
     session.StoreName = QStringLiteral("역삼 짜장명가");
@@ -137,7 +129,8 @@ int main(int argc, char **argv)
         full << timer.nsecsElapsed() / 1e6;
         pageSizeSeen = int(board.rows().size());
     }
-    pages = int(qx::GTx_SelectPages(QStringLiteral("SELECT UID FROM ORDERS WHERE STORE_ID = 'demo01'")).size());
+    // The board answer comes in pages of the middleware's page size.
+    pages = (pageSizeSeen + qx::mw::ServerConfig{}.pageSize - 1) / qx::mw::ServerConfig{}.pageSize;
 
     QList<double> quiet;
     for (int i = 0; i < quietTicks; ++i) {
@@ -156,7 +149,5 @@ int main(int argc, char **argv)
                 f.p50, f.p99, f.mean);
     std::printf("quiet tick (change check, no change), %d ticks: p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n", quietTicks,
                 q.p50, q.p99, q.mean);
-    qx::dm = nullptr;
-    middleware.stop();
     return 0;
 }
