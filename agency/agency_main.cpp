@@ -123,10 +123,10 @@ AgencyMain::AgencyMain(AgencySession session, Requests &requests, WebPoster &web
     connect(&m_board, &AgencyBoard::storeInfoRequested, this, &AgencyMain::StoreInfo);
     connect(&m_board, &AgencyBoard::webAnswered, this, &AgencyMain::webAnswered);
     connect(&m_board, &AgencyBoard::waitingOrdersChanged, &m_popup, &orderdesk::WaitingOrderPopup::setWaitingOrders);
-    m_popup.playSound = [this](int wave) { proc_playsound(wave); };
-    m_popup.reloadBoard = [this] { m_board.proc_ManualSearch(); };
+    connect(&m_popup, &orderdesk::WaitingOrderPopup::soundRequested, this, &AgencyMain::proc_playsound);
+    connect(&m_popup, &orderdesk::WaitingOrderPopup::boardReloadRequested, &m_board, &AgencyBoard::proc_ManualSearch);
+    connect(&m_popup, &orderdesk::WaitingOrderPopup::postAnswered, this, &AgencyMain::webAnswered);
     m_popup.postForm = [this](const QUrl &url, const QByteArray &form) { return m_web.postForm(url, form); };
-    m_popup.postAnswered = [this](const QString &answer) { emit webAnswered(answer); };
     m_board.setMuted(muted());
 }
 

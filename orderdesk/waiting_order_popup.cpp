@@ -188,8 +188,7 @@ bool WaitingOrderPopup::stillWaiting(const QString &uid)
     if (checkedState(state) == StateWaiting)
         return true;
     GMessagebox(StateChangedMessage, QStringLiteral("E"));
-    if (reloadBoard)
-        reloadBoard();
+    emit boardReloadRequested();
     return false;
 }
 
@@ -218,14 +217,13 @@ void WaitingOrderPopup::OrderCancelPost(const QString &uid, int state)
     const QUrl url(QStringLiteral("http://%1:%2/orders_query_state.php").arg(m_settings.webHost).arg(m_settings.webPort));
     // The server's answer is only shown; a failed post changes nothing here.
     const std::optional<QByteArray> answer = postForm(url, form.toString(QUrl::FullyEncoded).toUtf8());
-    if (answer && postAnswered)
-        postAnswered(QString::fromUtf8(*answer));
+    if (answer)
+        emit postAnswered(QString::fromUtf8(*answer));
 }
 
 void WaitingOrderPopup::popupShown()
 {
-    if (playSound)
-        playSound(ReminderSound);
+    emit soundRequested(ReminderSound);
     Timer1.start();
 }
 
@@ -237,8 +235,7 @@ void WaitingOrderPopup::popupClosed()
 void WaitingOrderPopup::Timer1Timer()
 {
     Timer1.stop();
-    if (playSound)
-        playSound(ReminderSound);
+    emit soundRequested(ReminderSound);
 }
 
 } // namespace qx::orderdesk

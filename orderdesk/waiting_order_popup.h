@@ -80,16 +80,18 @@ public:
     // The window was closed (by the user, which only hides it, or for good).
     void popupClosed();
 
-    // Seams to the program.
-    std::function<void(int wave)> playSound;
-    std::function<void()> reloadBoard;             // proc_ManualSearch
-    FormPost postForm;                             // the agency's HTTP client
-    std::function<void(const QString &)> postAnswered; // the agency's cxMemo1
+    // The agency's HTTP client (a seam with an answer, not a notification).
+    FormPost postForm;
 
 signals:
     // Tabs, selection or fields changed.
     void changed();
     void visibilityRequested(bool visible);
+    void soundRequested(int wave);
+    // The board reloads (proc_ManualSearch).
+    void boardReloadRequested();
+    // The web server's answer to a post, for the agency's memo (cxMemo1).
+    void postAnswered(const QString &answer);
 
 private:
     void buttonClick(int code);

@@ -260,7 +260,7 @@ void Tfrm_Main::runStartupLoad()
 void Tfrm_Main::createChildWindows()
 {
     m_waitingOrders = new orderdesk::WaitingOrderPopup(orderdesk::PopupProgram::Store, DeploymentSettings::load(), this);
-    m_waitingOrders->playSound = [this](int wave) { m_main.proc_playsound(wave); };
+    connect(m_waitingOrders, &orderdesk::WaitingOrderPopup::soundRequested, &m_main, &StoreMain::proc_playsound);
     frmJON02 = new orderdesk::TfrmJON02(*m_waitingOrders, this);
 
     BusinessChecks &checks = m_main.checks();
@@ -270,7 +270,8 @@ void Tfrm_Main::createChildWindows()
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
             &orderdesk::WaitingOrderPopup::setWaitingOrders);
-    m_waitingOrders->reloadBoard = [this] { m_board->proc_ManualSearch(); };
+    connect(m_waitingOrders, &orderdesk::WaitingOrderPopup::boardReloadRequested, m_board,
+            &BoardController::proc_ManualSearch);
     checks.setSearchTimer(&m_board->searchTimer());
 
     frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);

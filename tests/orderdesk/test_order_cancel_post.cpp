@@ -22,7 +22,7 @@ class TestOrderCancelPost : public QObject {
         settings.webPort = port;
         auto popup = std::make_unique<WaitingOrderPopup>(PopupProgram::Agency, settings);
         popup->postForm = [this](const QUrl &url, const QByteArray &form) { return m_http.postForm(url, form); };
-        popup->postAnswered = [this](const QString &answer) { m_memo << answer; };
+        connect(popup.get(), &WaitingOrderPopup::postAnswered, this, [this](const QString &answer) { m_memo << answer; });
         return popup;
     }
 

@@ -71,13 +71,13 @@ class TestWaitingOrderPopup : public QObject {
     std::unique_ptr<WaitingOrderPopup> popup(PopupProgram program = PopupProgram::Store)
     {
         auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{});
-        controller->playSound = [this](int wave) { m_played << wave; };
-        controller->reloadBoard = [this] { ++m_reloads; };
+        connect(controller.get(), &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
+        connect(controller.get(), &WaitingOrderPopup::boardReloadRequested, this, [this] { ++m_reloads; });
         controller->postForm = [this](const QUrl &url, const QByteArray &form) -> std::optional<QByteArray> {
             m_posts << qMakePair(url, form);
             return QByteArrayLiteral("OK");
         };
-        controller->postAnswered = [this](const QString &answer) { m_memo << answer; };
+        connect(controller.get(), &WaitingOrderPopup::postAnswered, this, [this](const QString &answer) { m_memo << answer; });
         return controller;
     }
 

@@ -58,7 +58,7 @@ private slots:
     void tabsAndFieldsFollowTheOrders()
     {
         WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
-        controller.playSound = [this](int wave) { m_played << wave; };
+        connect(&controller, &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
         TfrmJON02 window(controller);
         QVERIFY(!window.isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("배달앱주문"));
