@@ -46,6 +46,15 @@ extern TCHARGE GSL_CHARGE;
 extern TUSERMAP GSL_USERMAP;
 extern TUSERADDR GSL_USERADDR;
 // Agency program: common codes of type "05", in code order.
+// The start-up lists a screen reads, handed to it in one piece.
+struct StartupLists {
+    const TSTMAP &stMap;
+    const TCHARGE &charge;
+    const TUSERMAP &userMap;
+};
+// The program's own lists: GSL_ST_MAP, GSL_CHARGE, GSL_USERMAP.
+StartupLists programStartupLists();
+
 extern QStringList GSL_SECTION_NAME;
 extern QStringList GSL_SECTION_CODE;
 

@@ -82,11 +82,12 @@ const QStringList &QuickEntryController::setPhrases()
     return phrases;
 }
 
-QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, Requests &requests,
-                                         HttpGetter &http, AcceptanceGate &gate, QObject *parent)
+QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists,
+                                         Requests &requests, HttpGetter &http, AcceptanceGate &gate, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_userSet(userSet)
+    , m_lists(lists)
     , m_requests(requests)
     , m_http(http)
     , m_gate(gate)
@@ -163,13 +164,18 @@ void QuickEntryController::distanceEdited(const QString &text)
     if (!distance)
         return;
     m_fields.distance = text.trimmed();
-    m_fields.deliveryFee = deliveryFeeFor(*distance, GSL_CHARGE, m_session);
+    m_fields.deliveryFee = deliveryFeeFor(*distance, m_lists.charge, m_session);
     changed();
 }
 
 bool QuickEntryController::addressReadOnly() const
 {
     return m_session.addrChk == Flag0;
+}
+
+bool QuickEntryController::distanceShown() const
+{
+    return m_session.MapLine != QLatin1String("n");
 }
 
 // ---- options ---------------------------------------------------------------
@@ -236,7 +242,7 @@ void QuickEntryController::proc_Calc_Dis()
 {
     const double distance = storeDistanceTo(m_fields.mapX, m_fields.mapY);
     m_fields.distance = distanceText(distance);
-    m_fields.deliveryFee = deliveryFeeFor(distance, GSL_CHARGE, m_session);
+    m_fields.deliveryFee = deliveryFeeFor(distance, m_lists.charge, m_session);
     changed();
 }
 
@@ -250,18 +256,18 @@ void QuickEntryController::setCoordinates(const QString &latitude, const QString
 
 QList<int> QuickEntryController::favouriteRows(const QString &key) const
 {
-    return store::favouriteRows(GSL_ST_MAP, key);
+    return store::favouriteRows(m_lists.stMap, key);
 }
 
 void QuickEntryController::pickFavourite(int index)
 {
-    if (index < 0 || index >= GSL_ST_MAP.slAddr.size())
+    if (index < 0 || index >= m_lists.stMap.slAddr.size())
         return;
-    const Coordinates at = splitCoordinates(GSL_ST_MAP.slGps.value(index));
+    const Coordinates at = splitCoordinates(m_lists.stMap.slGps.value(index));
     setCoordinates(at.latitude, at.longitude);
-    m_fields.addr1 = GSL_ST_MAP.slSAddr.value(index);
-    m_fields.distance = GSL_ST_MAP.slGpsLen.value(index);
-    m_fields.deliveryFee = parseMoney(GSL_ST_MAP.slPrice.value(index)).value_or(0) + surchargesInForce(m_session);
+    m_fields.addr1 = m_lists.stMap.slSAddr.value(index);
+    m_fields.distance = m_lists.stMap.slGpsLen.value(index);
+    m_fields.deliveryFee = parseMoney(m_lists.stMap.slPrice.value(index)).value_or(0) + surchargesInForce(m_session);
     changed();
     emit focusRequested(QuickEntryField::Address);
 }
@@ -407,7 +413,7 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
         return SendOutcome::Refused;
 
     const bool grouped = m_userSet.GoodsAdd == Flag1;
-    const qint64 fee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0, GSL_CHARGE, m_session);
+    const qint64 fee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0, m_lists.charge, m_session);
 
     od::StoreOrderInsert order;
     order.soleAgencyId = m_session.ComID;

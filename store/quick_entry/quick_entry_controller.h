@@ -1,6 +1,7 @@
 #pragma once
 #include "store/business_checks.h"
 #include "store/quick_entry/geocoding.h"
+#include "core/startup_load.h"
 #include "orderdesk/web_pages.h"
 
 #include <QObject>
@@ -55,8 +56,11 @@ public:
     static const QStringList &pickUpCaptions();  // "즉시", "5분", ...
     static const QStringList &setPhrases();      // "단골고객", "전화먼저", "독촉전화"
 
-    QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, Requests &requests, HttpGetter &http,
-                         AcceptanceGate &gate, QObject *parent = nullptr);
+    QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists, Requests &requests,
+                         HttpGetter &http, AcceptanceGate &gate, QObject *parent = nullptr);
+
+    // The favourite areas, fee bands and delivery areas the panel shows.
+    const StartupLists &lists() const { return m_lists; }
 
     const QuickEntryFields &fields() const { return m_fields; }
 
@@ -76,6 +80,8 @@ public:
     void distanceEdited(const QString &text);
     // The address field is read-only when the session's addrChk is "0".
     bool addressReadOnly() const;
+    // The favourites' distance column shows unless the session's MapLine is "n".
+    bool distanceShown() const;
 
     // Options, each kept in GT_USERSET and written to section "User".
     void setGoodType(int index);
@@ -136,6 +142,7 @@ private:
 
     TUSER_INFO &m_session;
     TUSER_SET &m_userSet;
+    StartupLists m_lists;
     Requests &m_requests;
     HttpGetter &m_http;
     AcceptanceGate &m_gate;

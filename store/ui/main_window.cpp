@@ -277,7 +277,7 @@ void Tfrm_Main::createChildWindows()
     frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
-    m_quickEntry = new QuickEntryController(GT_USERIF, GT_USERSET, programRequests(), m_geocodingHttp, checks, this);
+    m_quickEntry = new QuickEntryController(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), m_geocodingHttp, checks, this);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);

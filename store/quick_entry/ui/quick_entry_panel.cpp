@@ -360,10 +360,10 @@ void QuickEntryPanel::chooseArea(const QString &area)
 
 void QuickEntryPanel::reloadLists()
 {
-    m_favourites->setColumnHidden(ColDistance, GT_USERIF.MapLine == QLatin1String("n"));
+    m_favourites->setColumnHidden(ColDistance, !m_controller.distanceShown());
     showFavourites(favouriteFilterKeys().last());
     m_areas->clear();
-    m_areas->addItems(GSL_USERMAP.slStreet);
+    m_areas->addItems(m_controller.lists().userMap.slStreet);
 }
 
 void QuickEntryPanel::showFavourites(const QString &key)
@@ -373,9 +373,9 @@ void QuickEntryPanel::showFavourites(const QString &key)
     for (int r = 0; r < rows.size(); ++r) {
         const int i = rows[r];
         const QString cells[FavouriteColumns] = {
-            QString::number(r + 1),       GSL_ST_MAP.slAddr.value(i),  GSL_ST_MAP.slPrice.value(i),
-            GSL_ST_MAP.slGpsLen.value(i), GSL_ST_MAP.slType.value(i),  GSL_ST_MAP.slSAddr.value(i),
-            GSL_ST_MAP.slGps.value(i)};
+            QString::number(r + 1),       m_controller.lists().stMap.slAddr.value(i),  m_controller.lists().stMap.slPrice.value(i),
+            m_controller.lists().stMap.slGpsLen.value(i), m_controller.lists().stMap.slType.value(i),  m_controller.lists().stMap.slSAddr.value(i),
+            m_controller.lists().stMap.slGps.value(i)};
         for (int c = 0; c < FavouriteColumns; ++c)
             m_favourites->setItem(r, c, new QTableWidgetItem(cells[c]));
         m_favourites->item(r, ColNo)->setData(Qt::UserRole, i);

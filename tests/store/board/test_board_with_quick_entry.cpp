@@ -40,7 +40,7 @@ private slots:
         Tfrm_JON view(&board, sounds);
         NetworkHttpGetter http;
         ScriptedGate gate;
-        QuickEntryController entry(GT_USERIF, GT_USERSET, qx::programRequests(), http, gate);
+        QuickEntryController entry(GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
         connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
         connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
         auto *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);

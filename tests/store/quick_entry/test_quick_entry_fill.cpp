@@ -100,7 +100,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
     }
     void cleanup()
     {

@@ -94,7 +94,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
         GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
     }
     void cleanup()
     {

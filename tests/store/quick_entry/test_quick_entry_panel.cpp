@@ -75,7 +75,7 @@ private slots:
         GSL_USERMAP.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
         GT_USERIF.MapLine = QStringLiteral("y");
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
         reloads = 0;
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { ++reloads; });
         panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());

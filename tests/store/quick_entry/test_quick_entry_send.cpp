@@ -109,7 +109,7 @@ private slots:
         GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
         GT_USERIF.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
         boardCalls.clear();
         connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });
@@ -328,7 +328,7 @@ private slots:
     {
         LostStatementAnswers lost;
         gate.answer = [](const QString &) { return GateRefusal::None; };
-        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, lost, http, gate);
+        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate);
         QStringList calls;
         connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
         desk.DeliveryRequest(Request);
