@@ -147,7 +147,10 @@ bool IoLoop::init(const std::vector<Listener> &listeners, QString *error)
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.u64 = makeTag(Kind::Wake, m_wakeFd);
-    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &wake);
+    if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &wake) < 0) {
+        *error = QStringLiteral("cannot watch the wake-up event: %1").arg(errnoText(errno));
+        return false;
+    }
     for (const Listener &listener : m_listeners) {
         // Every loop waits on every listener; EPOLLEXCLUSIVE wakes one of them.
         epoll_event ev{};
@@ -451,7 +454,11 @@ void IoLoop::updateInterest(Connection &conn)
     epoll_event ev{};
     ev.events = wanted;
     ev.data.u64 = makeTag(Kind::Connection, conn.fd);
-    epoll_ctl(m_epoll, EPOLL_CTL_MOD, conn.fd, &ev);
+    if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, conn.fd, &ev) < 0) {
+        // A connection the loop can no longer watch would hang: it is closed.
+        markClosing(conn, QStringLiteral("cannot watch the connection: %1").arg(errnoText(errno)));
+        return;
+    }
     conn.interest = wanted;
 }
 
@@ -520,7 +527,8 @@ void IoLoop::takeCompletions()
 void IoLoop::stopListening()
 {
     for (const Listener &listener : m_listeners)
-        epoll_ctl(m_epoll, EPOLL_CTL_DEL, listener.fd, nullptr);
+        if (epoll_ctl(m_epoll, EPOLL_CTL_DEL, listener.fd, nullptr) < 0 && errno != ENOENT)
+            logLine(LogLevel::Warning, QStringLiteral("port %1 still watched at stop: %2").arg(listener.port).arg(errnoText(errno)));
     setNotListening();
 }
 

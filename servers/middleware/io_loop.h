@@ -52,7 +52,7 @@ public:
     IoLoop(const IoLoop &) = delete;
     IoLoop &operator=(const IoLoop &) = delete;
 
-    bool init(const std::vector<Listener> &listeners, QString *error);
+    [[nodiscard]] bool init(const std::vector<Listener> &listeners, QString *error);
     void start();
     // Stops accepting; running requests finish and are answered, then every
     // connection is closed and the thread ends. Safe from any thread.
