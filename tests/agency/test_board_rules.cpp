@@ -19,14 +19,6 @@ QStringList record(const QMap<int, QString> &values)
     return fields;
 }
 
-std::array<bool, FilterItemCount> ticked(std::initializer_list<FilterItem> items)
-{
-    std::array<bool, FilterItemCount> flags{};
-    for (FilterItem item : items)
-        flags[item] = true;
-    return flags;
-}
-
 } // namespace
 
 class TestAgencyBoardRules : public QObject {

@@ -210,8 +210,12 @@ std::string Renderer::topLimit(NodeSpan items, std::size_t at)
         const Node &count = items[at];
         if (isLeaf(count, TokenKind::Number) && count.token.text.find_first_not_of("0123456789") == std::string::npos)
             return count.token.text;
-        if (count.kind == Node::Kind::Group && !count.items.empty())
-            return "(" + sequence(count.items).sql + ")";
+        if (count.kind == Node::Kind::Group && !count.items.empty()) {
+            std::string parenthesised = "(";
+            parenthesised += sequence(count.items).sql;
+            parenthesised += ')';
+            return parenthesised;
+        }
     }
     throw TranslateError("TOP needs a whole row count or a parenthesised expression");
 }
@@ -269,7 +273,12 @@ Rendered Renderer::chain(NodeSpan items, const Chain &operands)
         const Rendered right = term(items.subspan(next.begin, next.end - next.begin));
         if (result.type == ValueType::DateTime
             && (right.type == ValueType::Number || right.type == ValueType::Unknown)) {
-            days += (days.empty() ? "" : " ") + std::string(plus ? "+" : "-") + "(" + right.sql + ")";
+            // Appended piece by piece: GCC 12 misreads chained "+" on strings as overlapping copies.
+            if (!days.empty())
+                days += ' ';
+            days += plus ? "+(" : "-(";
+            days += right.sql;
+            days += ')';
             continue;
         }
         applyShift(result, days);

@@ -97,7 +97,6 @@ private slots:
     void showsRowsWithTextsAndPanes()
     {
         const ShownBoard shown = showBoard();
-        BoardController *board = shown.board.get();
         Tfrm_JON &view = *shown.view;
         QCOMPARE(view.grid()->model()->rowCount(), 1);
         const QAbstractItemModel *model = view.grid()->model();
@@ -162,7 +161,6 @@ private slots:
             "ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH) VALUES ('2026-12-13 11:40:00', 'st01', 8, '서울 강남구 역삼동 3', "
             "'01011112222', 3000, 1, 2, '0')")));
         const ShownBoard shown = showBoard();
-        BoardController *board = shown.board.get();
         Tfrm_JON &view = *shown.view;
         QTableView *grid = view.grid();
         const QModelIndex cell = grid->model()->index(0, BoardModel::C_Settlement);

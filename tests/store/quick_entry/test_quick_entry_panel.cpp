@@ -145,9 +145,9 @@ private slots:
         QCOMPARE(fixture->boxes.shown.size(), 1);
         QCOMPARE(fixture->boxes.shown.first().text, QStringLiteral("접수하였습니다"));
         QCOMPARE(reloads, 1);
-        for (const QString &name : {"cxEdt_Tel", "cxEdt_Addr1", "cxEdt_Addr3", "cxEdt_Distance", "cxEdt_DeliveryFee",
+        for (const char *name : {"cxEdt_Tel", "cxEdt_Addr1", "cxEdt_Addr3", "cxEdt_Distance", "cxEdt_DeliveryFee",
                                     "cxEdt_Price", "cxEdt_Memo"})
-            QVERIFY2(edit(name)->text().isEmpty(), qPrintable(name));
+            QVERIFY2(edit(QLatin1String(name))->text().isEmpty(), name);
 
         const AnswerRecords answer = readAnswer({GTx_Select(QString::fromUtf8(kSentOrderProbe))});
         QCOMPARE(answer.records.size(), 1);
