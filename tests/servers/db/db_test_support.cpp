@@ -1,4 +1,5 @@
 #include "db_test_support.h"
+#include "servers/db/seed.h"
 
 #include "servers/db/connection.h"
 #include "servers/db/schema.h"
@@ -77,6 +78,11 @@ TestDatabase::~TestDatabase()
         base.pgConnInfo = m_pgBaseConnInfo;
         execOn(base, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_pgSchema), nullptr);
     }
+}
+
+bool TestDatabase::createDemo(QString *error)
+{
+    return createSchema(m_direct, backend(), error) && seedDemoData(m_direct, backend(), QDateTime::currentDateTime(), error);
 }
 
 std::unique_ptr<CentralDb> TestDatabase::openCentral() const

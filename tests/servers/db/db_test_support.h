@@ -26,6 +26,8 @@ public:
     // A direct connection for preparing and inspecting rows.
     QSqlDatabase &direct() { return m_direct; }
     std::unique_ptr<CentralDb> openCentral() const;
+    // Creates the schema and fills it with the demo data as of now.
+    bool createDemo(QString *error);
 
 private:
     TestDatabase() = default;
@@ -36,6 +38,17 @@ private:
     QString m_pgSchema;
     QString m_pgBaseConnInfo;
 };
+
+// In a test slot: `database` becomes a database of the backend under test with the
+// demo data; the test is skipped when the backend is not available.
+#define QX_CREATE_DEMO_DATABASE(database)                                                                    \
+    do {                                                                                               \
+        QString qxReason;                                                                              \
+        database = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), &qxReason);          \
+        if (!database)                                                                                     \
+            QSKIP(qPrintable(qxReason));                                                               \
+        QVERIFY2(database->createDemo(&qxReason), qPrintable(qxReason));                                     \
+    } while (false)
 
 // The rows of a statement that must succeed; a failure fails the running
 // test with the database's message and the text.

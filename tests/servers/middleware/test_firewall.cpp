@@ -92,12 +92,7 @@ private:
 
 void TestFirewall::initTestCase()
 {
-    QString reason;
-    m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), &reason);
-    if (!m_db)
-        QSKIP(qPrintable(reason));
-    QVERIFY2(qx::db::createSchema(m_db->direct(), m_db->backend(), &reason), qPrintable(reason));
-    QVERIFY2(qx::db::seedDemoData(m_db->direct(), m_db->backend(), QDateTime::currentDateTime(), &reason), qPrintable(reason));
+    QX_CREATE_DEMO_DATABASE(m_db);
     setLogLevel(LogLevel::Error);
 }
 
