@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     qx::agencyFormCreate(QApplication::arguments());
     qx::swapDeliveredUpdater(qx::EXECDIRECTORY, InstalledUpdater);
     qx::agencyPrepareLogin(*QRandomGenerator::global());
-    qx::LoginController login(qx::Program::Agency, {});
+    qx::LoginController login(qx::Program::Agency, {}, qx::GS_EnvFile, qx::programLogin());
     if (!qx::loginAtStartup(login, nullptr))
         return 0;
 

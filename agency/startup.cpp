@@ -12,7 +12,7 @@ void agencyFormCreate(const QStringList &arguments)
 {
     // arguments[0] is the program itself.
     if (arguments.size() > 1)
-        presetLoginFromArgument(arguments[1]);
+        presetLoginFromArgument(arguments[1], GT_USERIF);
     XmlDataFileRead();
 }
 

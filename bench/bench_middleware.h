@@ -33,7 +33,7 @@ public:
             *error = QStringLiteral("cannot connect to the middleware");
             return false;
         }
-        if (!qx::presetLoginFromArgument(login) || !qx::func_login(program).result) {
+        if (!qx::presetLoginFromArgument(login, qx::GT_USERIF) || !qx::func_login(program).result) {
             *error = QStringLiteral("the login %1 failed").arg(login);
             return false;
         }

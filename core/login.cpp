@@ -3,6 +3,7 @@
 #include "envelopes.h"
 #include "log.h"
 #include "message_box.h"
+#include "requests.h"
 #include "request_channel.h"
 #include "settings.h"
 #include "sql_text.h"
@@ -129,10 +130,11 @@ LoginAnswer readLoginAnswer(const QString &page)
 // Step 6 of the store login, the part after the charge-money and contract
 // gates: the agencies grouped with the store's. False when an error answer
 // ends the login without closing the window.
-bool loadAllianceAgencies(TUSER_INFO &user)
+bool loadAllianceAgencies(const LoginContext &context)
 {
+    TUSER_INFO &user = context.user;
     user.aliance_agency.clear();
-    const QString page = GTx_Select(fillSql(AllianceSql, {user.ID}).value());
+    const QString page = context.requests.select(fillSql(AllianceSql, {user.ID}).value());
     const AnswerRecords answer = readAnswer(QStringList{page});
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
@@ -147,10 +149,10 @@ bool loadAllianceAgencies(TUSER_INFO &user)
     return true;
 }
 
-LoginOutcome storeLogin(const LoginHooks &hooks)
+LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 {
-    TUSER_INFO &user = GT_USERIF;
-    const QString page = GTx_Select(fillSql(StoreLoginSql, {user.ID, user.PW}).value());
+    TUSER_INFO &user = context.user;
+    const QString page = context.requests.select(fillSql(StoreLoginSql, {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     bool filled = false;
     switch (read.answer.status) {
@@ -168,29 +170,29 @@ LoginOutcome storeLogin(const LoginHooks &hooks)
             clearStoreFields(user);
         } else {
             fillStoreFields(user, read.answer.records.first());
-            GS_SESSION_TOKEN = GetXmlSessionToken(page);
+            context.sessionToken = GetXmlSessionToken(page);
             filled = true;
         }
         deriveStoreFields(user);
         break;
     }
 
-    DeliveryUseDisable = true;
+    context.deliveryUseDisable = true;
     if (integerOr(user.EnterpricePrice, 0) <= 0) {
         GMessagebox(NoChargeMessage, QStringLiteral("I"));
-        DeliveryUseDisable = false;
+        context.deliveryUseDisable = false;
         return {filled, false};
     }
     if (QString(user.EndDate).remove(QLatin1Char('-')) < GetDateTime(QStringLiteral("yyyymmdd"))) {
         GMessagebox(ContractExpiredMessage, QStringLiteral("I"));
-        DeliveryUseDisable = false;
+        context.deliveryUseDisable = false;
         return {filled, false};
     }
     // Without an answer the password was never checked: the session of an
     // earlier attempt must not let anyone in.
     if (!filled)
         return {};
-    if (!loadAllianceAgencies(user))
+    if (!loadAllianceAgencies(context))
         return {true, false};
     if (hooks.loadOperatingState)
         hooks.loadOperatingState();
@@ -199,27 +201,27 @@ LoginOutcome storeLogin(const LoginHooks &hooks)
 
 // Step 6 of the agency login: the list of all agencies. False when an
 // error answer ends the login without closing the window.
-bool loadAgencyList()
+bool loadAgencyList(const LoginContext &context)
 {
-    const AnswerRecords answer = readAnswer(GTx_SelectPages(AgencyListSql));
+    const AnswerRecords answer = readAnswer(context.requests.selectPages(AgencyListSql));
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
-    GSL_AGENCY_ID.clear();
-    GSL_AGENCY_NAME.clear();
-    GSL_AGENCY_TEL.clear();
+    context.agencyIds.clear();
+    context.agencyNames.clear();
+    context.agencyTels.clear();
     for (const QStringList &record : answer.records) {
-        GSL_AGENCY_ID << record.value(0);
-        GSL_AGENCY_NAME << record.value(1);
-        GSL_AGENCY_TEL << record.value(2);
+        context.agencyIds << record.value(0);
+        context.agencyNames << record.value(1);
+        context.agencyTels << record.value(2);
     }
     return answer.ok();
 }
 
-LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
+LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, int &step)
 {
-    TUSER_INFO &user = GT_USERIF;
+    TUSER_INFO &user = context.user;
     step = 1;
-    const QString page = GTx_Select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value());
+    const QString page = context.requests.select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     if (!read.answer.ok())
         return {};
@@ -229,37 +231,48 @@ LoginOutcome agencyLogin(const LoginHooks &hooks, int &step)
     }
     if (read.answer.records.isEmpty()) {
         clearAgencyFields(user);
-        GS_ADM_ID = user.ID;
+        context.adminId = user.ID;
         return {};
     }
     step = 2;
     fillAgencyFields(user, read.answer.records.first());
-    GS_SESSION_TOKEN = GetXmlSessionToken(page);
-    GS_ADM_ID = user.ID;
+    context.sessionToken = GetXmlSessionToken(page);
+    context.adminId = user.ID;
     step = 3;
     if (hooks.showLoginName)
         hooks.showLoginName(QStringLiteral("대리점명 : ") + user.AgencyName);
     step = 4;
     deriveAgencyPosition(user);
     step = 5;
-    if (!loadAgencyList())
+    if (!loadAgencyList(context))
         return {true, false};
     return {true, true};
 }
 
 } // namespace
 
+LoginContext programLogin()
+{
+    return {GT_USERIF, programRequests(), dm, GS_SESSION_TOKEN, DeliveryUseDisable, GS_ADM_ID,
+            GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL};
+}
+
 LoginOutcome func_login(Program program, const LoginHooks &hooks)
+{
+    return func_login(program, programLogin(), hooks);
+}
+
+LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks)
 {
     int step = 0;
     try {
-        return program == Program::Store ? storeLogin(hooks) : agencyLogin(hooks, step);
+        return program == Program::Store ? storeLogin(context, hooks) : agencyLogin(context, hooks, step);
     } catch (const std::exception &error) {
         const QString text = QString::fromLocal8Bit(error.what());
         Log(program == Program::Store ? QStringLiteral("dm[loginch1:") + text
                                       : QStringLiteral("dm[func_login:[%1]:").arg(step) + text);
-        if (dm)
-            dm->DoReConnect();
+        if (context.channel)
+            context.channel->DoReConnect();
         return {};
     }
 }
@@ -275,7 +288,7 @@ QString decodeRemembered(const QString &stored)
     return QString::fromUtf8(QByteArray::fromBase64(base64));
 }
 
-bool presetLoginFromArgument(const QString &argument)
+bool presetLoginFromArgument(const QString &argument, TUSER_INFO &user)
 {
     const QString trimmed = argument.trimmed();
     if (trimmed.isEmpty())
@@ -283,18 +296,13 @@ bool presetLoginFromArgument(const QString &argument)
     const QStringList parts = trimmed.split(QLatin1Char(','));
     if (parts.size() != 2)
         return false;
-    GT_USERIF.ID = parts[0];
-    GT_USERIF.PW = parts[1];
+    user.ID = parts[0];
+    user.PW = parts[1];
     return true;
 }
 
-LoginController::LoginController(Program program, LoginHooks hooks, IniFile &settings)
-    : m_program(program), m_hooks(std::move(hooks)), m_settings(settings)
-{
-}
-
-LoginController::LoginController(Program program, LoginHooks hooks)
-    : LoginController(program, std::move(hooks), GS_EnvFile)
+LoginController::LoginController(Program program, LoginHooks hooks, IniFile &settings, const LoginContext &context)
+    : m_program(program), m_hooks(std::move(hooks)), m_settings(settings), m_context(context)
 {
 }
 
@@ -339,22 +347,23 @@ bool LoginController::storeFieldsFilled(const QString &id, const QString &passwo
 
 bool LoginController::connect()
 {
-    if (!dm)
+    Tdm *const channel = m_context.channel;
+    if (!channel)
         return false;
-    dm->FReConnectCheck = false;
-    dm->SockDisconnect();
-    return dm->SockConnect(GT_SOCKET.ConnectTimeoutMs);
+    channel->FReConnectCheck = false;
+    channel->SockDisconnect();
+    return channel->SockConnect(GT_SOCKET.ConnectTimeoutMs);
 }
 
 bool LoginController::logIn(const QString &id, const QString &password)
 {
-    GT_USERIF.ID = id;
-    GT_USERIF.PW = password;
+    m_context.user.ID = id;
+    m_context.user.PW = password;
     if (!connect()) {
         GMessagebox(ConnectFailedMessage, QStringLiteral("ZEMKI"));
         return false;
     }
-    return func_login(m_program, m_hooks).closeWindow;
+    return func_login(m_program, m_context, m_hooks).closeWindow;
 }
 
 bool LoginController::storeOk(const QString &id, const QString &password)
@@ -368,10 +377,10 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
     bool connected = connect();
     while (!connected && Reconnect && FReCount < OnLogInRetries) {
         ++FReCount;
-        connected = dm && dm->SockConnect(GT_SOCKET.ConnectTimeoutMs);
+        connected = m_context.channel && m_context.channel->SockConnect(GT_SOCKET.ConnectTimeoutMs);
     }
     FReCount = 0;
-    if (connected && func_login(m_program, m_hooks).result)
+    if (connected && func_login(m_program, m_context, m_hooks).result)
         return true;
     if (!connected) {
         GMessagebox(Reconnect ? QStringLiteral("현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요.")
@@ -380,7 +389,7 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
     }
     // A preset login that was not checked by the server lets nobody in: the
     // user logs in through the window instead.
-    GT_USERIF.ID.clear();
+    m_context.user.ID.clear();
     showLoginWindow();
     return false;
 }
@@ -388,8 +397,8 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
 bool LoginController::func_Login(const std::function<void()> &showLoginWindow)
 {
     try {
-        if (!GT_USERIF.ID.isEmpty()) {
-            GT_USERIF.LOGIN = QStringLiteral("0");
+        if (!m_context.user.ID.isEmpty()) {
+            m_context.user.LOGIN = QStringLiteral("0");
             FReCount = 0;
             OnLogIn(false, showLoginWindow);
         } else {
@@ -398,7 +407,7 @@ bool LoginController::func_Login(const std::function<void()> &showLoginWindow)
     } catch (const std::exception &error) {
         Log(QStringLiteral("func_Login:") + QString::fromLocal8Bit(error.what()));
     }
-    return !GT_USERIF.ID.isEmpty() && !m_exitRequested;
+    return !m_context.user.ID.isEmpty() && !m_exitRequested;
 }
 
 } // namespace qx

@@ -8,6 +8,24 @@
 namespace qx {
 
 class IniFile;
+class Requests;
+class Tdm;
+
+// Everything a login reads and fills. Each program passes its own
+// (`programLogin()`: GT_USERIF, `dm`, GS_SESSION_TOKEN, ...); a test may pass
+// another so that two sessions live side by side.
+struct LoginContext {
+    TUSER_INFO &user;
+    Requests &requests;
+    Tdm *const &channel;      // connected, and reconnected after a failure
+    QString &sessionToken;    // GS_SESSION_TOKEN
+    bool &deliveryUseDisable; // DeliveryUseDisable: true when requests are allowed
+    QString &adminId;         // GS_ADM_ID
+    QStringList &agencyIds;   // GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL
+    QStringList &agencyNames;
+    QStringList &agencyTels;
+};
+LoginContext programLogin();
 
 // What the login asks of the main window. Both are optional.
 struct LoginHooks {
@@ -30,8 +48,10 @@ struct LoginOutcome {
     bool closeWindow = false;
 };
 
-// Runs the login queries for GT_USERIF.ID / PW over the connected channel
-// (`dm`), fills the session and shows every failure message itself.
+// Runs the login queries for the session's ID / PW over its connected
+// channel, fills the session and shows every failure message itself.
+LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks = {});
+// The same for the program's own session (`programLogin()`).
 LoginOutcome func_login(Program program, const LoginHooks &hooks = {});
 
 // Remembered login values: Base64 with "[" as padding instead of "=".
@@ -39,17 +59,16 @@ QString encodeRemembered(const QString &value);
 QString decodeRemembered(const QString &stored);
 
 // The command-line login: a first argument that, trimmed, splits at "," into
-// exactly two parts presets GT_USERIF.ID and PW; anything else presets
+// exactly two parts presets the session's ID and PW; anything else presets
 // nothing. Returns whether it preset.
-bool presetLoginFromArgument(const QString &argument);
+bool presetLoginFromArgument(const QString &argument, TUSER_INFO &user);
 
 // The login window's logic and the start-up login of the main window.
 // Settings keys: section "LOGIN", "ID"/"PW" (store) or "ADMINID"/"ADMINPW"
 // (agency).
 class LoginController {
 public:
-    LoginController(Program program, LoginHooks hooks, IniFile &settings);
-    explicit LoginController(Program program, LoginHooks hooks = {});
+    LoginController(Program program, LoginHooks hooks, IniFile &settings, const LoginContext &context);
 
     Program program() const { return m_program; }
 
@@ -93,6 +112,7 @@ private:
     Program m_program;
     LoginHooks m_hooks;
     IniFile &m_settings;
+    LoginContext m_context;
     bool m_exitRequested = false;
     int FReCount = 0;
 };

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     const auto setter = qx::configuredClockSetter(qx::IniFile(qx::programDirectory() + QStringLiteral("QX_env.ini")));
     int result = 0;
     {
-        qx::store::Tfrm_Main frm_Main(player, web, *setter);
+        qx::store::Tfrm_Main frm_Main(qx::store::storeProgramState(), player, web, *setter);
         frm_Main.controller().FormCreate(qx::programDirectory());
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {

@@ -22,18 +22,26 @@
 
 namespace qx::store {
 
-StoreMain::StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
-                     QObject *parent)
+StoreProgramState storeProgramState()
+{
+    return {programLogin(), GT_USERSET, GS_EnvFile};
+}
+
+StoreMain::StoreMain(StoreShell &shell, const StoreProgramState &state, SoundPlayer &player, WebPoster &web,
+                     SystemClockSetter &clockSetter, QObject *parent)
     : QObject(parent)
     , m_shell(shell)
+    , m_state(state)
     , m_clockSetter(clockSetter)
-    , m_sounds(player, GT_USERSET)
-    , m_checks(GT_USERIF, programRequests(), m_sounds, web)
-    , m_login(Program::Store, LoginHooks{[this] {
-                                             m_checks.func_OperatingHour();
-                                             m_checks.func_Callcount(GT_USERIF.StoreID);
-                                         },
-                                         {}})
+    , m_sounds(player, state.userSet)
+    , m_checks(state.session.user, state.session.requests, m_sounds, web)
+    , m_login(Program::Store,
+              LoginHooks{[this] {
+                             m_checks.func_OperatingHour();
+                             m_checks.func_Callcount(m_state.session.user.StoreID);
+                         },
+                         {}},
+              state.settings, state.session)
 {
     m_initializationTimer.setInterval(InitializationDelayMs);
     m_initializationTimer.setSingleShot(true);
@@ -49,8 +57,8 @@ void StoreMain::FormCreate(const QString &programDirectory)
     m_status.sp_Version = QStringLiteral("Ver.") + GS_PRJ_VERSION;
     clearStartupLists();
     // Every request to the middleware starts with an empty message pane.
-    if (dm)
-        connect(dm, &Tdm::requestBegins, this, [this] { setStatusMessage({}); });
+    if (Tdm *const channel = m_state.session.channel)
+        connect(channel, &Tdm::requestBegins, this, [this] { setStatusMessage({}); });
     emit statusChanged();
 }
 
@@ -85,10 +93,10 @@ void StoreMain::Proc_Initialization(const QStringList &arguments)
     swapUpdater(EXECDIRECTORY);
     emptyGauges();
     XmlDataFileRead();
-    presetLoginFromArgument(arguments.value(1));
+    presetLoginFromArgument(arguments.value(1), m_state.session.user);
     const DeploymentSettings deployment = DeploymentSettings::load();
     setServerAddress(deployment.serverHost, serverPort(), deployment.connectTimeoutMs);
-    GT_USERSET = readUserSet();
+    m_state.userSet = readUserSet(m_state.settings);
     if (func_Login())
         m_initializationTimer.start();
     else
@@ -106,30 +114,31 @@ bool StoreMain::func_Login()
 void StoreMain::tmr_InitializationTimer()
 {
     m_initializationTimer.stop();
-    if (!GT_USERIF.ID.isEmpty())
+    const TUSER_INFO &user = m_state.session.user;
+    if (!user.ID.isEmpty())
         m_shell.runStartupLoad();
-    m_checks.gauges().lb_DelayCall.visible = GT_USERIF.CompanyOrderCall != QLatin1String("1");
+    m_checks.gauges().lb_DelayCall.visible = user.CompanyOrderCall != QLatin1String("1");
     showSessionStatus();
     m_checks.showRemainPrice();
     alignSystemClock();
     m_shell.createChildWindows();
-    m_shell.setBoardMute(GT_USERSET.MuteSound != QLatin1String("0"));
+    m_shell.setBoardMute(m_state.userSet.MuteSound != QLatin1String("0"));
     m_checks.withSearchPaused([this] {
         m_checks.proc_OverWork();
         m_checks.tmr_OverWork().start();
     });
     m_shell.showNotice(storePage(StorePage::Notice).url);
     m_shell.showBoard();
-    if (GT_USERIF.POS_MAIN_YN == QLatin1String("y"))
+    if (user.POS_MAIN_YN == QLatin1String("y"))
         m_shell.openPos();
 }
 
 void StoreMain::showSessionStatus()
 {
-    m_status.sp_AgencyComName =
-        GT_USERIF.AgencyComName + QStringLiteral("대리점 ") + GT_USERIF.StoreName + QStringLiteral("상점");
-    m_status.sp_StoreId = GT_USERIF.ID;
-    m_status.sp_LimiteDay = QStringLiteral("사용기간:") + GT_USERIF.EndDate.mid(2, 16);
+    const TUSER_INFO &user = m_state.session.user;
+    m_status.sp_AgencyComName = user.AgencyComName + QStringLiteral("대리점 ") + user.StoreName + QStringLiteral("상점");
+    m_status.sp_StoreId = user.ID;
+    m_status.sp_LimiteDay = QStringLiteral("사용기간:") + user.EndDate.mid(2, 16);
     m_status.sp_Msg.clear();
     emit statusChanged();
 }
@@ -145,7 +154,7 @@ void StoreMain::alignSystemClock()
 
 QString StoreMain::func_sysdate()
 {
-    const auto records = selectRecords(programRequests(), QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)"));
+    const auto records = selectRecords(m_state.session.requests, QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)"));
     if (!records || records->isEmpty())
         return {};
     QString time = records->first().value(0);

@@ -51,6 +51,15 @@ struct StatusPanes {
     QString sp_Version;
 };
 
+// The program-wide state the store's start sequence reads and fills: the
+// one GT_USERIF, channel, GT_USERSET and settings file that main creates.
+struct StoreProgramState {
+    LoginContext session;
+    TUSER_SET &userSet;
+    IniFile &settings;
+};
+StoreProgramState storeProgramState();
+
 // The store main window's controller: its start-up sequence after the
 // program entry, the post-login start-up, shutdown, the sound player of every
 // screen and the business checks with their gauges.
@@ -60,8 +69,8 @@ public:
     static constexpr int InitializationDelayMs = 300;
     static inline const QString InstalledUpdaterFile = QStringLiteral("QXUpdater");
 
-    StoreMain(StoreShell &shell, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
-              QObject *parent = nullptr);
+    StoreMain(StoreShell &shell, const StoreProgramState &state, SoundPlayer &player, WebPoster &web,
+              SystemClockSetter &clockSetter, QObject *parent = nullptr);
     ~StoreMain() override;
 
     // Window creation: path globals, settings file, log directory, version,
@@ -96,6 +105,7 @@ public:
     BusinessChecks &checks() { return m_checks; }
     ProgramSounds &sounds() { return m_sounds; }
     LoginController &login() { return m_login; }
+    const StoreProgramState &state() const { return m_state; }
     const StatusPanes &status() const { return m_status; }
     void setStatusMessage(const QString &text);
     // The status bar clock, "mm-dd hh:nn:ss".
@@ -110,6 +120,7 @@ private:
     void alignSystemClock();
 
     StoreShell &m_shell;
+    StoreProgramState m_state;
     SystemClockSetter &m_clockSetter;
     ProgramSounds m_sounds;
     BusinessChecks m_checks;

@@ -83,9 +83,10 @@ QLabel *statusPane(QStatusBar *bar, int stretch = 0)
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter, QWidget *parent)
+Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPoster &web,
+                     SystemClockSetter &clockSetter, QWidget *parent)
     : QMainWindow(parent)
-    , m_main(*this, player, web, clockSetter)
+    , m_main(*this, state, player, web, clockSetter)
 {
     setWindowTitle(QStringLiteral("QX"));
     buildMenus();
@@ -265,7 +266,8 @@ void Tfrm_Main::createChildWindows()
 
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
-    m_board = new BoardController(GT_USERIF, programRequests(), this);
+    const LoginContext &session = m_main.state().session;
+    m_board = new BoardController(session.user, session.requests, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
@@ -277,7 +279,8 @@ void Tfrm_Main::createChildWindows()
     frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
-    m_quickEntry = new QuickEntryController(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), m_geocodingHttp, checks, this);
+    m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
+                                            m_geocodingHttp, checks, this);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);

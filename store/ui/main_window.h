@@ -43,7 +43,8 @@ class Tfrm_Main : public QMainWindow, public StoreShell {
 public:
     static constexpr int MaximiseAboveWidth = 1030;
 
-    Tfrm_Main(SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter, QWidget *parent = nullptr);
+    Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
+              QWidget *parent = nullptr);
     ~Tfrm_Main() override;
 
     StoreMain &controller() { return m_main; }

@@ -331,7 +331,7 @@ void TestLogin::storeEmptyFields()
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::LoginController controller(Program::Store);
+    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
 
     QVERIFY(!controller.storeFieldsFilled(id, password));
 
@@ -433,7 +433,7 @@ void TestLogin::connectFailureStaysInTheWindow()
     gone->stop();
     qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
     qx::IniFile settings(m_home.filePath("down.ini"));
-    qx::LoginController controller(Program::Agency, {}, settings);
+    qx::LoginController controller(Program::Agency, {}, settings, qx::programLogin());
 
     QVERIFY(!controller.logIn("AG001", "1234"));
 
@@ -445,8 +445,8 @@ void TestLogin::connectFailureStaysInTheWindow()
 
 void TestLogin::commandLineLoginGoesOnWithoutWindow()
 {
-    QVERIFY(qx::presetLoginFromArgument("store1,pw1"));
-    qx::LoginController controller(Program::Store);
+    QVERIFY(qx::presetLoginFromArgument("store1,pw1", GT_USERIF));
+    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
     int windows = 0;
 
     QVERIFY(controller.func_Login([&] { ++windows; }));
@@ -478,9 +478,9 @@ void TestLogin::commandLineLoginFailureFallsBackToTheWindow()
         gone->stop();
         qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
     }
-    QVERIFY(qx::presetLoginFromArgument("AG001,wrong"));
+    QVERIFY(qx::presetLoginFromArgument("AG001,wrong", GT_USERIF));
     qx::IniFile settings(m_home.filePath("fallback.ini"));
-    qx::LoginController controller(Program::Agency, {}, settings);
+    qx::LoginController controller(Program::Agency, {}, settings, qx::programLogin());
     QStringList idsWhenWindowOpened;
 
     // The window: the user types the right password.
@@ -498,8 +498,8 @@ void TestLogin::commandLineLoginFailureFallsBackToTheWindow()
 
 void TestLogin::commandLineStoreWithoutChargeStartsWithDeliveryRefused()
 {
-    QVERIFY(qx::presetLoginFromArgument("nocash,pw1"));
-    qx::LoginController controller(Program::Store);
+    QVERIFY(qx::presetLoginFromArgument("nocash,pw1", GT_USERIF));
+    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
     int windows = 0;
 
     QVERIFY(controller.func_Login([&] { ++windows; }));
@@ -512,7 +512,7 @@ void TestLogin::commandLineStoreWithoutChargeStartsWithDeliveryRefused()
 void TestLogin::windowExitEndsTheProgram()
 {
     qx::IniFile settings(m_home.filePath("exit.ini"));
-    qx::LoginController controller(Program::Store, {}, settings);
+    qx::LoginController controller(Program::Store, {}, settings, qx::programLogin());
 
     // A failed attempt leaves the typed ID in the session; exit still ends.
     const bool goesOn = controller.func_Login([&] {
@@ -533,7 +533,7 @@ void TestLogin::reconnectingLoginGivesUpAfterRetries()
     qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
     GT_USERIF.ID = "store1";
     GT_USERIF.PW = "pw1";
-    qx::LoginController controller(Program::Store);
+    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
     int windows = 0;
 
     QVERIFY(!controller.OnLogIn(true, [&] { ++windows; }));
@@ -564,7 +564,7 @@ void TestLogin::rememberedValuesRoundTrip()
     QCOMPARE(qx::decodeRemembered(stored), typed);
 
     qx::IniFile settings(m_home.filePath("round.ini"));
-    qx::LoginController controller(Program::Store, {}, settings);
+    qx::LoginController controller(Program::Store, {}, settings, qx::programLogin());
     controller.rememberTyped(typed, typed + "!");
     QCOMPARE(settings.readString("LOGIN", "ID"), stored);
     QCOMPARE(controller.rememberedId(), typed);
@@ -574,8 +574,8 @@ void TestLogin::rememberedValuesRoundTrip()
 void TestLogin::rememberedKeysPerProgram()
 {
     qx::IniFile settings(m_home.filePath("keys.ini"));
-    qx::LoginController(Program::Store, {}, settings).rememberTyped("shop", "s");
-    qx::LoginController(Program::Agency, {}, settings).rememberTyped("office", "o");
+    qx::LoginController(Program::Store, {}, settings, qx::programLogin()).rememberTyped("shop", "s");
+    qx::LoginController(Program::Agency, {}, settings, qx::programLogin()).rememberTyped("office", "o");
 
     QCOMPARE(qx::decodeRemembered(settings.readString("LOGIN", "ID")), "shop");
     QCOMPARE(qx::decodeRemembered(settings.readString("LOGIN", "PW")), "s");
@@ -603,7 +603,7 @@ void TestLogin::commandLineArgument()
     QFETCH(QString, id);
     QFETCH(QString, password);
 
-    QCOMPARE(qx::presetLoginFromArgument(argument), preset);
+    QCOMPARE(qx::presetLoginFromArgument(argument, GT_USERIF), preset);
     QCOMPARE(GT_USERIF.ID, id);
     QCOMPARE(GT_USERIF.PW, password);
 }

@@ -103,7 +103,7 @@ void TestLoginWindow::windowShape_data()
 void TestLoginWindow::windowShape()
 {
     QFETCH(bool, store);
-    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings);
+    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, qx::programLogin());
     qx::Tfrm_login window(controller);
 
     QCOMPARE(window.size(), QSize(276, 364));
@@ -117,7 +117,7 @@ void TestLoginWindow::windowShape()
 
 void TestLoginWindow::showsRememberedValues()
 {
-    qx::LoginController controller(Program::Store, {}, *m_settings);
+    qx::LoginController controller(Program::Store, {}, *m_settings, qx::programLogin());
     controller.rememberTyped("store1", "pw");
     qx::Tfrm_login window(controller);
     window.idEdit()->setText("leftover");
@@ -132,7 +132,7 @@ void TestLoginWindow::showsRememberedValues()
 void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 {
     int operatingStateLoads = 0;
-    qx::LoginController controller(Program::Store, {[&] { ++operatingStateLoads; }, {}}, *m_settings);
+    qx::LoginController controller(Program::Store, {[&] { ++operatingStateLoads; }, {}}, *m_settings, qx::programLogin());
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -159,7 +159,7 @@ void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 
 void TestLoginWindow::wrongPasswordKeepsTheWindowOpen()
 {
-    qx::LoginController controller(Program::Agency, {}, *m_settings);
+    qx::LoginController controller(Program::Agency, {}, *m_settings, qx::programLogin());
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText("AG001");
@@ -195,7 +195,7 @@ void TestLoginWindow::requiredFields()
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings);
+    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, qx::programLogin());
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText(id);
@@ -216,7 +216,7 @@ void TestLoginWindow::requiredFields()
 
 void TestLoginWindow::escapeMeansExit()
 {
-    qx::LoginController controller(Program::Store, {}, *m_settings);
+    qx::LoginController controller(Program::Store, {}, *m_settings, qx::programLogin());
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -237,7 +237,7 @@ void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses_data()
 void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses()
 {
     QFETCH(bool, pressExit);
-    qx::LoginController controller(Program::Agency, {}, *m_settings);
+    qx::LoginController controller(Program::Agency, {}, *m_settings, qx::programLogin());
     bool windowSeen = false;
     // The user, once the modal window is up.
     QTimer::singleShot(0, [&] {

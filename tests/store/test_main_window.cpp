@@ -50,7 +50,7 @@ private slots:
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
-        window = std::make_unique<Tfrm_Main>(player, web, clockSetter);
+        window = std::make_unique<Tfrm_Main>(qx::store::storeProgramState(), player, web, clockSetter);
         window->controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
         window->resize(1280, 800);
         window->show();
@@ -145,7 +145,7 @@ private slots:
                 return QByteArray("1");
             }
         } poster;
-        Tfrm_Main main(player, poster, clockSetter);
+        Tfrm_Main main(qx::store::storeProgramState(), player, poster, clockSetter);
         main.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
         main.show();
         main.createChildWindows();

@@ -99,7 +99,7 @@ private slots:
         shell = RecordingShell();
         player.played.clear();
         clockSetter.calls.clear();
-        main = std::make_unique<StoreMain>(shell, player, web, clockSetter);
+        main = std::make_unique<StoreMain>(shell, qx::store::storeProgramState(), player, web, clockSetter);
         // The live middleware listens on one port, not on the eight.
         main->serverPort = [this] { return QString::number(fixture->live->port()); };
         // dr.dt lives beside the program.
@@ -171,7 +171,7 @@ private slots:
 
     void portIsDrawnFromTheEight()
     {
-        const StoreMain fresh(shell, player, web, clockSetter);
+        const StoreMain fresh(shell, qx::store::storeProgramState(), player, web, clockSetter);
         QSet<QString> drawn;
         for (int i = 0; i < 200; ++i)
             drawn << fresh.serverPort();

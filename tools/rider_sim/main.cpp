@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     if (!channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
         QTextStream(stderr) << "rider_sim: middleware not reachable yet\n";
     if (parser.isSet(login)
-        && !(qx::presetLoginFromArgument(parser.value(login)) && qx::func_login(qx::Program::Agency).result)) {
+        && !(qx::presetLoginFromArgument(parser.value(login), qx::GT_USERIF) && qx::func_login(qx::Program::Agency).result)) {
         QTextStream(stderr) << "qx_rider_sim: the agency login failed" << Qt::endl;
         return 1;
     }
