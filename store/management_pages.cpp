@@ -20,13 +20,13 @@ QString managementServerBase()
     return QStringLiteral("http://%1:%2").arg(settings.webHost).arg(settings.webPort);
 }
 
-PageLink storePage(StorePage page, const QString &base)
+PageLink storePage(StorePage page, const TUSER_INFO &user, const QString &base)
 {
-    const QString store = encoded(GT_USERIF.StoreID);
+    const QString store = encoded(user.StoreID);
     switch (page) {
     case StorePage::Notice:
         return {QStringLiteral("공지사항"), QUrl(base + QStringLiteral("/notice_list2.php?adm_id=")
-                                                + encoded(GT_USERIF.AgencyID) + QStringLiteral("&store_id=") + store)};
+                                                + encoded(user.AgencyID) + QStringLiteral("&store_id=") + store)};
     case StorePage::StoreSettlement:
         return {QStringLiteral("상점정산"),
                 QUrl(base + QStringLiteral("/calculate_company.php?adm_id=") + store + QStringLiteral("&adm_ctype=7"))};
@@ -36,7 +36,7 @@ PageLink storePage(StorePage page, const QString &base)
     case StorePage::SalesManagement:
         return {QStringLiteral("판매관리ASP"), QUrl(base + QStringLiteral("/asp/?store_id=") + store
                                                   + QStringLiteral("&comnumber=")
-                                                  + encoded(GT_USERIF.StoreComnumber))};
+                                                  + encoded(user.StoreComnumber))};
     }
     return {};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/session.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -16,9 +18,9 @@ struct PageLink {
 // deployment settings.
 QString managementServerBase();
 
-// The page for the logged-in store (session IDs in the query). Query values
-// are percent-encoded, so an ID cannot add keys of its own.
-PageLink storePage(StorePage page, const QString &base = managementServerBase());
+// The page for the logged-in store (its IDs in the query). Query values are
+// percent-encoded, so an ID cannot add keys of its own.
+PageLink storePage(StorePage page, const TUSER_INFO &user, const QString &base = managementServerBase());
 
 // The agency's load-state file, posted to with an empty form.
 QUrl delayCheckUrl(const QString &agencyId, const QString &base = managementServerBase());

@@ -127,7 +127,7 @@ void StoreMain::tmr_InitializationTimer()
         m_checks.proc_OverWork();
         m_checks.tmr_OverWork().start();
     });
-    m_shell.showNotice(storePage(StorePage::Notice).url);
+    m_shell.showNotice(storePage(StorePage::Notice, m_state.session.user).url);
     m_shell.showBoard();
     if (user.POS_MAIN_YN == QLatin1String("y"))
         m_shell.openPos();

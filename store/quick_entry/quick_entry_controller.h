@@ -61,6 +61,8 @@ public:
 
     // The favourite areas, fee bands and delivery areas the panel shows.
     const StartupLists &lists() const { return m_lists; }
+    // The remembered choices the panel starts from.
+    const TUSER_SET &userSet() const { return m_userSet; }
 
     const QuickEntryFields &fields() const { return m_fields; }
 

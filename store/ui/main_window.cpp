@@ -241,7 +241,7 @@ void Tfrm_Main::tickClock()
 
 void Tfrm_Main::openStorePage(StorePage page)
 {
-    const PageLink link = storePage(page);
+    const PageLink link = storePage(page, m_main.state().session.user);
     openWebWindow(this, link.caption, link.url);
 }
 

@@ -41,7 +41,7 @@ private slots:
         QFETCH(StorePage, page);
         QFETCH(QString, caption);
         QFETCH(QString, url);
-        const PageLink link = storePage(page, Base);
+        const PageLink link = storePage(page, qx::GT_USERIF, Base);
         QCOMPARE(link.caption, caption);
         QCOMPARE(link.url.toString(), url);
     }
@@ -49,7 +49,7 @@ private slots:
     void idCannotAddQueryKeys()
     {
         qx::GT_USERIF.StoreID = QStringLiteral("s1&adm_ctype=1");
-        const QUrl url = storePage(StorePage::StoreSettlement, Base).url;
+        const QUrl url = storePage(StorePage::StoreSettlement, qx::GT_USERIF, Base).url;
         QCOMPARE(url.toString(QUrl::FullyEncoded),
                  Base + "/calculate_company.php?adm_id=s1%26adm_ctype%3D1&adm_ctype=7");
     }

@@ -195,9 +195,9 @@ QWidget *QuickEntryPanel::buildOptions()
         }
         connect(group, &QButtonGroup::idClicked, &m_controller, write);
     };
-    addRadios(0, QuickEntryController::goodTypeNames(), GT_USERSET.GoodType, QStringLiteral("grpGoodType"),
+    addRadios(0, QuickEntryController::goodTypeNames(), m_controller.userSet().GoodType, QStringLiteral("grpGoodType"),
               &QuickEntryController::setGoodType);
-    addRadios(1, QuickEntryController::pickUpCaptions(), GT_USERSET.ReqTime, QStringLiteral("grpReqTime"),
+    addRadios(1, QuickEntryController::pickUpCaptions(), m_controller.userSet().ReqTime, QStringLiteral("grpReqTime"),
               &QuickEntryController::setReqTime);
 
     struct Check {
@@ -217,7 +217,7 @@ QWidget *QuickEntryPanel::buildOptions()
     for (const Check &check : checks) {
         auto *box2 = new QCheckBox(QString::fromUtf8(check.caption), box);
         box2->setObjectName(QString::fromLatin1(check.name));
-        box2->setChecked(GT_USERSET.*check.flag == QLatin1String("1"));
+        box2->setChecked(m_controller.userSet().*check.flag == QLatin1String("1"));
         connect(box2, &QCheckBox::clicked, &m_controller, check.write);
         grid->addWidget(box2, row, column, 1, 3);
         column = column == 0 ? 3 : 0;
