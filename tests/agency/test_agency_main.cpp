@@ -2,6 +2,7 @@
 // day, operating hours, balance, store line and choice, riders on duty,
 // server clock, timers' duties, pages and the password check.
 #include "agency_fixture.h"
+#include "recording_seams.h"
 
 #include "agency/agency_main.h"
 #include "core/requests.h"
@@ -14,26 +15,6 @@
 #include <QUrlQuery>
 
 using namespace qx::agency;
-
-namespace {
-
-class RecordingClockSetter : public qx::SystemClockSetter {
-public:
-    QList<QDateTime> calls;
-    bool setUtc(const QDateTime &utc) override
-    {
-        calls << utc;
-        return true;
-    }
-};
-
-class RecordingSoundPlayer : public qx::SoundPlayer {
-public:
-    QList<int> played;
-    void play(int number) override { played << number; }
-};
-
-} // namespace
 
 class TestAgencyMain : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // Acceptance gate, call quota, charge, agency load state and surcharges of
 // the store main window, against the real middleware and a web server stub.
-#include "recording_seams.h"
+#include "store_seams.h"
 #include "store_fixture.h"
 
 

@@ -1,6 +1,6 @@
 // The agency load state as the real management web server serves it.
 #include "live_web_server.h"
-#include "recording_seams.h"
+#include "store_seams.h"
 
 #include "store/business_checks.h"
 

@@ -1,5 +1,5 @@
 // The store main window shows the store's gauges, status bar and menus.
-#include "recording_seams.h"
+#include "store_seams.h"
 #include "store_fixture.h"
 
 #include "store/board/board_controller.h"

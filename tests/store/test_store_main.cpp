@@ -1,5 +1,5 @@
 // The store main window's start sequence, post-login start-up and shutdown.
-#include "recording_seams.h"
+#include "store_seams.h"
 #include "store_fixture.h"
 
 #include "store/store_main.h"

@@ -1,5 +1,5 @@
 // The mute rule of proc_playsound and the wave resources the program carries.
-#include "recording_seams.h"
+#include "store_seams.h"
 
 #include "core/settings.h"
 

@@ -67,3 +67,13 @@ QList<QStringList> rowsOf(CentralDb &db, const QString &sql);
         QString var##Error;                                                                       \
         QVERIFY2(::qx::db::createSchema(var->direct(), var->backend(), &var##Error), qPrintable(var##Error)); \
     }
+
+// In initTestCase: `database` (a unique_ptr<TestDatabase> member) gets the
+// schema and `central` its CentralDb; skipped when the backend is unavailable.
+#define QX_OPEN_CENTRAL_DB(database, central)                                                     \
+    do {                                                                                          \
+        QX_OPEN_TEST_DB(qxOpened, true);                                                          \
+        database = std::move(qxOpened);                                                           \
+        central = database->openCentral();                                                        \
+        QVERIFY(central);                                                                         \
+    } while (false)

@@ -45,10 +45,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QX_OPEN_TEST_DB(db, true);
-        m_db = std::move(db);
-        m_central = m_db->openCentral();
-        QVERIFY(m_central);
+        QX_OPEN_CENTRAL_DB(m_db, m_central);
     }
 
     // Every case starts from two past and two current orders; creating the

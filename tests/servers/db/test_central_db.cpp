@@ -22,10 +22,7 @@ private slots:
     // One database for the whole suite; each case starts from the same rows.
     void initTestCase()
     {
-        QX_OPEN_TEST_DB(db, true);
-        m_db = std::move(db);
-        m_central = m_db->openCentral();
-        QVERIFY(m_central);
+        QX_OPEN_CENTRAL_DB(m_db, m_central);
         QCOMPARE(m_central->backend(), m_db->backend());
     }
 

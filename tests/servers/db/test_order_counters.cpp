@@ -68,10 +68,7 @@ private slots:
     // One database for the suite; every case starts from the same two orders.
     void initTestCase()
     {
-        QX_OPEN_TEST_DB(db, true);
-        m_db = std::move(db);
-        m_central = m_db->openCentral();
-        QVERIFY(m_central);
+        QX_OPEN_CENTRAL_DB(m_db, m_central);
     }
 
     void init()

@@ -3,7 +3,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/board/ui/order_board.h"
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 #include "core/requests.h"
 #include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"

@@ -4,7 +4,7 @@
 #include "core/request_channel.h"
 #include "core/settings.h"
 #include "live_middleware.h"
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "recording_presenter.h"

@@ -2,7 +2,7 @@
 // fee, favourite areas, address search (geocoding through a stub), map pick,
 // set phrases, option and memo settings, and the delivery-service refusal.
 #include "recording_presenter.h"
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
 #include "core/requests.h"

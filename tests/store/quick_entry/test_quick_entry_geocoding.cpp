@@ -1,7 +1,7 @@
 // The address search tab's geocoding against the real management web server
 // on loopback, over a central database holding a few addresses.
 #include "recording_presenter.h"
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 
 #include "db_test_support.h"
 #include "servers/db/schema.h"

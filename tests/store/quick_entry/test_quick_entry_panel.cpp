@@ -1,6 +1,6 @@
 // The quick entry panel on screen (offscreen): typing, a favourite pick, the
 // options and a send that reaches the real middleware.
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"

@@ -1,7 +1,7 @@
 // Sending a delivery request from the quick entry against the real
 // middleware: the acceptance gate's refusals, the grouped order read, the
 // fee fallback and the inserted order's columns.
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"

@@ -1,31 +1,15 @@
 #pragma once
 // Test doubles of the store program's seams to the platform.
+#include "recording_seams.h"
+
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "store/business_checks.h"
-#include "core/sound_player.h"
-#include "core/system_clock_setter.h"
 #include "core/web_poster.h"
 
 #include <QList>
 #include <functional>
-
-class RecordingSoundPlayer : public qx::SoundPlayer {
-public:
-    QList<int> played;
-    void play(int number) override { played << number; }
-};
-
-class RecordingClockSetter : public qx::SystemClockSetter {
-public:
-    QList<QDateTime> calls;
-    bool setUtc(const QDateTime &utc) override
-    {
-        calls << utc;
-        return true;
-    }
-};
 
 // The store's acceptance gates wired as the main window wires them, with
 // the sounds recorded and the load state read over real HTTP.
