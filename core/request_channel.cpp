@@ -133,7 +133,7 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
     const QByteArray frame = encodeFrame(sendData);
     // The length field has six digits and ETX ends a frame: such a body
     // cannot be framed, so nothing is sent.
-    if (frame.size() - HEADER_CHARS - 1 > MAX_BODY_BYTES || sendData.contains(QChar(ETX))) {
+    if (frame.size() - HEADER_CHARS - 1 > MAX_BODY_BYTES || sendData.contains(QLatin1Char(ETX))) {
         Log(QStringLiteral("SendSock: request body cannot be framed (%1 bytes)").arg(frame.size() - HEADER_CHARS - 1));
         slList << QString();
         return false;

@@ -2,7 +2,7 @@
 // day, operating hours, balance, store line and choice, riders on duty,
 // server clock, timers' duties, pages and the password check.
 #include "agency_fixture.h"
-#include "recording_seams.h"
+#include "tests/support/recording_seams.h"
 
 #include "agency/agency_main.h"
 #include "core/requests.h"

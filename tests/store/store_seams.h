@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles of the store program's seams to the platform.
-#include "recording_seams.h"
+#include "tests/support/recording_seams.h"
 
 #include "core/requests.h"
 #include "core/session.h"
