@@ -60,9 +60,9 @@ void PosMainController::FormShow()
     m_currentTable = -1;
     m_currentIsDelivery = false;
     resetMove();
+    // Each floor's rows come with their open lines and totals.
     for (int floor = 1; floor <= FloorCount; ++floor)
         SetTableInfo(floor);
-    OrderDataView();
     LoadDeliveryData();
 }
 
