@@ -19,6 +19,7 @@ class TmsDB;
 struct TableLine {
     QString menuName;
     QString price; // with thousands separators, as the frame shows it
+    bool operator==(const TableLine &) const = default;
 };
 
 struct DiningTable {

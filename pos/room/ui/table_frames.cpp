@@ -1,11 +1,10 @@
 #include "pos/room/ui/table_frames.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QGridLayout>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace qx::pos {
@@ -33,64 +32,78 @@ QString moneyText(qint64 won)
 }
 
 TframeTable::TframeTable(int position, QWidget *parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_position(position)
-    , lbTableNo(label(QString::number(position + 1), this))
-    , ngMenuList(new QTableWidget(0, 2, this))
-    , lbDateTime(label(QString(), this))
 {
-    setObjectName(QStringLiteral("frame"));
     setFixedSize(FrameSize);
-    paint(this, FrameColour);
-    QFont big = lbTableNo->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    lbTableNo->setFont(big);
-    lbTableNo->setStyleSheet(QStringLiteral("background: transparent; color: blue;"));
-    ngMenuList->setHorizontalHeaderLabels({QStringLiteral("메뉴명"), QStringLiteral("가격")});
-    ngMenuList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    ngMenuList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    ngMenuList->horizontalHeader()->hide();
-    ngMenuList->verticalHeader()->hide();
-    ngMenuList->verticalHeader()->setDefaultSectionSize(18);
-    ngMenuList->setShowGrid(false);
-    ngMenuList->setFrameShape(QFrame::NoFrame);
-    ngMenuList->setStyleSheet(QStringLiteral("QTableWidget { background: %1; }").arg(QColor(FrameColour).name()));
-    ngMenuList->setFocusPolicy(Qt::NoFocus);
-    // A press anywhere on the frame selects the table.
-    ngMenuList->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(1);
-    layout->addWidget(lbTableNo);
-    layout->addWidget(ngMenuList, 1);
-    layout->addWidget(lbDateTime);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TframeTable::display(const DiningTable &table)
 {
     move(table.left, table.top);
-    ngMenuList->setRowCount(int(table.lines.size()));
-    for (int row = 0; row < table.lines.size(); ++row) {
-        auto *name = new QTableWidgetItem(table.lines[row].menuName);
-        auto *price = new QTableWidgetItem(table.lines[row].price);
-        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ngMenuList->setItem(row, 0, name);
-        ngMenuList->setItem(row, 1, price);
-    }
-    lbDateTime->setText(table.lines.isEmpty() ? table.dateText
-                                              : table.dateText + QStringLiteral("   ") + moneyText(table.total));
+    if (m_lines == table.lines && m_dateText == table.dateText && m_total == table.total)
+        return;
+    m_lines = table.lines;
+    m_dateText = table.dateText;
+    m_total = table.total;
+    update();
 }
 
 void TframeTable::setSelected(bool selected)
 {
-    paint(this, selected ? SelectedColour : FrameColour);
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
 }
 
 void TframeTable::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         emit pressed();
+}
+
+void TframeTable::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    painter.fillRect(rect(), QColor(m_selected ? SelectedColour : FrameColour));
+    painter.setPen(QColor(0x7F, 0xA7, 0xC9));
+    painter.drawRect(frame);
+
+    QFont numberFont = font();
+    numberFont.setPointSize(16);
+    numberFont.setBold(true);
+    painter.setFont(numberFont);
+    painter.setPen(Qt::blue);
+    const int numberHeight = QFontMetrics(numberFont).height();
+    painter.drawText(QRect(6, 2, width() - 12, numberHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_position + 1));
+
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    const int dateTop = height() - lineHeight - 3;
+    int y = 2 + numberHeight;
+    for (const TableLine &line : std::as_const(m_lines)) {
+        if (y + lineHeight > dateTop)
+            continue; // the rest is summed in the total below
+        const QRect row(6, y, width() - 12, lineHeight);
+        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, line.price);
+        const int priceWidth = metrics.horizontalAdvance(line.price) + 8;
+        painter.drawText(row.adjusted(0, 0, -priceWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(line.menuName, Qt::ElideRight, row.width() - priceWidth));
+        y += lineHeight;
+    }
+    const QRect dateRow(6, dateTop, width() - 12, lineHeight);
+    painter.drawText(dateRow, Qt::AlignLeft | Qt::AlignVCenter, m_dateText);
+    if (!m_lines.isEmpty()) {
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(dateRow, Qt::AlignRight | Qt::AlignVCenter, moneyText(m_total));
+    }
 }
 
 TframeDTable::TframeDTable(int index, const DeliveryFrame &delivery, QWidget *parent)

@@ -5,15 +5,15 @@
 
 #include <QFrame>
 
-class QLabel;
-class QTableWidget;
 
 namespace qx::pos {
 
 inline constexpr QRgb FrameColour = 0xD5ECFF;
 inline constexpr QRgb SelectedColour = 0xFF8F53;
 
-class TframeTable : public QFrame {
+// Painted rather than built from child widgets: a floor holds dozens of
+// frames and every one is redrawn at each reload.
+class TframeTable : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize FrameSize{193, 137};
@@ -22,18 +22,24 @@ public:
     void display(const DiningTable &table);
     void setSelected(bool selected);
     int position() const { return m_position; }
+    bool selected() const { return m_selected; }
+    // What the frame shows (`ngMenuList`, `lbDateTime`).
+    const QList<TableLine> &lines() const { return m_lines; }
+    QString dateText() const { return m_dateText; }
 
 signals:
     void pressed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_position;
-    QLabel *lbTableNo;
-    QTableWidget *ngMenuList;
-    QLabel *lbDateTime;
+    bool m_selected = false;
+    QList<TableLine> m_lines;
+    QString m_dateText;
+    qint64 m_total = 0;
 };
 
 class TframeDTable : public QFrame {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 
 using namespace qx::pos;
@@ -68,16 +67,16 @@ void TestPosMainWindow::framesShowTheRoom()
     TframeTable *frame = m_window->tableFrame(1, 1);
     QVERIFY(frame);
     QCOMPARE(frame->pos(), QPoint(300, 150));
-    auto *grid = frame->findChild<QTableWidget *>();
-    QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("13,000"));
+    QCOMPARE(int(frame->lines().size()), 1);
+    QCOMPARE(frame->lines().first().price, QStringLiteral("13,000"));
     QCOMPARE(m_window->deliveryFrames().size(), 1);
 
     QSignalSpy opened(&m_window->controller(), &PosMainController::orderViewRequested);
     QTest::mouseClick(frame, Qt::LeftButton);
     QCOMPARE(opened.size(), 1);
-    QVERIFY(frame->styleSheet().contains(QStringLiteral("#ff8f53")));
-    QVERIFY(!m_window->tableFrame(1, 0)->styleSheet().contains(QStringLiteral("#ff8f53")));
+    QVERIFY(frame->selected());
+    QCOMPARE(frame->grab().toImage().pixelColor(4, 40), QColor(SelectedColour));
+    QCOMPARE(m_window->tableFrame(1, 0)->grab().toImage().pixelColor(4, 40), QColor(FrameColour));
     QTest::mouseClick(m_window->deliveryFrames().first(), Qt::LeftButton);
     QCOMPARE(opened.size(), 2);
     QVERIFY(opened.last().first().value<OrderTarget>().delivery);
@@ -85,7 +84,7 @@ void TestPosMainWindow::framesShowTheRoom()
     m_window->findChild<QTabWidget *>()->setCurrentIndex(1);
     QCOMPARE(m_window->controller().currentFloor(), 2);
     QCOMPARE(m_window->tableFrame(2, 0)->pos(), QPoint(40, 20));
-    QCOMPARE(m_window->tableFrame(2, 0)->findChild<QTableWidget *>()->rowCount(), 1);
+    QCOMPARE(int(m_window->tableFrame(2, 0)->lines().size()), 1);
 }
 
 void TestPosMainWindow::moveButtonIsReleasedWhenTheStateResets()
@@ -102,8 +101,8 @@ void TestPosMainWindow::moveButtonIsReleasedWhenTheStateResets()
     QTest::mouseClick(m_window->tableFrame(1, 0), Qt::LeftButton);
     QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("처리되었습니다.")});
     QVERIFY(!move->isChecked());
-    QCOMPARE(m_window->tableFrame(1, 0)->findChild<QTableWidget *>()->rowCount(), 1);
-    QCOMPARE(m_window->tableFrame(1, 1)->findChild<QTableWidget *>()->rowCount(), 0);
+    QCOMPARE(int(m_window->tableFrame(1, 0)->lines().size()), 1);
+    QCOMPARE(int(m_window->tableFrame(1, 1)->lines().size()), 0);
 }
 
 QTEST_MAIN(TestPosMainWindow)
