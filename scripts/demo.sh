@@ -77,7 +77,7 @@ INI
 done
 
 # The store's point of sale keeps its own database beside the program.
-"$BIN/qx_pos_seed" "$RUN/shop/pos.db" "$STORE_ID"
+TZ=Asia/Seoul "$BIN/qx_pos_seed" "$RUN/shop/pos.db" "$STORE_ID"
 
 # The browser engine refuses to run as root without this.
 if [ "$(id -u)" -eq 0 ]; then
