@@ -93,8 +93,7 @@ bool writeUserSet(TUSER_SET &set, int TUSER_SET::*field, int value, IniFile &ini
               Port     = 5000
    [Geo]      Host     = http://127.0.0.1:9090  geocoding service base URL
               ApiKey   = demo
-   [Pos]      Database = pos.db                 point-of-sale database file (the PostgreSQL
-                                                option's keys: pos/pos_database.h)
+   [Pos]      Database = pos.db                 point-of-sale database file
 
    An empty value or a port outside 1..65535 falls back to the default. */
 struct DeploymentSettings {

@@ -23,6 +23,7 @@ private slots:
     void rowsStopAtTheEnds();
     void deletingACategoryDeletesItsItems_data();
     void deletingACategoryDeletesItsItems();
+    void firstItemRowCountsAsSelected();
     void itemWords_data();
     void itemWords();
     void priceEntryHelp_data();
@@ -212,6 +213,21 @@ void TestPosSetController::deletingACategoryDeletesItsItems()
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from product_item where cid='S1'")), itemsLeft);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from product_item where cid='S2'")), 1);
     QCOMPARE(m_set->categories().size(), categoriesLeft);
+}
+
+void TestPosSetController::firstItemRowCountsAsSelected()
+{
+    addCategoryRow(QStringLiteral("01"), QStringLiteral("식사"), 1);
+    addItemRow(QStringLiteral("01"), QStringLiteral("0000000001"), QStringLiteral("첫째"));
+    addItemRow(QStringLiteral("01"), QStringLiteral("0000000002"), QStringLiteral("둘째"));
+    m_set->FormShow();
+    m_set->chooseCategory(QStringLiteral("01"));
+    QCOMPARE(m_set->selectedItemRow(), 0);
+    m_set->deleteItem();
+    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("삭제 되었습니다.")});
+    QCOMPARE(m_set->items().size(), 1);
+    QCOMPARE(m_set->items().first().nP_NAME, QStringLiteral("둘째"));
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from product_item where cid='S1'")), 1);
 }
 
 void TestPosSetController::itemWords_data()
