@@ -76,6 +76,9 @@ SetFromServer=0
 INI
 done
 
+# The store's point of sale keeps its own database beside the program.
+TZ=Asia/Seoul "$BIN/qx_pos_seed" "$RUN/shop/pos.db" "$STORE_ID"
+
 # The browser engine refuses to run as root without this.
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"

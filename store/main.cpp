@@ -3,6 +3,7 @@
 #include "store/ui/main_window.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
+#include "pos/pos_database.h"
 
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -42,6 +43,9 @@ int main(int argc, char *argv[])
     {
         qx::store::Tfrm_Main frm_Main(qx::store::storeProgramState(), player, web, *setter);
         frm_Main.controller().FormCreate(qx::programDirectory());
+        // The point of sale's own database; it connects at its first statement.
+        qx::pos::TmsDB msDB(qx::pos::PosDatabaseSettings::load());
+        frm_Main.setPosDatabase(&msDB);
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
             // Also fills the screen where no window manager maximises.

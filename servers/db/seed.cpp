@@ -415,7 +415,7 @@ private:
                 // One store counts its call quota since its start date, the others per month.
                 {"SDATECHK", storeNo == 4 ? QStringLiteral("1") : QStringLiteral("0")},
                 {"CSTATE", QStringLiteral("0403")}, {"ADDRCHK", QStringLiteral("1")},
-                {"POINTCARDY", QStringLiteral("n")}, {"POS_MAIN_YN", QStringLiteral("n")},
+                {"POINTCARDY", QStringLiteral("n")}, {"POS_MAIN_YN", id == QLatin1String("demo01") ? QStringLiteral("y") : QStringLiteral("n")},
                 {"EXTRA_CHARGE_FIXED", QStringLiteral("1")}, {"EXTRA_CHARGE_URGENCY", QStringLiteral("0")},
                 {"PRICE", kStoreCharge}, {"CALL_COUNT", 3000}, {"DELIVERY_POWER", s.deliveryPower},
                 {"DELIVERY_FEE", 0}, {"F1_TABLE_CNT", 12}, {"F2_TABLE_CNT", 8},

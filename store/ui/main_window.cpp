@@ -10,6 +10,8 @@
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 #include "orderdesk/waiting_order_popup.h"
+#include "pos/room/ui/pos_main_window.h"
+#include "pos/settings/ui/pos_set_window.h"
 #include "store/board/board_controller.h"
 #include "store/board/ui/order_board.h"
 #include "store/quick_entry/quick_entry_controller.h"
@@ -127,8 +129,10 @@ void Tfrm_Main::buildMenus()
                           [this] { openStorePage(StorePage::ChargeAndFees); });
     // The point of sale's windows join these entries when it is built in.
     QMenu *pos = menuBar()->addMenu(QStringLiteral("매장관리(POS)"));
-    for (const char *item : {"매장관리", "매출현황", "기초관리", "고객관리"})
-        m_posActions << pos->addAction(QString::fromUtf8(item));
+    m_posActions << pos->addAction(QStringLiteral("매장관리"), this, &Tfrm_Main::openPos);
+    pos->addAction(QStringLiteral("매출현황"))->setEnabled(false);
+    m_posActions << pos->addAction(QStringLiteral("기초관리"), this, &Tfrm_Main::openPosSettings);
+    pos->addAction(QStringLiteral("고객관리"))->setEnabled(false);
     for (QAction *action : m_posActions)
         action->setEnabled(false);
     menuBar()->addAction(QStringLiteral("판매관리(ASP)"), this, [this] { openStorePage(StorePage::SalesManagement); });
@@ -151,9 +155,9 @@ QWidget *Tfrm_Main::buildHeader()
         return button;
     };
     addButton(QStringLiteral("공지"), [this] { openStorePage(StorePage::Notice); });
-    m_posButtons << addButton(QStringLiteral("매장관리 (POS)"), [] {});
+    m_posButtons << addButton(QStringLiteral("매장관리 (POS)"), [this] { openPos(); });
     addButton(QStringLiteral("배달대행 접수현황"), [this] { showBoard(); });
-    m_posButtons << addButton(QStringLiteral("매출조회"), [] {});
+    addButton(QStringLiteral("매출조회"), [] {})->setEnabled(false);
     addButton(QStringLiteral("판매관리"), [this] { openStorePage(StorePage::SalesManagement); });
     for (QPushButton *button : m_posButtons)
         button->setEnabled(false);
@@ -328,9 +332,48 @@ bool Tfrm_Main::boardShown() const
     return m_client->currentWidget() == m_boardArea;
 }
 
-void Tfrm_Main::openPos() {}
+void Tfrm_Main::setPosDatabase(pos::TmsDB *db)
+{
+    msDB = db;
+    for (QAction *action : std::as_const(m_posActions))
+        action->setEnabled(db != nullptr);
+    for (QPushButton *button : std::as_const(m_posButtons))
+        button->setEnabled(db != nullptr);
+}
 
-void Tfrm_Main::closePos() {}
+// The point of sale takes the client area's place of the board; a second
+// request only brings it to the front.
+void Tfrm_Main::openPos()
+{
+    if (!msDB)
+        return;
+    if (!frmPOSMain) {
+        frmPOSMain = new pos::TfrmPOSMain(GT_USERIF, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        m_client->addWidget(frmPOSMain);
+        connect(&frmPOSMain->controller(), &pos::PosMainController::deliveryRequested, this, [this](const QString &text) {
+            if (m_quickEntry)
+                m_quickEntry->DeliveryRequest(text);
+        });
+    }
+    m_client->setCurrentWidget(frmPOSMain);
+}
+
+void Tfrm_Main::openPosSettings()
+{
+    if (!msDB)
+        return;
+    if (!frmPosSet)
+        frmPosSet = new pos::TfrmPosSet(GT_USERIF, *msDB, this);
+    frmPosSet->show();
+    frmPosSet->raise();
+}
+
+void Tfrm_Main::closePos()
+{
+    for (QWidget *window : std::initializer_list<QWidget *>{frmPOSMain, frmPosSet})
+        if (window)
+            window->deleteLater();
+}
 
 void Tfrm_Main::closeChildWindows()
 {

@@ -29,6 +29,11 @@ class TfrmJON02;
 class TfrmMapView;
 class WaitingOrderPopup;
 }
+namespace qx::pos {
+class TfrmPOSMain;
+class TfrmPosSet;
+class TmsDB;
+}
 namespace qx::store {
 class QuickEntryController;
 class QuickEntryPanel;
@@ -79,6 +84,11 @@ public:
     void openStorePage(StorePage page);
     bool boardShown() const;
 
+    // The point of sale's database; its windows can be opened once it is set.
+    void setPosDatabase(pos::TmsDB *db);
+    // "기초관리": the point of sale's settings, created once.
+    void openPosSettings();
+
     orderdesk::TfrmMapView *mapView() const;
     orderdesk::TfrmDaumZipcode *addressFinder() const;
 
@@ -120,6 +130,10 @@ private:
     bool m_boardStarted = false;
     QList<QAction *> m_posActions;
     QList<QPushButton *> m_posButtons;
+    // The point of sale: its database and its two windows.
+    pos::TmsDB *msDB = nullptr;
+    QPointer<pos::TfrmPOSMain> frmPOSMain;
+    QPointer<pos::TfrmPosSet> frmPosSet;
 };
 
 } // namespace qx::store

@@ -4,9 +4,12 @@
 
 #include "store/board/board_controller.h"
 #include "store/board/ui/order_board.h"
+#include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 #include "store/ui/main_window.h"
 #include "orderdesk/ui/map_view.h"
+#include "pos/pos_database.h"
+#include "pos/room/ui/pos_main_window.h"
 
 #include "core/session.h"
 
@@ -17,6 +20,7 @@
 #include <QWebEngineView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qx;
@@ -42,6 +46,8 @@ class TestMainWindow : public QObject {
     NetworkWebPoster web;
     RecordingClockSetter clockSetter;
     std::unique_ptr<Tfrm_Main> window;
+    QTemporaryDir posDir;
+    std::unique_ptr<pos::TmsDB> posDb;
 
 private slots:
     void init()
@@ -59,6 +65,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        posDb.reset();
         fixture.reset();
     }
 
@@ -103,6 +110,39 @@ private slots:
         for (QPushButton *button : window->findChildren<QPushButton *>())
             captions << button->text();
         QCOMPARE(captions, (QStringList{"공지", "매장관리 (POS)", "배달대행 접수현황", "매출조회", "판매관리"}));
+    }
+
+    // The point of sale opens in place of the board once its database is
+    // set, and a known caller found there fills the board's quick entry.
+    void posButtonOpensThePointOfSale()
+    {
+        QPushButton *posButton = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("매장관리 (POS)"))
+                posButton = button;
+        QVERIFY(!posButton->isEnabled());
+        pos::PosDatabaseSettings settings;
+        settings.database = posDir.filePath(QStringLiteral("pos.db"));
+        posDb = std::make_unique<pos::TmsDB>(settings);
+        QVERIFY(posDb->insert(QStringLiteral("insert into member (cid, tel, names, zip1, zip2, gps_lat, gps_lon)"
+                                             " values (:cid, '01012345678', '김손님', '서울 중구 세종대로 110', '3층', '37.5665', '126.9780')"),
+                              {{"cid", qx::GT_USERIF.StoreID}}));
+        window->setPosDatabase(posDb.get());
+        window->createChildWindows();
+        QVERIFY(posButton->isEnabled());
+        QTest::mouseClick(posButton, Qt::LeftButton);
+        auto *room = window->findChild<pos::TfrmPOSMain *>();
+        QVERIFY(room);
+        QVERIFY(room->isVisible());
+        QVERIFY(!window->boardShown());
+        QTest::mouseClick(posButton, Qt::LeftButton); // brought to the front, not made twice
+        QCOMPARE(window->findChildren<pos::TfrmPOSMain *>().size(), 1);
+
+        room->controller().MemberDataLoad(QStringLiteral("01012345678"));
+        const QuickEntryFields &fields = window->findChild<QuickEntryController *>()->fields();
+        QCOMPARE(fields.phone, QStringLiteral("01012345678"));
+        QCOMPARE(fields.addr1, QStringLiteral("서울 중구 세종대로 110"));
+        QCOMPARE(fields.mapX, QStringLiteral("37.5665"));
     }
 
     void boardButtonShowsTheBoard()

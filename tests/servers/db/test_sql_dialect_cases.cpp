@@ -44,7 +44,7 @@ void exec(QSqlDatabase &db, const QString &sql)
 
 bool fixtureTextColumn(std::string_view column)
 {
-    for (std::string_view text : {"NAME", "CODE", "LCODE", "CID"}) {
+    for (std::string_view text : {"NAME", "CODE", "LCODE", "CID", "P_CODE"}) {
         if (column.size() == text.size()
             && std::equal(column.begin(), column.end(), text.begin(),
                           [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
@@ -63,6 +63,8 @@ void createFixture(QSqlDatabase &db, Dialect dialect)
     exec(db, "INSERT INTO NUMS VALUES (1), (2), (3), (4), (5)");
     exec(db, table + "CATEGORY (CID TEXT, LCODE TEXT)");
     exec(db, "INSERT INTO CATEGORY VALUES ('S1', '01'), ('S1', '09'), ('S2', '42')");
+    exec(db, table + "PRODUCT_ITEM (CID TEXT, P_CODE TEXT)");
+    exec(db, "INSERT INTO PRODUCT_ITEM VALUES ('S1', '0000000041'), ('S1', '0000000009'), ('S2', '0000000100')");
 }
 
 void addValueCases()
@@ -115,6 +117,21 @@ void addValueCases()
          "SELECT TOP 1 N FROM NUMS WHERE N = 5 UNION ALL SELECT N FROM NUMS WHERE N < 3 ORDER BY 1", "1,2,5"},
         {"new category code",
          "SELECT RIGHT('00' + CAST(MAX(lcode) + 1 as varchar), 2) FROM category where cid='S1'", "10"},
+        {"first category code of a store",
+         "SELECT RIGHT('00' + CAST(COALESCE(MAX(lcode) + 1, 1) as varchar), 2) FROM category where cid='S9'", "01"},
+        {"category code after 09 with a first code",
+         "SELECT RIGHT('00' + CAST(COALESCE(MAX(lcode) + 1, 1) as varchar), 2) FROM category where cid='S1'", "10"},
+        {"new item code",
+         "SELECT RIGHT('0000000000' + CAST(COALESCE(MAX(p_code) + 1, 1) as varchar), 10) FROM product_item"
+         " where cid='S1'",
+         "0000000042"},
+        {"first item code of a store",
+         "SELECT RIGHT('0000000000' + CAST(COALESCE(MAX(p_code) + 1, 1) as varchar), 10) FROM product_item"
+         " where cid='S9'",
+         "0000000001"},
+        {"next sort over no rows", "select COALESCE(MAX(N), 0) + 1 from NUMS where N > 9", "1"},
+        {"money style 1 of a column",
+         "SELECT replace( convert( VARCHAR, convert( MONEY, NUM * 1000 ), 1 ), '.00', '' ) as price FROM T", "41,000"},
         {"order by a selected column of a join",
          "SELECT A.N FROM NUMS A INNER JOIN NUMS B ON A.N = B.N WHERE A.N < 3 ORDER BY N DESC", "2,1"},
         {"dbo prefix", "SELECT COUNT(*) FROM DBO.NUMS", "5"},

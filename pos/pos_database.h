@@ -1,0 +1,87 @@
+#pragma once
+// `TmsDB`: the point of sale's own database, reached directly through Qt SQL
+// (not through the middleware). A local SQLite file by default, PostgreSQL
+// for a restaurant with several stations. The screens write their statements
+// in the T-SQL shapes they always had; this module rewrites them for the
+// backend with the central database's dialect layer.
+#include "core/settings.h"
+#include "servers/db/dialect/sql_dialect.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qx::pos {
+
+/* [Pos] section of QX_env.ini.
+
+   Backend  = sqlite | postgres     (default sqlite)
+   Database = pos.db                SQLite file (relative to the program folder),
+                                    or the PostgreSQL database name
+   Host, Port, User, Password       PostgreSQL only; no built-in password
+   Schema                           PostgreSQL schema (empty: the server's default) */
+struct PosDatabaseSettings {
+    sql::Dialect backend = sql::Dialect::Sqlite;
+    QString database = QStringLiteral("pos.db");
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString schema;
+
+    static PosDatabaseSettings load(const IniFile &ini = GS_EnvFile);
+};
+
+// Newest layout of the tables; stored in pos_schema and raised step by step.
+inline constexpr int PosSchemaVersion = 1;
+
+using PosRows = QList<QSqlRecord>;
+
+class TmsDB {
+public:
+    explicit TmsDB(PosDatabaseSettings settings);
+    ~TmsDB();
+    TmsDB(const TmsDB &) = delete;
+    TmsDB &operator=(const TmsDB &) = delete;
+
+    // Opens the connection when it is closed and brings the tables up to
+    // PosSchemaVersion; false (with lastError) when either fails.
+    bool DBConnect();
+    bool isOpen() const;
+    QString lastError() const { return m_lastError; }
+    sql::Dialect backend() const { return m_settings.backend; }
+    int schemaVersion();
+
+    // Runs a select written in T-SQL with ":name" parameters; nothing on failure.
+    std::optional<PosRows> select(const QString &tsql, const QVariantMap &params = {});
+    // Runs an insert, update or delete; false on failure.
+    bool execute(const QString &tsql, const QVariantMap &params = {});
+    // Runs an insert and returns the uid the database gave the new row. Two
+    // stations inserting at once each get their own row's key (reading "the
+    // highest uid of the store" afterwards could return the other's).
+    std::optional<qint64> insert(const QString &tsql, const QVariantMap &params = {});
+
+    // The connection, for tests that look under the statements.
+    QSqlDatabase connection() const;
+
+private:
+    bool migrate();
+    std::optional<QString> translated(const QString &tsql);
+    std::optional<QSqlQuery> run(const QString &tsql, const QVariantMap &params);
+
+    PosDatabaseSettings m_settings;
+    QString m_connectionName;
+    QString m_lastError;
+};
+
+// A date-time column as the screens show and compare it: "yyyy-MM-dd hh:mm:ss".
+QString dateTimeText(const QVariant &value);
+// The local time now in that form (the clock seam's time).
+QString nowText();
+
+} // namespace qx::pos

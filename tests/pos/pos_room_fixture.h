@@ -1,0 +1,43 @@
+#pragma once
+// A store's point of sale over a fresh database: session, database, a
+// canned geocoding answer and recorded message boxes, with helpers that
+// write the rows the screens read.
+#include "pos_test_database.h"
+#include "recording_presenter.h"
+
+#include "core/session.h"
+#include "store/quick_entry/geocoding.h"
+
+#include <QVariantMap>
+
+class CannedHttp : public qx::store::HttpGetter {
+public:
+    QByteArray body;
+    QList<QUrl> urls;
+    QByteArray get(const QUrl &url, QString *) override
+    {
+        urls << url;
+        return body;
+    }
+};
+
+// "<channel><item>..</item></channel>" as the geocoding service answers.
+QByteArray geocodeAnswer(const QString &newAddress, const QString &lat, const QString &lng);
+
+struct PosFixture {
+    explicit PosFixture(const qx::pos::PosDatabaseSettings &settings, const QString &storeId = QStringLiteral("S1"));
+    ~PosFixture();
+
+    void addTable(int floor, int position, int top = 0, int left = 0, const QString &storeId = {});
+    // An order line; `values` overrides the columns of an open dining line.
+    void addLine(int floor, int table, const QString &menu, int price, const QVariantMap &values = {});
+    void addMember(const QString &tel, const QString &name, const QString &addr1, const QString &addr2,
+                   const QString &lat, const QString &lon, int point = 0);
+    int count(const QString &tsql, const QVariantMap &params = {});
+    QStringList messages() const;
+
+    qx::TUSER_INFO session;
+    qx::pos::TmsDB db;
+    CannedHttp http;
+    RecordingPresenter presenter;
+};
