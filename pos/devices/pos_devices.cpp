@@ -149,8 +149,9 @@ void PosDevices::DoSomethingWithPacket_SMTR(const Packet &packet)
 {
     const QString text = fromCodePage(packet.body);
     if (!packet.checkValid) {
-        // A damaged answer is neither acted on nor acknowledged, so that the
-        // terminal sends it again; an approval is never read from bad bytes.
+        // A damaged answer is neither acted on nor acknowledged (a terminal
+        // that repeats unacknowledged answers sends it again); an approval is
+        // never read from bad bytes.
         Log(QStringLiteral("[PosDevices.SMTR] BCC mismatch, answer ignored: ") + String2Hex(packet.body));
         emit statusMessage(QStringLiteral("카드단말기 응답이 손상되어 무시했습니다. 단말기에서 결과를 확인하십시오."));
         return;

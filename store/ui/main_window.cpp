@@ -1,6 +1,8 @@
 #include "main_window.h"
 
+#include "core/clock.h"
 #include "core/message_box.h"
+#include "core/paths.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
@@ -11,12 +13,15 @@
 #include "orderdesk/ui/web_window.h"
 #include "orderdesk/waiting_order_popup.h"
 #include "store/board/board_controller.h"
+#include "store/caller_id/caller_id_desk.h"
+#include "store/caller_id/ui/cid_popup.h"
 #include "store/board/ui/order_board.h"
 #include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -287,6 +292,19 @@ void Tfrm_Main::createChildWindows()
     connect(&checks, &BusinessChecks::quickEntryChanged, m_quickPanel,
             [this, &checks] { m_quickPanel->showSurcharges(checks.quickEntrySurcharges()); });
     m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
+
+    m_callerId = new CallerIdDesk(DeploymentSettings::load(), GT_USERIF, GSL_CHARGE, this);
+    connect(m_callerId, &CallerIdDesk::DeliveryRequest, m_quickEntry, &QuickEntryController::DeliveryRequest);
+    connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
+    connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
+    m_callerId->start();
+}
+
+void Tfrm_Main::showCallerPopup(const CallerPopup &popup)
+{
+    if (!frmCIDPOPUP)
+        frmCIDPOPUP = new TfrmCIDPOPUP(this);
+    frmCIDPOPUP->showCall(popup);
 }
 
 void Tfrm_Main::setBoardMute(bool muted)
@@ -325,9 +343,19 @@ bool Tfrm_Main::boardShown() const
     return m_client->currentWidget() == m_boardArea;
 }
 
-void Tfrm_Main::openPos() {}
+void Tfrm_Main::openPos()
+{
+    if (!m_callerId)
+        return;
+    const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
+    m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
+}
 
-void Tfrm_Main::closePos() {}
+void Tfrm_Main::closePos()
+{
+    if (m_callerId)
+        m_callerId->closePointOfSale();
+}
 
 void Tfrm_Main::closeChildWindows()
 {
@@ -335,7 +363,8 @@ void Tfrm_Main::closeChildWindows()
         return;
     m_board->pauseTimer();
     m_main.checks().setSearchTimer(nullptr);
-    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders})
+    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders,
+                                                           m_callerId, frmCIDPOPUP})
         if (child)
             child->deleteLater();
     for (orderdesk::ReusableWindow *window : std::initializer_list<orderdesk::ReusableWindow *>{frmMapView, frmDaumZipcode})
@@ -356,6 +385,16 @@ orderdesk::TfrmMapView *Tfrm_Main::mapView() const
 orderdesk::TfrmDaumZipcode *Tfrm_Main::addressFinder() const
 {
     return frmDaumZipcode;
+}
+
+CallerIdDesk *Tfrm_Main::callerId() const
+{
+    return m_callerId;
+}
+
+TfrmCIDPOPUP *Tfrm_Main::callerPopup() const
+{
+    return frmCIDPOPUP;
 }
 
 void Tfrm_Main::showEvent(QShowEvent *event)
