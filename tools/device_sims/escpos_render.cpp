@@ -181,52 +181,89 @@ QStringList PrintedDocument::textLines(int columns) const
     return text;
 }
 
+namespace {
+
+// One character placed on the printer's grid.
+struct Cell {
+    QChar ch;
+    int column = 0;
+    int width = 1; // columns, double width included
+    const PrintRun *run = nullptr;
+};
+
+// A line as the printer lays it out: characters that do not fit on the
+// paper go on to the next row, as on the paper itself.
+QList<QList<Cell>> layOut(const PrintLine &line, int columns)
+{
+    QList<QList<Cell>> rows(1);
+    int column = 0;
+    for (const PrintRun &run : line.runs)
+        for (const QChar ch : run.text) {
+            const int width = codePageLength(QString(ch)) * (run.doubleWidth ? 2 : 1);
+            if (column + width > columns && column > 0) {
+                rows.append(QList<Cell>());
+                column = 0;
+            }
+            rows.last().append({ch, column, width, &run});
+            column += width;
+        }
+    // Alignment moves each row within the free columns.
+    for (QList<Cell> &row : rows) {
+        const int used = row.isEmpty() ? 0 : row.last().column + row.last().width;
+        const int free = columns - used;
+        const int shift = line.align == PrintLine::Align::Centre ? free / 2
+            : line.align == PrintLine::Align::Right              ? free
+                                                                  : 0;
+        for (Cell &cell : row)
+            cell.column += shift;
+    }
+    return rows;
+}
+
+int rowHeight(const QList<Cell> &row)
+{
+    for (const Cell &cell : row)
+        if (cell.run->doubleHeight)
+            return 2 * LineDots;
+    return LineDots;
+}
+
+} // namespace
+
 QImage PrintedDocument::image(int columns) const
 {
-    QFont font(QStringLiteral("Noto Sans Mono CJK KR"));
-    font.setPixelSize(LineDots - 6);
-    int height = 2 * Margin;
-    for (const PrintLine &line : lines) {
-        bool tall = false;
-        for (const PrintRun &run : line.runs)
-            tall = tall || run.doubleHeight;
-        height += tall ? 2 * LineDots : LineDots;
-    }
+    QList<QList<Cell>> rows;
+    for (const PrintLine &line : lines)
+        rows += layOut(line, columns);
+    int height = 2 * Margin + (cut ? LineDots : 0);
+    for (const QList<Cell> &row : rows)
+        height += rowHeight(row);
     const int width = columns * DotsPerColumn + 2 * Margin;
-    QImage paper(width, height + (cut ? LineDots : 0), QImage::Format_RGB32);
+    QImage paper(width, height, QImage::Format_RGB32);
     paper.fill(Qt::white);
     QPainter painter(&paper);
     painter.setPen(Qt::black);
+    QFont font(QStringLiteral("Noto Sans Mono CJK KR"));
+    font.setPixelSize(LineDots - 6);
     int y = Margin;
-    for (const PrintLine &line : lines) {
-        bool tall = false;
-        for (const PrintRun &run : line.runs)
-            tall = tall || run.doubleHeight;
-        const int lineHeight = tall ? 2 * LineDots : LineDots;
-        int x = Margin + offsetColumns(line, columns) * DotsPerColumn;
-        for (const PrintRun &run : line.runs) {
-            QFont runFont = font;
-            runFont.setBold(run.bold);
+    for (const QList<Cell> &row : rows) {
+        const int h = rowHeight(row);
+        for (const Cell &cell : row) {
+            QFont cellFont = font;
+            cellFont.setBold(cell.run->bold);
             painter.save();
-            painter.translate(x, y);
-            painter.scale(run.doubleWidth ? 2 : 1, run.doubleHeight ? 2 : 1);
-            painter.setFont(runFont);
-            // Each code-page column gets its own cell, as on the printer's grid.
-            int cell = 0;
-            for (const QChar ch : run.text) {
-                const int w = codePageLength(QString(ch));
-                painter.drawText(QRect(cell * DotsPerColumn, 0, w * DotsPerColumn, LineDots), Qt::AlignCenter,
-                                 QString(ch));
-                cell += w;
-            }
+            // Double size scales the glyph, bottom-aligned in a tall row.
+            painter.translate(Margin + cell.column * DotsPerColumn, y + h - LineDots * (cell.run->doubleHeight ? 2 : 1));
+            painter.scale(cell.run->doubleWidth ? 2 : 1, cell.run->doubleHeight ? 2 : 1);
+            painter.setFont(cellFont);
+            const int baseWidth = cell.width / (cell.run->doubleWidth ? 2 : 1);
+            painter.drawText(QRect(0, 0, baseWidth * DotsPerColumn, LineDots), Qt::AlignCenter, QString(cell.ch));
             painter.restore();
-            x += columnsOf(run) * DotsPerColumn;
         }
-        y += lineHeight;
+        y += h;
     }
     if (cut) {
-        QPen dashed(Qt::gray, 1, Qt::DashLine);
-        painter.setPen(dashed);
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
         painter.drawLine(0, y + LineDots / 2, width, y + LineDots / 2);
     }
     return paper;
