@@ -1,6 +1,7 @@
 // The card terminal simulator on a pseudo-terminal pair against the point
 // of sale's devices over a real serial port: sale approved, cancellation,
-// refusal, a damaged request, and the receipt it prints.
+// refusal, a damaged request, and the receipt it prints; and the serial
+// caller-ID unit's calls arriving over a pseudo-terminal.
 #include "card_terminal.h"
 
 #include "pos/devices/pos_devices.h"
@@ -108,7 +109,25 @@ private slots:
         QVERIFY(text.join('\n').contains(QStringLiteral("가맹점 명 :행복분식")));
         QVERIFY(QFileInfo(printed.at(0).at(1).toString()).size() > 0);
     }
+
+    void serialCallerIdUnitDeliversCalls();
 };
+
+void TestCardTerminal::serialCallerIdUnitDeliversCalls()
+{
+    qx::tools::PtyPair unit;
+    PosDevices devices(qtSerialLinkFactory(), qx::IniFile(), m_clock);
+    StoreDeviceSettings settings;
+    settings.callerId = {true, unit.slavePath(), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QVERIFY(devices.isOpen(PosDevices::Device::CallerId));
+    QSignalSpy calls(&devices, &PosDevices::callerIdReceived);
+    unit.write(QByteArray(1, STX) + "0212345678-01098765432" + ETX + STX + "0101");
+    unit.write(QByteArray("1112222") + ETX);
+    QTRY_COMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).at(0).toString(), QStringLiteral("0212345678-01098765432"));
+    QCOMPARE(calls.at(1).at(0).toString(), QStringLiteral("01011112222"));
+}
 
 QTEST_MAIN(TestCardTerminal)
 #include "test_card_terminal.moc"
