@@ -90,7 +90,7 @@ bool writeUserSet(TUSER_SET &set, int TUSER_SET::*field, int value, IniFile &ini
    [Web]      Host     = 127.0.0.1              management web server
               Port     = 9090
    [CallerId] Host     = 127.0.0.1              caller-ID relay
-              Port     = 5000
+              Port     = 5001
    [Geo]      Host     = http://127.0.0.1:9090  geocoding service base URL
               ApiKey   = demo
    [Pos]      Database = pos.db                 point-of-sale database file
@@ -102,7 +102,7 @@ struct DeploymentSettings {
     QString webHost = QStringLiteral("127.0.0.1");
     quint16 webPort = 9090;
     QString callerIdHost = QStringLiteral("127.0.0.1");
-    quint16 callerIdPort = 5000;
+    quint16 callerIdPort = 5001;
     QString geoHost = QStringLiteral("http://127.0.0.1:9090");
     QString geoApiKey = QStringLiteral("demo");
     QString posDatabase = QStringLiteral("pos.db");

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cmath>
@@ -78,13 +79,30 @@ QString LPAD(const QString &text, QChar fill, int length)
     return text.rightJustified(length, fill);
 }
 
+namespace {
+// Unified Hangul Code through ICU, as the Korean Windows code page.
+QStringEncoder &codePageEncoder()
+{
+    static QStringEncoder encoder("windows-949", QStringConverter::Flag::Stateless);
+    return encoder;
+}
+} // namespace
+
+QByteArray toCodePage(const QString &text)
+{
+    return codePageEncoder()(text);
+}
+
+QString fromCodePage(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-949", QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
+
 int codePageLength(const QString &text)
 {
-    // Unified Hangul Code through ICU counts exactly as the Korean Windows
-    // code page does (unmappable characters become one "?").
-    static QStringEncoder encoder("windows-949", QStringConverter::Flag::Stateless);
-    if (encoder.isValid())
-        return int(QByteArray(encoder(text)).size());
+    if (codePageEncoder().isValid())
+        return int(toCodePage(text).size());
     // Qt without ICU: every non-ASCII unit is taken as a double-byte character.
     int length = 0;
     for (QChar c : text)

@@ -23,6 +23,10 @@ QString LPAD(const QString &text, QChar fill, int length);
 
 // Length of `text` in the Korean 8-bit code page (a Hangul syllable counts 2).
 int codePageLength(const QString &text);
+// `text` in / from the Korean 8-bit code page (CP949), as serial devices
+// speak it; an unmappable character becomes "?".
+QByteArray toCodePage(const QString &text);
+QString fromCodePage(QByteArrayView bytes);
 
 // `Ch` in front of / behind `S` until its code-page length reaches `Len`.
 QString LeftPad(const QString &S, QChar Ch, int Len);

@@ -60,6 +60,23 @@ echo "demo: middleware on ports 19991-19994 and 19981-19984, web server on 9090"
 "$BIN/qx_rider_sim" --take-unassigned --dwell 30 --login "$AGENCY_ID,1234" >"$RUN/riders.log" 2>&1 &
 pids+=($!)
 
+# The counter's devices: the caller-ID relay rings the store now and then;
+# the card terminal and the kitchen printer sit on pseudo-terminals and put
+# what they print into demo-run/receipts/ as text and PNG.
+mkdir -p "$RUN/receipts"
+"$BIN/qx_cid_relay_sim" serve --port 5001 --every "${RING_EVERY:-40}" \
+  --events "025560101-01098765432,01055557777,0299990000-01012341234" >"$RUN/cid_relay.log" 2>&1 &
+pids+=($!)
+"$BIN/qx_card_terminal_sim" --link "$RUN/terminal" --delay 800 --print-dir "$RUN/receipts" >"$RUN/terminal.log" 2>&1 &
+pids+=($!)
+"$BIN/qx_receipt_printer_sim" --link "$RUN/kitchen" --print-dir "$RUN/receipts" --prefix kitchen >"$RUN/kitchen.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do [ -e "$RUN/terminal" ] && [ -e "$RUN/kitchen" ] && break; sleep 0.1; done
+# A card sale approved by the terminal, its receipt, a caller ticket and a kitchen ticket.
+"$BIN/qx_pos_device_check" --terminal "$(readlink -f "$RUN/terminal")" --kitchen "$(readlink -f "$RUN/kitchen")" \
+  >"$RUN/device_check.log" 2>&1 || echo "demo: the device check failed, see $RUN/device_check.log" >&2
+echo "demo: caller-ID relay on 5001 (ring: $BIN/qx_cid_relay_sim ring 025560101-01098765432); receipts in $RUN/receipts/"
+
 for home in shop adm; do
   cp "$BIN/dr.dt" "$RUN/$home/"
   cat >"$RUN/$home/QX_env.ini" <<INI

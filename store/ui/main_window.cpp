@@ -1,6 +1,8 @@
 #include "main_window.h"
 
+#include "core/clock.h"
 #include "core/message_box.h"
+#include "core/paths.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
@@ -13,12 +15,15 @@
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/settings/ui/pos_set_window.h"
 #include "store/board/board_controller.h"
+#include "store/caller_id/caller_id_desk.h"
+#include "store/caller_id/ui/cid_popup.h"
 #include "store/board/ui/order_board.h"
 #include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -294,6 +299,19 @@ void Tfrm_Main::createChildWindows()
     connect(&checks, &BusinessChecks::quickEntryChanged, m_quickPanel,
             [this, &checks] { m_quickPanel->showSurcharges(checks.quickEntrySurcharges()); });
     m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
+
+    m_callerId = new CallerIdDesk(DeploymentSettings::load(), m_main.state().session.user, GSL_CHARGE, this);
+    connect(m_callerId, &CallerIdDesk::DeliveryRequest, m_quickEntry, &QuickEntryController::DeliveryRequest);
+    connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
+    connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
+    m_callerId->start();
+}
+
+void Tfrm_Main::showCallerPopup(const CallerPopup &popup)
+{
+    if (!frmCIDPOPUP)
+        frmCIDPOPUP = new TfrmCIDPOPUP(this);
+    frmCIDPOPUP->showCall(popup);
 }
 
 void Tfrm_Main::setBoardMute(bool muted)
@@ -345,10 +363,16 @@ void Tfrm_Main::setPosDatabase(pos::TmsDB *db)
 // request only brings it to the front.
 void Tfrm_Main::openPos()
 {
+    // The counter's devices and the caller card's customer lookup come with
+    // the point of sale, whether or not its window can be shown.
+    if (m_callerId) {
+        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
+        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
+    }
     if (!msDB)
         return;
     if (!frmPOSMain) {
-        frmPOSMain = new pos::TfrmPOSMain(GT_USERIF, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
         m_client->addWidget(frmPOSMain);
         connect(&frmPOSMain->controller(), &pos::PosMainController::deliveryRequested, this, [this](const QString &text) {
             if (m_quickEntry)
@@ -363,13 +387,15 @@ void Tfrm_Main::openPosSettings()
     if (!msDB)
         return;
     if (!frmPosSet)
-        frmPosSet = new pos::TfrmPosSet(GT_USERIF, *msDB, this);
+        frmPosSet = new pos::TfrmPosSet(m_main.state().session.user, *msDB, this);
     frmPosSet->show();
     frmPosSet->raise();
 }
 
 void Tfrm_Main::closePos()
 {
+    if (m_callerId)
+        m_callerId->closePointOfSale();
     for (QWidget *window : std::initializer_list<QWidget *>{frmPOSMain, frmPosSet})
         if (window)
             window->deleteLater();
@@ -381,7 +407,8 @@ void Tfrm_Main::closeChildWindows()
         return;
     m_board->pauseTimer();
     m_main.checks().setSearchTimer(nullptr);
-    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders})
+    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders,
+                                                           m_callerId, frmCIDPOPUP})
         if (child)
             child->deleteLater();
     for (orderdesk::ReusableWindow *window : std::initializer_list<orderdesk::ReusableWindow *>{frmMapView, frmDaumZipcode})
@@ -402,6 +429,16 @@ orderdesk::TfrmMapView *Tfrm_Main::mapView() const
 orderdesk::TfrmDaumZipcode *Tfrm_Main::addressFinder() const
 {
     return frmDaumZipcode;
+}
+
+CallerIdDesk *Tfrm_Main::callerId() const
+{
+    return m_callerId;
+}
+
+TfrmCIDPOPUP *Tfrm_Main::callerPopup() const
+{
+    return frmCIDPOPUP;
 }
 
 void Tfrm_Main::showEvent(QShowEvent *event)

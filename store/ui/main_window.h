@@ -38,6 +38,9 @@ namespace qx::store {
 class QuickEntryController;
 class QuickEntryPanel;
 class Tfrm_JON;
+class CallerIdDesk;
+class TfrmCIDPOPUP;
+struct CallerPopup;
 
 // `Tfrm_Main`, the store program's main window: header buttons and gauges,
 // the management-page menu, the status bar with clock and version, and the
@@ -91,6 +94,8 @@ public:
 
     orderdesk::TfrmMapView *mapView() const;
     orderdesk::TfrmDaumZipcode *addressFinder() const;
+    CallerIdDesk *callerId() const;
+    TfrmCIDPOPUP *callerPopup() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -104,6 +109,7 @@ private:
     void applyGauges();
     void applyStatus();
     void tickClock();
+    void showCallerPopup(const CallerPopup &popup);
 
     StoreMain m_main;
     TopLevelWindowCloser m_windowCloser;
@@ -128,6 +134,10 @@ private:
     QPointer<orderdesk::TfrmMapView> frmMapView;
     QPointer<orderdesk::TfrmDaumZipcode> frmDaumZipcode;
     bool m_boardStarted = false;
+    // Caller ID, from the relay and (with the point of sale) the serial unit;
+    // its pop-up is created at the first call and kept.
+    QPointer<CallerIdDesk> m_callerId;
+    QPointer<TfrmCIDPOPUP> frmCIDPOPUP;
     QList<QAction *> m_posActions;
     QList<QPushButton *> m_posButtons;
     // The point of sale: its database and its two windows.

@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(s.webHost, QStringLiteral("127.0.0.1"));
         QCOMPARE(s.webPort, quint16(9090));
         QCOMPARE(s.callerIdHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(s.callerIdPort, quint16(5000));
+        QCOMPARE(s.callerIdPort, quint16(5001));
         QCOMPARE(s.geoHost, QStringLiteral("http://127.0.0.1:9090"));
         QCOMPARE(s.geoApiKey, QStringLiteral("demo"));
         QCOMPARE(s.posDatabase, QStringLiteral("pos.db"));

@@ -1,0 +1,120 @@
+// From a ring to the screen: the relay simulator rings, the relay client
+// hands the line to CID_DATA_IN, a known customer fills the quick entry and
+// the pop-up shows with the caller card; any key closes it.
+#include "cid_relay.h"
+#include "pos_customer_db.h"
+#include "recording_presenter.h"
+#include "tests/store/recording_seams.h"
+
+#include "store/caller_id/caller_id_controller.h"
+#include "store/caller_id/member_form.h"
+#include "store/caller_id/tdmcid.h"
+#include "store/caller_id/ui/cid_popup.h"
+#include "store/quick_entry/quick_entry_controller.h"
+
+#include "core/startup_load.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qx;
+using namespace qx::store;
+
+namespace {
+class NoHttp : public HttpGetter {
+public:
+    QByteArray get(const QUrl &, QString *error) override
+    {
+        *error = QStringLiteral("offline");
+        return {};
+    }
+};
+} // namespace
+
+class TestCallerPopup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    RecordingPresenter boxes;
+    NoHttp http;
+    ScriptedGate gate;
+
+private slots:
+    void initTestCase()
+    {
+        resetSession();
+        clearStartupLists();
+        GS_EnvFile.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
+        setMessagePresenter(&boxes);
+        GT_USERIF.COMTEL = QStringLiteral("0212345678");
+        GT_USERIF.MapX = QStringLiteral("37.5");
+        GT_USERIF.MapY = QStringLiteral("127.0");
+        GT_USERIF.DisRate = 1;
+        GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
+        GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
+        GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        QSqlDatabase db = test::createPosCustomerTables(QStringLiteral("pos"));
+        test::addMember(db, QStringLiteral("demo01"), QStringLiteral("01098765432"), QStringLiteral("김고객"),
+                        QStringLiteral("서울 마포구 월드컵로 1"), QStringLiteral("101동 202호"), QStringLiteral("37.51"),
+                        QStringLiteral("127.0"));
+        test::addDeliveryLine(db, QStringLiteral("demo01"), QStringLiteral("01098765432"), 3,
+                              QStringLiteral("2026-12-05 12:00:00"), QStringLiteral("짬뽕"), 2, 7000);
+    }
+    void cleanupTestCase() { setMessagePresenter(nullptr); }
+
+    void ringShowsThePopupAndFillsTheQuickEntry()
+    {
+        tools::CallerIdRelay relay;
+        QVERIFY(relay.listen(0));
+        TDMCID DMCID(QStringLiteral("127.0.0.1"), relay.port());
+        SqlCustomerDirectory directory(QStringLiteral("pos"), QStringLiteral("demo01"));
+        MemberForm form(directory, nullptr);
+        CallerIdController callerId(GT_USERIF, GSL_CHARGE);
+        callerId.setPointOfSale(&form);
+        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate);
+        TfrmCIDPOPUP frmCIDPOPUP;
+        // As the main window wires them.
+        connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);
+        connect(&form, &MemberForm::DeliveryRequest, &entry, &QuickEntryController::DeliveryRequest);
+        connect(&callerId, &CallerIdController::popupRequested, &frmCIDPOPUP, &TfrmCIDPOPUP::showCall);
+        DMCID.DataModuleCreate();
+        QTRY_COMPARE(relay.storeCount(), 1);
+
+        relay.ring(QStringLiteral("0212345678-01098765432"));
+
+        QTRY_VERIFY(frmCIDPOPUP.isVisible());
+        QVERIFY(frmCIDPOPUP.windowState() & Qt::WindowMaximized);
+        QVERIFY(frmCIDPOPUP.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(frmCIDPOPUP.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(frmCIDPOPUP.palette().color(QPalette::Window), QColor(128, 0, 255));
+        QCOMPARE(frmCIDPOPUP.lbCallNo->text(), QStringLiteral("01098765432"));
+        QCOMPARE(frmCIDPOPUP.lbAddress->text(), QStringLiteral("서울 마포구 월드컵로 1 101동 202호"));
+        QVERIFY(frmCIDPOPUP.lbAddress->isVisible());
+        QVERIFY(frmCIDPOPUP.lbCard->isVisible());
+        const QString card = frmCIDPOPUP.lbCard->text();
+        QVERIFY2(card.contains(QStringLiteral("김고객")), qPrintable(card));
+        QVERIFY2(card.contains(QStringLiteral("배달요금 4,400원")), qPrintable(card));
+        QVERIFY2(card.contains(QStringLiteral("2026-12-05 12:00  짬뽕 x2  14,000원")), qPrintable(card));
+        QVERIFY(frmCIDPOPUP.Timer1.isActive());
+
+        QCOMPARE(entry.fields().phone, QStringLiteral("01098765432"));
+        QCOMPARE(entry.fields().addr1, QStringLiteral("서울 마포구 월드컵로 1"));
+        QCOMPARE(entry.fields().addr3, QStringLiteral("101동 202호"));
+        QCOMPARE(entry.fields().deliveryFee, qint64(4400));
+
+        // Any key closes it; the next call opens it again without an address.
+        QTest::keyClick(&frmCIDPOPUP, Qt::Key_Space);
+        QVERIFY(!frmCIDPOPUP.isVisible());
+        QVERIFY(!frmCIDPOPUP.Timer1.isActive());
+        relay.ring(QStringLiteral("0212345678-01011112222"));
+        QTRY_VERIFY(frmCIDPOPUP.isVisible());
+        QCOMPARE(frmCIDPOPUP.lbCallNo->text(), QStringLiteral("01011112222"));
+        QVERIFY(!frmCIDPOPUP.lbAddress->isVisible());
+        QVERIFY(!frmCIDPOPUP.lbCard->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCallerPopup)
+#include "test_caller_popup.moc"
