@@ -72,6 +72,7 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     , m_main(controller)
     , m_board(controller.board())
     , m_assignment(controller.board(), controller.requests(), controller.web(), controller.settings())
+    , m_assist(controller.session(), controller.requests())
 {
     setWindowTitle(QStringLiteral("QX ADM"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -86,6 +87,7 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     m_model = new BoardModel(m_board, this);
     sg_counsel = new BoardView(m_board, *m_model, central);
     layout->addWidget(sg_counsel, 1);
+    layout->addWidget(buildNearbyBar());
     lbFooter = new QLabel(central);
     lbFooter->setObjectName(QStringLiteral("lbFooter"));
     layout->addWidget(lbFooter);
@@ -332,6 +334,56 @@ void Tfrm_Main::buildPopupMenu()
             return;
         preparePopup()->popup(sg_counsel->viewport()->mapToGlobal(at));
     });
+}
+
+QWidget *Tfrm_Main::buildNearbyBar()
+{
+    pnlNearby = new QWidget(this);
+    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
+    auto *row = new QHBoxLayout(pnlNearby);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("가까운 출근기사 :"), pnlNearby));
+    for (int i = 0; i < DispatchAssist::Shown; ++i) {
+        auto *button = new QPushButton(pnlNearby);
+        // The grid keeps its row while the dispatcher clicks here.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, button] { handTo(button->property("riderId").toString()); });
+        row->addWidget(button);
+        nearbyButtons << button;
+    }
+    row->addStretch(1);
+    pnlNearby->hide();
+    connect(&m_board, &AgencyBoard::selectionChanged, this, &Tfrm_Main::showNearbyRiders);
+    return pnlNearby;
+}
+
+void Tfrm_Main::showNearbyRiders()
+{
+    const PopupItems items = m_board.popupItems();
+    QList<NearbyRider> riders;
+    if (items.assign || items.change) {
+        m_board.holdTimer();
+        riders = m_assist.nearest(m_board.selection().storePosition);
+        m_board.restoreTimer();
+    }
+    for (int i = 0; i < nearbyButtons.size(); ++i) {
+        QPushButton *button = nearbyButtons[i];
+        button->setVisible(i < riders.size());
+        if (i >= riders.size())
+            continue;
+        const NearbyRider &r = riders[i];
+        button->setText(QStringLiteral("%1  %2km  (%3건)").arg(r.name, QString::number(r.km, 'f', 2)).arg(r.openOrders));
+        button->setProperty("riderId", r.id);
+    }
+    pnlNearby->setVisible(!riders.isEmpty());
+}
+
+void Tfrm_Main::handTo(const QString &riderId)
+{
+    if (m_board.popupItems().assign)
+        m_assignment.assign(riderId);
+    else if (m_board.popupItems().change)
+        m_assignment.change(riderId);
 }
 
 QMenu *Tfrm_Main::preparePopup()

@@ -1,5 +1,6 @@
 #pragma once
 #include "agency/agency_main.h"
+#include "agency/riders/dispatch_assist.h"
 #include "agency/riders/rider_assignment.h"
 #include "core/program_starter.h"
 #include "core/box_close_timer.h"
@@ -94,6 +95,9 @@ public:
     QPointer<TfrmRiderComplaint> frmRiderComplaint;
     QPointer<TfrmRiderMonitoring2> frmRiderMonitoring2;
     QPointer<TfrmRiderOperateState> frmRiderOperateState;
+    // Dispatcher assist: the nearest on-duty riders to the selected order's store.
+    QWidget *pnlNearby = nullptr;
+    QList<QPushButton *> nearbyButtons;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -107,6 +111,9 @@ private:
     QWidget *buildSearchGroup();
     void buildStatusBar();
     void buildPopupMenu();
+    QWidget *buildNearbyBar();
+    void showNearbyRiders();
+    void handTo(const QString &riderId);
     void wireController();
     void showPage(MenuPage page);
     void passwordConfirmed(const QString &typed);
@@ -120,6 +127,7 @@ private:
     AgencyMain &m_main;
     AgencyBoard &m_board;
     RiderAssignment m_assignment;
+    DispatchAssist m_assist;
     DetachedProgramStarter m_detachedStarter;
     ProgramStarter *m_starter = &m_detachedStarter;
     BoardModel *m_model = nullptr;
