@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 #include <algorithm>
 
 namespace qx::agency {
@@ -60,9 +61,9 @@ void appendMarker(QStringList &lines, int rank, const Marker &m)
     lines << QStringLiteral("},");
 }
 
-QString offlinePage()
+QString pageResource(const QString &name)
 {
-    QFile page(QStringLiteral(":/agency/rider_map.html"));
+    QFile page(QStringLiteral(":/agency/") + name);
     return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
 }
 
@@ -72,10 +73,18 @@ RiderMonitor::RiderMonitor(AgencySession session, Requests &requests, QObject *p
     : QObject(parent)
     , m_session(std::move(session))
     , m_requests(requests)
-    , m_template(offlinePage())
+    , m_template(pageResource(QStringLiteral("rider_map.html")))
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &RiderMonitor::tick);
+}
+
+QString RiderMonitor::hostedPageTemplate(const QString &apiKey, const QString &markerBase)
+{
+    // Both land inside a quoted attribute or string of the page.
+    return pageResource(QStringLiteral("rider_map_google.html"))
+        .replace(QStringLiteral("@@MAP_API_KEY@@"), QString::fromUtf8(QUrl::toPercentEncoding(apiKey)))
+        .replace(QStringLiteral("@@MARKER_BASE@@"), jsText(markerBase));
 }
 
 QString RiderMonitor::keywordCondition(const QString &keyword)

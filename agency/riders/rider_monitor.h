@@ -42,6 +42,8 @@ public:
     void setStores(const QList<AgencyStore> &stores) { m_stores = stores; }
     // The page around the feed; the offline map unless the window sets another.
     void setPageTemplate(const QString &pageTemplate) { m_template = pageTemplate; }
+    // The hosted map page for a map API key and the marker images' base URL.
+    static QString hostedPageTemplate(const QString &apiKey, const QString &markerBase);
 
     // The condition the keyword adds: digits and Latin letters search the
     // staff number, anything else the name.

@@ -490,6 +490,9 @@ void Tfrm_Main::openRiderMap()
         return;
     auto *monitor = new RiderMonitor(m_main.session(), m_main.requests());
     monitor->setStores(m_main.stores());
+    const DeploymentSettings &settings = m_main.settings();
+    if (!settings.mapApiKey.isEmpty())
+        monitor->setPageTemplate(RiderMonitor::hostedPageTemplate(settings.mapApiKey, settings.mapMarkerBase));
     frmRiderMonitoring2 = new TfrmRiderMonitoring2(*monitor, this);
     monitor->setParent(frmRiderMonitoring2);
     frmRiderMonitoring2->showMaximized();

@@ -165,6 +165,25 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("]}};"));
     }
 
+    // With a map key the hosted page is used as written: the centre on its
+    // line 48 and the feed in place of the placeholder.
+    void hostedPageTakesTheKeyCentreAndFeed()
+    {
+        const QString hosted = RiderMonitor::hostedPageTemplate(QStringLiteral("k&y"), QStringLiteral("https://img/"));
+        QVERIFY(hosted.contains(QStringLiteral("maps/api/js?v=3&key=k%26y\"")));
+        QVERIFY(hosted.contains(QStringLiteral("var MARKER_BASE = \"https://img/\";")));
+        QVERIFY(hosted.contains(RiderMonitor::FeedPlaceholder));
+        m->setPageTemplate(hosted);
+        QSignalSpy pages(m.get(), &RiderMonitor::pageReady);
+        m->load();
+        QCOMPARE(pages.size(), 1);
+        const QStringList lines = pages[0][0].toString().split(QLatin1Char('\n'));
+        QCOMPARE(lines[47], QStringLiteral("function initialize() {"));
+        QCOMPARE(lines[48], QStringLiteral("var myLatlng = new google.maps.LatLng(37.478172321668055, 126.89020837572707);"));
+        QVERIFY(pages[0][0].toString().contains(QStringLiteral("\"gsx$title\": {\"$t\": \"김민수(1234)\"},")));
+        QVERIFY(!pages[0][0].toString().contains(RiderMonitor::FeedPlaceholder));
+    }
+
     void pageIsBuiltOnlyWhenTheFeedChanged()
     {
         QSignalSpy pages(m.get(), &RiderMonitor::pageReady);
