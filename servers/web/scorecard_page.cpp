@@ -100,7 +100,8 @@ std::optional<Scorecard> readScorecard(WebDb &db, const QString &agency, const Q
             }
             Score &s = stores[order.value(F_Store)];
             s.id = order.value(F_Store);
-            s.name = order.value(F_StoreName);
+            // Orders that came without a store (shopping-mall orders) share one row.
+            s.name = s.id.isEmpty() ? QStringLiteral("(상점 없음)") : order.value(F_StoreName);
             count(s, order);
         }
     }

@@ -192,6 +192,7 @@ private slots:
 
     void boardSortsByAHeaderClickAndKeepsTheRow()
     {
+        f->nextUid = 8; // 10 sorts above 9 by number, below it by text
         const int early = f->addOrder(4, 9, QStringLiteral("DELIVERY_FEE = 5000"));
         f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
         const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
@@ -205,6 +206,7 @@ private slots:
         main.tmr_InitializationTimer();
         QAbstractItemModel *model = window.sg_counsel->model();
         QCOMPARE(model->index(0, C_Uid).data(BoardModel::UidRole).toString(), QString::number(late));
+        QCOMPARE(model->index(2, C_Uid).data(BoardModel::UidRole).toString(), QString::number(early));
         QVERIFY(window.sg_counsel->selectUid(QString::number(early)));
         window.sg_counsel->sortByColumn(C_Fee, Qt::AscendingOrder);
         QCOMPARE(model->index(2, C_Fee).data(BoardModel::UidRole).toString(), QString::number(early));
