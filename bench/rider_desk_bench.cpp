@@ -25,8 +25,9 @@
 
 namespace {
 
-const QString MapAgency = QStringLiteral("benchmap");
-const QString OverviewAgency = QStringLiteral("benchov");
+// Each measure runs under the login of the demo agency whose riders it reads.
+const QString MapAgency = QStringLiteral("admin01");
+const QString OverviewAgency = QStringLiteral("admin02");
 
 // Riders of an agency near Gangnam, half on duty, each with `orders` of today.
 bool addRiders(QSqlDatabase &db, const QString &agency, int riders, int orders, QString *error)
@@ -143,6 +144,10 @@ int main(int argc, char **argv)
     const int pagesAfterUnchanged = monitor.pagesBuilt();
 
     // The overview: the window opened and painted with every panel.
+    if (!qx::presetLoginFromArgument(OverviewAgency + QStringLiteral(",1234")) || !qx::func_login(qx::Program::Agency).result) {
+        std::fprintf(stderr, "the login of %s failed\n", qPrintable(OverviewAgency));
+        return 1;
+    }
     const QDate today = qx::db::koreanNow().date();
     int panels = 0;
     const Stats overview = statsOf(timed(overviewOpens, [&](int) {

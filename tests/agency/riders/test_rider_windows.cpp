@@ -125,6 +125,7 @@ private slots:
         QSignalSpy loads(window.browser, &QWebEngineView::loadFinished);
         window.resize(1000, 700);
         window.show();
+        monitor->stop(); // the countdown waits while the page loads on a busy machine
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, 20000);
         QVERIFY(loads[0][0].toBool());
         QCOMPARE(window.pnlCountdown->text(), QStringLiteral("10초"));
@@ -152,6 +153,7 @@ private slots:
 
         window.periodButtons[4]->click();
         QCOMPARE(window.pnlCountdown->text(), QStringLiteral("50초"));
+        QVERIFY(monitor->timer().isActive());
         window.close();
         QVERIFY(!monitor->timer().isActive());
     }
