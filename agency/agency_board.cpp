@@ -358,10 +358,12 @@ bool AgencyBoard::selectRow(const QString &uid)
         emit storeInfoRequested(row->values[C_StoreName].toString(), storeId);
     }
     m_selection = {row->uid,     QString::number(row->state), row->values[C_RiderId].toString(), storeId,
-                   row->values[C_AgencyId].toString(), row->values[C_AlliedId].toString(), row->state};
+                   row->values[C_AgencyId].toString(), row->values[C_AlliedId].toString(), row->state,
+                   row->values[C_GpsStart].toString()};
     m_popupItems = popupItemsFor(!m_selection.riderId.isEmpty(), row->state,
                                  m_selection.agencyId != m_session.agencyId);
     restoreTimer();
+    emit selectionChanged();
     return true;
 }
 
@@ -369,6 +371,7 @@ void AgencyBoard::clearSelection()
 {
     m_selection = {};
     m_popupItems = {};
+    emit selectionChanged();
 }
 
 bool AgencyBoard::confirmed(const QString &question) const

@@ -27,6 +27,7 @@ struct StateCounts {
 struct Selection {
     QString uid, state, riderId, storeId, agencyId, driverAgencyId;
     int stateCode = 0;
+    QString storePosition; // "latitude,longitude" of the pickup
 };
 
 // The agency's order board without its widgets: the filter, the refresh
@@ -114,6 +115,8 @@ signals:
     void soundRequested(int wave);
     void waitingOrdersChanged(const QList<orderdesk::WaitingOrder> &orders);
     void storeInfoRequested(const QString &storeName, const QString &storeId);
+    // A row was chosen or the choice dropped.
+    void selectionChanged();
     void webAnswered(const QString &answer);
 
 private:

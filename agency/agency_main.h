@@ -62,6 +62,10 @@ public:
     AgencyBoard &board() { return m_board; }
     orderdesk::WaitingOrderPopup &popup() { return m_popup; }
     const AgencySession &session() const { return m_session; }
+    // What the desk's other windows send through.
+    Requests &requests() { return m_requests; }
+    WebPoster &web() { return m_web; }
+    const DeploymentSettings &settings() const { return m_settings; }
 
     // After the login: filter, balance, operating hours, work day, stores,
     // riders on duty; then tmr_Initialization is started.

@@ -5,7 +5,7 @@ namespace qx::agency {
 
 AgencySession AgencySession::fromUser(const TUSER_INFO &user)
 {
-    return {user.ID, user.PW, user.AgencyID, user.AgencyName, user.CType, user.Online_Acc};
+    return {user.ID, user.PW, user.AgencyID, user.AgencyName, user.CType, user.Online_Acc, user.AgencyGPS};
 }
 
 } // namespace qx::agency

@@ -15,6 +15,7 @@ struct AgencySession {
     QString agencyName;
     QString agencyType;  // CTYPE
     QString onlineAccept; // ONLINE_ACCEPT
+    QString gps;          // the agency's "latitude,longitude"; empty when unknown
 
     static AgencySession fromUser(const TUSER_INFO &user);
 };

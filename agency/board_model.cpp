@@ -30,7 +30,8 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return cellText(row, index.column());
     case SortRole:
-        return row.values[index.column()];
+        // The default sort is by UID, a number in text.
+        return index.column() == C_Uid ? QVariant(row.uid.toLongLong()) : row.values[index.column()];
     case UidRole:
         return row.uid;
     case Qt::BackgroundRole:

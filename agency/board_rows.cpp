@@ -180,8 +180,7 @@ BoardRow buildRow(const QStringList &record, int number, const QString &agencyId
     v[C_Start] = field(record, R_START_CUSTOM_ADDR);
     v[C_PaymentResult] = field(record, R_ORDER_BUY_FINISH_CHK).trimmed() == QLatin1String("1") ? QStringLiteral("완료")
                                                                                               : QString();
-    v[C_CancelledBy] = codeText(field(record, R_CANCEL_CTYPE),
-                                {{"1", "대리점"}, {"2", "상점"}, {"3", "기사(배차)"}, {"4", "대리점(배차)"}});
+    v[C_CancelledBy] = od::cancelledByName(field(record, R_CANCEL_CTYPE));
     v[C_CustomerPhone] = strtocall(field(record, R_EM_TEL));
     v[C_Option] = field(record, R_ORDER_OPTION);
     v[C_Section] = codeText(field(record, R_ORDER_SECTION), {{"0", "가맹"}, {"1", "일반"}});

@@ -442,6 +442,8 @@ DeploymentSettings DeploymentSettings::load(const IniFile &ini)
     readPort(ini, QStringLiteral("CallerId"), s.callerIdPort);
     readText(ini, QStringLiteral("Geo"), host, s.geoHost);
     readText(ini, QStringLiteral("Geo"), QStringLiteral("ApiKey"), s.geoApiKey);
+    readText(ini, QStringLiteral("Map"), QStringLiteral("ApiKey"), s.mapApiKey);
+    readText(ini, QStringLiteral("Map"), QStringLiteral("MarkerBase"), s.mapMarkerBase);
     readText(ini, QStringLiteral("Pos"), QStringLiteral("Database"), s.posDatabase);
     return s;
 }

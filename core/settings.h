@@ -105,6 +105,10 @@ struct DeploymentSettings {
     quint16 callerIdPort = 5001;
     QString geoHost = QStringLiteral("http://127.0.0.1:9090");
     QString geoApiKey = QStringLiteral("demo");
+    // The rider map: with a key the hosted map page is used, its numbered
+    // marker images under the base; without one the map is drawn offline.
+    QString mapApiKey;
+    QString mapMarkerBase = QStringLiteral("https://maps.google.com/mapfiles/");
     QString posDatabase = QStringLiteral("pos.db");
 
     static DeploymentSettings load(const IniFile &ini = GS_EnvFile);

@@ -75,6 +75,21 @@ QString agencyStateName(int code)
     return state ? QString::fromUtf8(state->agencyName) : QString();
 }
 
+const QList<CancelledBy> &cancelledByCodes()
+{
+    static const QList<CancelledBy> codes{{"1", "대리점"}, {"2", "상점"}, {"3", "기사(배차)"}, {"4", "대리점(배차)"}};
+    return codes;
+}
+
+QString cancelledByName(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    for (const CancelledBy &c : cancelledByCodes())
+        if (trimmed == QLatin1String(c.code))
+            return QString::fromUtf8(c.name);
+    return {};
+}
+
 bool isRunningState(int code)
 {
     return code >= StateAccepted && code <= StatePickedUp;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -45,6 +46,14 @@ QString storeStateName(int code);
 QString agencyStateName(int code);
 // States 4 to 7: the elapsed time keeps growing.
 bool isRunningState(int code);
+
+// Who cancelled an order (CANCEL_CTYPE "1" to "4"); empty for other codes.
+struct CancelledBy {
+    const char *code;
+    const char *name; // UTF-8
+};
+const QList<CancelledBy> &cancelledByCodes();
+QString cancelledByName(const QString &code);
 
 // Colour keys of the store board's "Status" section in panel order, with
 // captions and defaults; state 4 splits into 40/41/42 by elapsed minutes.

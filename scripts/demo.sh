@@ -56,8 +56,10 @@ wait_for_port() {
 for port in 19991 19992 19993 19994 19981 19982 19983 19984 9090; do wait_for_port "$port"; done
 echo "demo: middleware on ports 19991-19994 and 19981-19984, web server on 9090"
 
-# Riders take accepted orders and move them on every half minute.
-"$BIN/qx_rider_sim" --take-unassigned --dwell 30 --login "$AGENCY_ID,1234" >"$RUN/riders.log" 2>&1 &
+# Riders answer the desk's assignments, take accepted orders nobody assigned,
+# move them on every half minute, ride towards the store and the customer
+# (the map follows them) and now and then clock in or out.
+"$BIN/qx_rider_sim" --take-unassigned --dwell 30 --shift-every 40 --login "$AGENCY_ID,1234" >"$RUN/riders.log" 2>&1 &
 pids+=($!)
 
 # The counter's devices: the caller-ID relay rings the store now and then;

@@ -2,7 +2,7 @@
 #include "component_registrar.h"
 #include "instance_lock.h"
 #include "pauser.h"
-#include "program_starter.h"
+#include "core/program_starter.h"
 #include "ui/eupdater.h"
 #include "updater_controller.h"
 #include "updater_settings.h"
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 
     QNetworkAccessManager network;
     TfrmUpdater window;
-    DetachedProgramStarter starter;
+    qx::DetachedProgramStarter starter;
     LockFileInstanceLock lock;
     LoggingComponentRegistrar registrar;
     EventLoopPauser pauser;

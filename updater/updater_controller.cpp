@@ -3,7 +3,7 @@
 #include "executable_names.h"
 #include "instance_lock.h"
 #include "pauser.h"
-#include "program_starter.h"
+#include "core/program_starter.h"
 #include "update_rules.h"
 #include "updater_view.h"
 
@@ -229,7 +229,7 @@ void UpdaterController::tmExecuteTimer()
 {
     m_tmExecute.stop();
     const QString program = m_programDirectory + platformFileName(AgencyProgramFile);
-    if (!m_parts.starter.start(program, m_programDirectory))
+    if (!m_parts.starter.start(program, {}, m_programDirectory))
         logLine(QStringLiteral("Updater.Execute"), QStringLiteral("cannot start %1").arg(program));
     m_parts.pauser.pause(CloseDelayMs);
     m_parts.view.closeUpdater();

@@ -9,10 +9,13 @@
 
 class QNetworkAccessManager;
 
+namespace qx {
+class ProgramStarter;
+}
+
 namespace qx::updater {
 
 class UpdaterView;
-class ProgramStarter;
 class InstanceLock;
 class ComponentRegistrar;
 class Pauser;

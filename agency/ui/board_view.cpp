@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "core/settings.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QSortFilterProxyModel>
 
 namespace qx::agency {
 
@@ -13,7 +15,12 @@ BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("sg_counsel"));
-    setModel(&model);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(&model);
+    m_sorted->setSortRole(BoardModel::SortRole);
+    setModel(m_sorted);
+    setSortingEnabled(true);
+    sortByColumn(C_Uid, Qt::DescendingOrder);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -30,7 +37,7 @@ BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
         setColumnWidth(column, widths.value(column));
         setColumnHidden(column, !boardColumns()[column].visible);
     }
-    connect(&model, &QAbstractItemModel::modelReset, this, &BoardView::restoreSelection);
+    connect(m_sorted, &QAbstractItemModel::modelReset, this, &BoardView::restoreSelection);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &BoardView::rowChosen);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &BoardView::proc_Change_Title);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &BoardView::proc_Change_Title);
@@ -41,7 +48,7 @@ bool BoardView::selectUid(const QString &uid)
     const int row = m_model.rowOf(uid);
     if (row < 0)
         return false;
-    setCurrentIndex(m_model.index(row, C_No));
+    setCurrentIndex(m_sorted->mapFromSource(m_model.index(row, C_No)));
     return true;
 }
 
@@ -53,7 +60,7 @@ void BoardView::restoreSelection()
         return;
     }
     m_restoring = true;
-    selectionModel()->setCurrentIndex(m_model.index(row, C_No),
+    selectionModel()->setCurrentIndex(m_sorted->mapFromSource(m_model.index(row, C_No)),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_restoring = false;
 }
@@ -62,7 +69,22 @@ void BoardView::rowChosen(const QModelIndex &current)
 {
     if (m_restoring || !current.isValid())
         return;
-    m_board.selectRow(m_model.data(current, BoardModel::UidRole).toString());
+    m_board.selectRow(current.data(BoardModel::UidRole).toString());
+}
+
+void BoardView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // Only the user leaving the grid drops the row: a popup menu or a message
+    // box taking the focus keeps the row the action works on.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+        && reason != Qt::ShortcutFocusReason)
+        return;
+    m_restoring = true;
+    selectionModel()->clear();
+    m_restoring = false;
+    m_board.clearSelection();
 }
 
 void BoardView::proc_Change_Title()

@@ -3,6 +3,12 @@
 #include "password_panel.h"
 
 #include "agency/board_model.h"
+#include "agency/complaints/ui/complaint_window.h"
+#include "agency/complaints/ui/store_entry_window.h"
+#include "agency/riders/rider_find.h"
+#include "agency/riders/ui/rider_monitor_window.h"
+#include "agency/riders/ui/rider_overview_window.h"
+#include "core/paths.h"
 #include "core/clock.h"
 #include "core/message_box.h"
 #include "core/ui/initialization_window.h"
@@ -65,6 +71,8 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     : QMainWindow(parent)
     , m_main(controller)
     , m_board(controller.board())
+    , m_assignment(controller.board(), controller.requests(), controller.web(), controller.settings())
+    , m_assist(controller.session(), controller.requests())
 {
     setWindowTitle(QStringLiteral("QX ADM"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -79,6 +87,7 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     m_model = new BoardModel(m_board, this);
     sg_counsel = new BoardView(m_board, *m_model, central);
     layout->addWidget(sg_counsel, 1);
+    layout->addWidget(buildNearbyBar());
     lbFooter = new QLabel(central);
     lbFooter->setObjectName(QStringLiteral("lbFooter"));
     layout->addWidget(lbFooter);
@@ -144,11 +153,14 @@ QWidget *Tfrm_Main::buildToolbar()
 
     auto *work = group(QStringLiteral("업무"), pnlToolbar);
     auto *workLayout = new QGridLayout(work);
-    const QStringList workCaptions{QStringLiteral("상점 접수대행"), QStringLiteral("민원"), QStringLiteral("위치관리"),
-                                   QStringLiteral("배차내역")};
-    for (int i = 0; i < workCaptions.size(); ++i) {
-        auto *button = new QPushButton(workCaptions[i], work);
-        button->setEnabled(false); // their windows come with the rider and complaint windows
+    const QList<QPair<QString, void (Tfrm_Main::*)()>> workItems{
+        {QStringLiteral("상점 접수대행"), &Tfrm_Main::openStoreEntry},
+        {QStringLiteral("민원"), &Tfrm_Main::openComplaints},
+        {QStringLiteral("위치관리"), &Tfrm_Main::openRiderMap},
+        {QStringLiteral("배차내역"), &Tfrm_Main::openOverview}};
+    for (int i = 0; i < workItems.size(); ++i) {
+        auto *button = new QPushButton(workItems[i].first, work);
+        connect(button, &QPushButton::clicked, this, workItems[i].second);
         workLayout->addWidget(button, i / 2, i % 2);
         workButtons << button;
     }
@@ -324,15 +336,72 @@ void Tfrm_Main::buildPopupMenu()
     });
 }
 
+QWidget *Tfrm_Main::buildNearbyBar()
+{
+    pnlNearby = new QWidget(this);
+    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
+    auto *row = new QHBoxLayout(pnlNearby);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("가까운 출근기사 :"), pnlNearby));
+    for (int i = 0; i < DispatchAssist::Shown; ++i) {
+        auto *button = new QPushButton(pnlNearby);
+        // The grid keeps its row while the dispatcher clicks here.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, button] { handTo(button->property("riderId").toString()); });
+        row->addWidget(button);
+        nearbyButtons << button;
+    }
+    row->addStretch(1);
+    pnlNearby->hide();
+    connect(&m_board, &AgencyBoard::selectionChanged, this, &Tfrm_Main::showNearbyRiders);
+    return pnlNearby;
+}
+
+void Tfrm_Main::showNearbyRiders()
+{
+    const PopupItems items = m_board.popupItems();
+    QList<NearbyRider> riders;
+    if (items.assign || items.change) {
+        m_board.holdTimer();
+        riders = m_assist.nearest(m_board.selection().storePosition);
+        m_board.restoreTimer();
+    }
+    for (int i = 0; i < nearbyButtons.size(); ++i) {
+        QPushButton *button = nearbyButtons[i];
+        button->setVisible(i < riders.size());
+        if (i >= riders.size())
+            continue;
+        const NearbyRider &r = riders[i];
+        button->setText(QStringLiteral("%1  %2km  (%3건)").arg(r.name, QString::number(r.km, 'f', 2)).arg(r.openOrders));
+        button->setProperty("riderId", r.id);
+    }
+    pnlNearby->setVisible(!riders.isEmpty());
+}
+
+void Tfrm_Main::handTo(const QString &riderId)
+{
+    if (m_board.popupItems().assign)
+        m_assignment.assign(riderId);
+    else if (m_board.popupItems().change)
+        m_assignment.change(riderId);
+}
+
 QMenu *Tfrm_Main::preparePopup()
 {
     const QList<DutyRider> riders = m_main.ridersOnDuty();
     for (QAction *submenu : {m_assign, m_change}) {
         submenu->menu()->clear();
+        const bool assigning = submenu == m_assign;
         for (const DutyRider &rider : riders) {
             QAction *item = submenu->menu()->addAction(rider.name);
             item->setData(rider.uid);
             item->setToolTip(rider.id);
+            connect(item, &QAction::triggered, this, [this, item, assigning] {
+                if (assigning)
+                    m_assignment.assign(item->toolTip());
+                else
+                    m_assignment.change(item->toolTip());
+            });
         }
     }
     const PopupItems items = m_board.popupItems();
@@ -354,6 +423,7 @@ void Tfrm_Main::wireController()
     connect(&m_main, &AgencyMain::statusMessage, this, [this](const QString &text) { sp_Msg->setText(text); });
     connect(&m_main, &AgencyMain::muteChanged, this, [this](bool on) { chkMute->setChecked(on); });
     connect(&m_main, &AgencyMain::webAnswered, cxMemo1, &QPlainTextEdit::setPlainText);
+    connect(&m_assignment, &RiderAssignment::webAnswered, cxMemo1, &QPlainTextEdit::setPlainText);
     connect(&m_board, &AgencyBoard::countsChanged, this, &Tfrm_Main::syncCounters);
     connect(&m_board, &AgencyBoard::filterChanged, this, &Tfrm_Main::syncFilterButtons);
     connect(&m_board, &AgencyBoard::messageChanged, this, [this](const QString &text) {
@@ -379,6 +449,64 @@ void Tfrm_Main::openMenuPage(MenuPage page)
         return;
     }
     showPage(page);
+}
+
+template <typename Window>
+static bool raised(const QPointer<Window> &window)
+{
+    if (!window)
+        return false;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+void Tfrm_Main::openStoreEntry()
+{
+    if (raised(frmSubAgent))
+        return;
+    auto *entry = new StoreEntry(*m_starter, EXECDIRECTORY);
+    frmSubAgent = new TfrmSubAgent(*entry, m_main.stores(), this);
+    connect(frmSubAgent, &QObject::destroyed, this, [entry] { delete entry; });
+    frmSubAgent->show();
+}
+
+void Tfrm_Main::openComplaints()
+{
+    if (raised(frmRiderComplaint))
+        return;
+    auto *complaints = new RiderComplaints(m_main.session(), m_main.requests());
+    auto *finder = new RiderFind(m_main.session(), m_main.requests());
+    frmRiderComplaint = new TfrmRiderComplaint(*complaints, *finder, this);
+    complaints->setParent(frmRiderComplaint);
+    connect(frmRiderComplaint, &QObject::destroyed, this, [finder] { delete finder; });
+    frmRiderComplaint->show();
+}
+
+void Tfrm_Main::openRiderMap()
+{
+    if (raised(frmRiderMonitoring2))
+        return;
+    auto *monitor = new RiderMonitor(m_main.session(), m_main.requests());
+    monitor->setStores(m_main.stores());
+    const DeploymentSettings &settings = m_main.settings();
+    if (!settings.mapApiKey.isEmpty())
+        monitor->setPageTemplate(RiderMonitor::hostedPageTemplate(settings.mapApiKey, settings.mapMarkerBase));
+    frmRiderMonitoring2 = new TfrmRiderMonitoring2(*monitor, this);
+    monitor->setParent(frmRiderMonitoring2);
+    frmRiderMonitoring2->showMaximized();
+}
+
+void Tfrm_Main::openOverview()
+{
+    if (raised(frmRiderOperateState))
+        return;
+    RiderOverview overview(m_main.session(), m_main.requests());
+    m_board.holdTimer();
+    frmRiderOperateState = new TfrmRiderOperateState(overview, m_board.startDate(), m_board.endDate(), this);
+    m_board.restoreTimer();
+    frmRiderOperateState->show();
 }
 
 void Tfrm_Main::showPage(MenuPage page)
@@ -454,6 +582,10 @@ void Tfrm_Main::closeEvent(QCloseEvent *event)
     if (frmJON02)
         frmJON02->closeForGood();
     for (const QPointer<TfrmWeb> &window : std::as_const(webWindows))
+        if (window)
+            window->deleteLater();
+    const QList<QWidget *> children{frmSubAgent, frmRiderComplaint, frmRiderMonitoring2, frmRiderOperateState};
+    for (QWidget *window : children)
         if (window)
             window->deleteLater();
     event->accept();

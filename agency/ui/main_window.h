@@ -1,5 +1,8 @@
 #pragma once
 #include "agency/agency_main.h"
+#include "agency/riders/dispatch_assist.h"
+#include "agency/riders/rider_assignment.h"
+#include "core/program_starter.h"
 #include "core/box_close_timer.h"
 #include "core/ui/window_closer.h"
 
@@ -29,6 +32,10 @@ class TfrmJON02;
 namespace qx::agency {
 
 class BoardModel;
+class TfrmRiderComplaint;
+class TfrmRiderMonitoring2;
+class TfrmRiderOperateState;
+class TfrmSubAgent;
 class BoardView;
 class PasswordPanel;
 
@@ -48,6 +55,15 @@ public:
     void openMenuPage(MenuPage page);
     // The popup menu as it is before it shows, rebuilt for the selected row.
     QMenu *preparePopup();
+    // The store program's starter ("주문접수대행"); tests record the start.
+    void setProgramStarter(ProgramStarter *starter) { m_starter = starter ? starter : &m_detachedStarter; }
+    RiderAssignment &assignment() { return m_assignment; }
+
+    // The "업무" buttons' windows.
+    void openStoreEntry();
+    void openComplaints();
+    void openRiderMap();
+    void openOverview();
 
     // Widgets the tests and the next windows reach.
     std::array<QCheckBox *, FilterItemCount> gcSearchTerm{};
@@ -75,6 +91,13 @@ public:
     QWidget *pnlToolbar = nullptr;
     QMenu *pmBoard = nullptr;
     QList<QPointer<TfrmWeb>> webWindows;
+    QPointer<TfrmSubAgent> frmSubAgent;
+    QPointer<TfrmRiderComplaint> frmRiderComplaint;
+    QPointer<TfrmRiderMonitoring2> frmRiderMonitoring2;
+    QPointer<TfrmRiderOperateState> frmRiderOperateState;
+    // Dispatcher assist: the nearest on-duty riders to the selected order's store.
+    QWidget *pnlNearby = nullptr;
+    QList<QPushButton *> nearbyButtons;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -88,6 +111,9 @@ private:
     QWidget *buildSearchGroup();
     void buildStatusBar();
     void buildPopupMenu();
+    QWidget *buildNearbyBar();
+    void showNearbyRiders();
+    void handTo(const QString &riderId);
     void wireController();
     void showPage(MenuPage page);
     void passwordConfirmed(const QString &typed);
@@ -100,6 +126,10 @@ private:
 
     AgencyMain &m_main;
     AgencyBoard &m_board;
+    RiderAssignment m_assignment;
+    DispatchAssist m_assist;
+    DetachedProgramStarter m_detachedStarter;
+    ProgramStarter *m_starter = &m_detachedStarter;
     BoardModel *m_model = nullptr;
     TopLevelWindowCloser m_windowCloser;
     AgencyBoxCloseTimer m_boxCloseTimer{m_windowCloser};

@@ -7,6 +7,7 @@
 #include "servers/web/geocoding.h"
 #include "servers/web/html.h"
 #include "servers/web/management_pages.h"
+#include "servers/web/scorecard_page.h"
 #include "servers/web/order_services.h"
 #include "servers/web/update_area.h"
 #include "servers/web/web_db.h"
@@ -107,6 +108,7 @@ struct WebServer::Impl {
             const QString p = QString::fromLatin1(path);
             http.Get(path, wrap([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
         }
+        http.Get(kScorecardPath, wrap([this](const auto &req) { return scorecardPage(*db, paramsOf(req), db::koreanNow().date()); }));
         http.Get("/map/map_app.html", wrap([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
         http.Get("/local/geo/addr2coord", wrap([this](const auto &req) {
             return geocodeAddress(*addresses, config.geoApiKey, paramsOf(req));

@@ -22,7 +22,7 @@ bool AgencyFixture::start(QString *reason)
     qx::GT_USERIF.AgencyID = Agency;
     LiveMiddleware::Options options;
     options.pageSize = 3; // boards page over several answers
-    options.probes = {kOrderProbe.arg(1)};
+    options.probes = QStringList{kOrderProbe.arg(1)} + probes;
     live = LiveMiddleware::start(options, reason);
     if (!live)
         return false;
@@ -96,6 +96,14 @@ bool AgencyFixture::exec(const QString &sql)
     if (!ok)
         qWarning() << error;
     return ok;
+}
+
+QStringList AgencyFixture::probe(const QString &sql)
+{
+    QStringList rows;
+    for (const QStringList &record : qx::readAnswer(qx::GTx_SelectPages(sql)).records)
+        rows << record.join(QLatin1Char('/'));
+    return rows;
 }
 
 QString AgencyFixture::orderInDatabase(int uid)

@@ -39,6 +39,8 @@ struct AgencyFixture {
     const QDateTime now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock clock{now};
     int nextUid = 1;
+    // The test's own statements that look into the database (set before start).
+    QStringList probes;
 
     // Starts the middleware; false with the reason when the backend is missing
     // or the rows cannot be written.
@@ -55,6 +57,8 @@ struct AgencyFixture {
     bool exec(const QString &sql);
     // ORDER_STATE, CANCEL_TIME and FINISH_TIME of an order, joined by "/".
     QString orderInDatabase(int uid);
+    // The records of a probe (declared in `probes`), fields joined by "/".
+    QStringList probe(const QString &sql);
 };
 
 #define QX_START_AGENCY_FIXTURE(fixture)                                                          \

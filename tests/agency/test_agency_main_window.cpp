@@ -74,8 +74,9 @@ private slots:
         QVERIFY(!window.gcSearchTerm[I_Finished]->isChecked());
         QVERIFY(window.gcSearchTerm[I_Accepted]->isChecked());
         QVERIFY(!window.btnAllCheck->isChecked());
+        QCOMPARE(window.workButtons.size(), 4);
         for (QPushButton *button : window.workButtons)
-            QVERIFY(!button->isEnabled());
+            QVERIFY(button->isEnabled());
 
         QAbstractItemModel *model = window.sg_counsel->model();
         QCOMPARE(model->rowCount(), 3);

@@ -9,6 +9,11 @@
 
 using qx::tools::RiderSimulator;
 
+namespace {
+const QString kRiderProbe = QStringLiteral("SELECT GPS_X, GPS_Y, GPS_APPR FROM C_DRIVER WHERE D_ID = 'r1'");
+const QString kAttendanceProbe = QStringLiteral("SELECT D_ID, WTYPE FROM GOTOWORK WHERE UID > 0 ORDER BY D_ID, UID");
+} // namespace
+
 class TestRiderSimulator : public QObject {
     Q_OBJECT
 
@@ -22,12 +27,26 @@ class TestRiderSimulator : public QObject {
         return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
     }
 
+    QString riderRow()
+    {
+        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kRiderProbe)});
+        return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+    }
+    QStringList attendance()
+    {
+        QStringList rows;
+        for (const QStringList &r : qx::readAnswer(qx::GTx_SelectPages(kAttendanceProbe)).records)
+            rows << r.join(QLatin1Char('/'));
+        return rows;
+    }
+
 private slots:
     void init()
     {
         qx::initPaths(m_home.path());
         LiveMiddleware::Options options;
-        options.probes = {QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = 1")};
+        options.probes = {QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = 1"),
+                          kRiderProbe, kAttendanceProbe};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
         m_live->attachClient();
         m_live->signIn(true, QStringLiteral("ag01"));
@@ -67,6 +86,38 @@ private slots:
         riders.takeUnassigned = true;
         QCOMPARE(riders.step().assigned, 1);
         QCOMPARE(orderRow(2).section(QLatin1Char('/'), 0, 1), QStringLiteral("6/r1"));
+    }
+
+    // Riders head for the store until the pickup, then for the customer.
+    void ridersRideTowardsTheStoreThenTheCustomer()
+    {
+        QVERIFY(m_live->exec(QStringLiteral(
+            "UPDATE ORDERS SET START_CUSTOM = '김밥천국', START_CUSTOM_POSITION = '37.500000,127.000000', "
+            "ARRIVE_CUSTOM_ADDR = '역삼동 12', ARRIVE_CUSTOM_POSITION = '37.510000,127.010000' WHERE UID = 1")));
+        QVERIFY(m_live->exec(QStringLiteral("UPDATE C_DRIVER SET GPS_X = '37.490000', GPS_Y = '126.990000' WHERE D_ID = 'r1'")));
+        RiderSimulator riders;
+        riders.dwellSeconds = 3600;
+        riders.stride = 0.5;
+        QCOMPARE(riders.step().positioned, 1); // accepted, on the way to the store
+        QCOMPARE(riderRow(), QStringLiteral("37.495000/126.995000/김밥천국 방면"));
+        QVERIFY(m_live->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 7 WHERE UID = 1")));
+        riders.step();
+        QCOMPARE(riderRow(), QStringLiteral("37.502500/127.002500/역삼동 12 방면"));
+        QVERIFY(m_live->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 8 WHERE UID = 1")));
+        QCOMPARE(riders.step().positioned, 0); // no trip, no move
+    }
+
+    void ridersClockInAndOutWhenIdle()
+    {
+        QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_CATE, D_NAME) VALUES ('r9', 'ag01', '박기사')")));
+        RiderSimulator riders;
+        riders.dwellSeconds = 3600;
+        riders.shiftEveryPasses = 2;
+        riders.agencyId = QStringLiteral("ag01");
+        QCOMPARE(riders.step().clockChanges, 0);
+        // r1 has an order in state 5 and stays; r9, never clocked in, comes in.
+        QCOMPARE(riders.step().clockChanges, 1);
+        QCOMPARE(attendance(), QStringList({QStringLiteral("r1/1"), QStringLiteral("r9/1")}));
     }
 
     void dwellHoldsOrdersBack()

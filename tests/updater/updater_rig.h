@@ -4,7 +4,7 @@
 #include "updater/component_registrar.h"
 #include "updater/instance_lock.h"
 #include "updater/pauser.h"
-#include "updater/program_starter.h"
+#include "core/program_starter.h"
 #include "updater/updater_controller.h"
 #include "updater/updater_view.h"
 
@@ -36,16 +36,17 @@ public:
     void closeUpdater() override { closed = true; }
 };
 
-class RecordingStarter : public qx::updater::ProgramStarter {
+class RecordingStarter : public qx::ProgramStarter {
 public:
     struct Start {
         QString program;
+        QStringList arguments;
         QString workingDirectory;
     };
     QList<Start> started;
-    bool start(const QString &program, const QString &workingDirectory) override
+    bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory) override
     {
-        started << Start{program, workingDirectory};
+        started << Start{program, arguments, workingDirectory};
         return true;
     }
 };

@@ -2,6 +2,7 @@
 // middleware like any client, answers forced assignments and moves orders on.
 //   qx_rider_sim [--host H] [--port P] [--dwell S] [--interval-ms MS]
 //                [--take-unassigned] [--agency ID] [--login ID,PASSWORD] [--once]
+//                [--shift-every N]
 #include "core/envelopes.h"
 #include "core/login.h"
 #include "core/paths.h"
@@ -29,7 +30,10 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"),
                                    QStringLiteral("Agency login (ID,password) whose session the middleware asks for."),
                                    QStringLiteral("id,password"));
-    parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, login, once});
+    const QCommandLineOption shiftEvery(QStringLiteral("shift-every"),
+                                        QStringLiteral("Every N passes one rider clocks in or out (0: never)."),
+                                        QStringLiteral("passes"), QStringLiteral("0"));
+    parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, login, once, shiftEvery});
     parser.process(app);
 
     qx::initPaths();
@@ -50,12 +54,13 @@ int main(int argc, char **argv)
     riders.dwellSeconds = parser.value(dwell).toInt();
     riders.takeUnassigned = parser.isSet(takeUnassigned);
     riders.agencyId = parser.value(agency);
+    riders.shiftEveryPasses = parser.value(shiftEvery).toInt();
     QTextStream out(stdout);
     auto pass = [&] {
         const qx::tools::RiderStep step = riders.step();
-        if (step.assignmentsAnswered + step.assigned + step.moved > 0)
+        if (step.assignmentsAnswered + step.assigned + step.moved + step.clockChanges > 0)
             out << "answered " << step.assignmentsAnswered << ", took " << step.assigned << ", moved " << step.moved
-                << Qt::endl;
+                << ", riders on the way " << step.positioned << ", clocked " << step.clockChanges << Qt::endl;
     };
     if (parser.isSet(once)) {
         pass();

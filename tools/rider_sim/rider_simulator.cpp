@@ -3,6 +3,7 @@
 #include "core/sql_text.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace qx::tools {
 
@@ -21,9 +22,9 @@ bool execute(const std::optional<QString> &sql)
     return sql && executeStatement(*sql, KEY_ORDER_CHANGE);
 }
 
-QString agencyCondition(const QString &agencyId)
+QString agencyCondition(const QString &agencyId, const QString &column = QStringLiteral("AGENCY_ID"))
 {
-    return agencyId.isEmpty() ? QString() : QStringLiteral(" AND AGENCY_ID = ") + sqlQuote(agencyId);
+    return agencyId.isEmpty() ? QString() : QStringLiteral(" AND ") + column + QStringLiteral(" = ") + sqlQuote(agencyId);
 }
 
 // What the customer actually paid, from the payment chosen at the counter.
@@ -34,6 +35,23 @@ QString actualPayment(const QString &buyType)
     if (buyType == QLatin1String("3"))
         return QStringLiteral("4"); // online
     return QStringLiteral("0");     // cash
+}
+
+struct GeoPoint {
+    double lat = 0, lng = 0;
+};
+
+// "latitude,longitude" as the order and rider columns hold it.
+std::optional<GeoPoint> pointOf(const QString &latitude, const QString &longitude)
+{
+    bool latOk = false, lngOk = false;
+    const GeoPoint p{latitude.trimmed().toDouble(&latOk), longitude.trimmed().toDouble(&lngOk)};
+    return latOk && lngOk && p.lat != 0 ? std::optional<GeoPoint>(p) : std::nullopt;
+}
+
+std::optional<GeoPoint> pointOf(const QString &position)
+{
+    return pointOf(position.section(QLatin1Char(','), 0, 0), position.section(QLatin1Char(','), 1, 1));
 }
 
 } // namespace
@@ -48,6 +66,9 @@ RiderStep RiderSimulator::step()
     if (takeUnassigned)
         result.assigned = takeAcceptedOrders(now);
     result.moved = moveOrders(now);
+    result.positioned = moveRiders();
+    if (shiftEveryPasses > 0 && ++m_passes % shiftEveryPasses == 0)
+        result.clockChanges = changeShift();
     return result;
 }
 
@@ -138,6 +159,56 @@ int RiderSimulator::moveOrders(const QDateTime &now)
             ++moved;
     }
     return moved;
+}
+
+int RiderSimulator::moveRiders()
+{
+    const QList<QStringList> trips = select(QStringLiteral(
+        "SELECT A.RIDER_ID, A.ORDER_STATE, A.START_CUSTOM_POSITION, A.ARRIVE_CUSTOM_POSITION, A.START_CUSTOM, "
+        "A.ARRIVE_CUSTOM_ADDR, C.GPS_X, C.GPS_Y FROM ORDERS A INNER JOIN C_DRIVER C ON A.RIDER_ID = C.D_ID "
+        "WHERE A.ORDER_STATE IN (5, 6, 7)")
+        + agencyCondition(agencyId, QStringLiteral("A.AGENCY_ID")) + QStringLiteral(" ORDER BY A.UID"));
+    QSet<QString> moved;
+    for (const QStringList &trip : trips) {
+        const QString &rider = trip.value(0);
+        // A rider with several orders heads for the oldest one.
+        if (moved.contains(rider))
+            continue;
+        const bool pickedUp = trip.value(1).toInt() == 7;
+        const std::optional<GeoPoint> target = pointOf(trip.value(pickedUp ? 3 : 2));
+        if (!target)
+            continue;
+        const GeoPoint from = pointOf(trip.value(6), trip.value(7)).value_or(*target);
+        const GeoPoint at{from.lat + (target->lat - from.lat) * stride, from.lng + (target->lng - from.lng) * stride};
+        const QString near = pickedUp ? trip.value(5) + QStringLiteral(" 방면") : trip.value(4) + QStringLiteral(" 방면");
+        if (execute(fillSql(QStringLiteral("UPDATE C_DRIVER SET GPS_X = '%s', GPS_Y = '%s', GPS_APPR = N'%s' "
+                                           "WHERE D_ID = '%s'"),
+                            {QString::number(at.lat, 'f', 6), QString::number(at.lng, 'f', 6), near, rider})))
+            moved.insert(rider);
+    }
+    return int(moved.size());
+}
+
+int RiderSimulator::changeShift()
+{
+    const QList<QStringList> riders = select(QStringLiteral(
+        "SELECT A.D_ID, A.D_CATE, ISNULL((SELECT WTYPE FROM GOTOWORK WHERE UID = (SELECT MAX(UID) FROM GOTOWORK "
+        "WHERE D_ID = A.D_ID AND D_CATE = A.D_CATE)), ''), (SELECT COUNT(UID) FROM ORDERS WHERE RIDER_ID = A.D_ID "
+        "AND ORDER_STATE IN (5, 6, 7)) FROM C_DRIVER A WHERE A.UID > 0")
+        + agencyCondition(agencyId, QStringLiteral("A.D_CATE")));
+    QList<QStringList> candidates;
+    for (const QStringList &r : riders)
+        if (r.value(2) != QLatin1String("1") || r.value(3).toInt() == 0)
+            candidates << r;
+    if (candidates.isEmpty())
+        return 0;
+    const QStringList &r = candidates.at(int(QRandomGenerator::global()->bounded(candidates.size())));
+    const QString type = r.value(2) == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
+    return execute(fillSql(QStringLiteral("INSERT INTO GOTOWORK (D_ID, D_CATE, WTYPE, WDATE) VALUES ('%s', '%s', "
+                                          "'%s', GETDATE())"),
+                           {r.value(0), r.value(1), type}))
+        ? 1
+        : 0;
 }
 
 } // namespace qx::tools

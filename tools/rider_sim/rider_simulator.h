@@ -11,6 +11,8 @@ struct RiderStep {
     int assignmentsAnswered = 0;
     int assigned = 0; // accepted orders taken without an agency's assignment
     int moved = 0;
+    int positioned = 0;  // riders whose GPS_X/GPS_Y moved on
+    int clockChanges = 0; // GOTOWORK rows written
 };
 
 class RiderSimulator {
@@ -22,6 +24,12 @@ public:
     bool takeUnassigned = false;
     // Only orders of this agency, or all when empty.
     QString agencyId;
+    // Share of the remaining way to the store (states 5, 6) or to the
+    // customer (state 7) a rider covers in one pass.
+    double stride = 0.35;
+    // Every so many passes one rider of the agency clocks in or out (an
+    // idle rider on duty goes home, a rider off duty comes in); 0 never.
+    int shiftEveryPasses = 0;
 
     // One pass over today's orders at the database time.
     RiderStep step();
@@ -31,6 +39,10 @@ private:
     int answerAssignments();
     int takeAcceptedOrders(const QDateTime &now);
     int moveOrders(const QDateTime &now);
+    int moveRiders();
+    int changeShift();
+
+    int m_passes = 0;
 };
 
 } // namespace qx::tools

@@ -1,0 +1,79 @@
+#include "rider_complaints.h"
+#include "core/clock.h"
+#include "core/envelopes.h"
+#include "core/message_box.h"
+#include "core/requests.h"
+#include "core/sql_text.h"
+
+namespace qx::agency {
+
+namespace {
+// The rider condition goes between the two halves; every value is quoted.
+const QString LIST_HEAD = QStringLiteral(
+    "SELECT A.UID, A.RIDER_ID, A.WDATE, A.MSG, B.D_CATE, B.D_ID, B.D_NAME, C.COMID, C.COMNAME FROM RIDER_COMPLAINT A "
+    "LEFT OUTER JOIN C_DRIVER B ON A.RIDER_ID=B.D_ID LEFT OUTER JOIN C_ENTERPRISE C ON B.D_CATE=C.COMID WHERE A.UID > "
+    "0 AND CONVERT(VARCHAR(10),A.WDATE,120) BETWEEN '%S' AND '%S' ");
+const QString LIST_TAIL = QStringLiteral("  AND B.D_CATE='%S' ORDER BY A.UID DESC");
+const QString INSERT = QStringLiteral("INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('%s', '%s', '%s')");
+const QString DELETE = QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE UID = %s ");
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+RiderComplaints::RiderComplaints(AgencySession session, Requests &requests, QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_requests(requests)
+{
+    startDate = endDate = clock().now().date();
+}
+
+bool RiderComplaints::search()
+{
+    QString condition;
+    if (!riderId.isEmpty())
+        condition += QStringLiteral(" AND A.RIDER_ID = ") + sqlQuote(riderId);
+    if (!riderName.isEmpty())
+        condition += QStringLiteral(" AND B.D_NAME = ") + sqlQuote(riderName);
+    const QString sql = fillSqlTexts(LIST_HEAD, {dateText(startDate), dateText(endDate)}) + condition
+        + fillSqlTexts(LIST_TAIL, {m_session.loginId});
+    m_complaints.clear();
+    const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
+    if (answer.ok())
+        for (const QStringList &r : answer.records)
+            m_complaints << Complaint{r.value(0), r.value(1), r.value(6), r.value(8), r.value(2), r.value(3)};
+    emit complaintsChanged();
+    return answer.ok();
+}
+
+bool RiderComplaints::enter(const QString &memo)
+{
+    if (riderId.isEmpty()) {
+        GMessagebox(QStringLiteral("입력할 기사를 선택하십시오."), QStringLiteral("E"));
+        return false;
+    }
+    const QString now = clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return execute(fillSql(INSERT, {riderId, now, memo}));
+}
+
+bool RiderComplaints::remove(const QString &uid)
+{
+    if (uid.isEmpty()) {
+        inform(QStringLiteral("삭제할 목록을 선택하십시오."));
+        return false;
+    }
+    return execute(fillSql(DELETE, {uid}));
+}
+
+bool RiderComplaints::execute(const std::optional<QString> &sql)
+{
+    if (!sql || !executeStatement(m_requests, *sql, KEY_ORDER_CHANGE))
+        return false;
+    search();
+    return true;
+}
+
+} // namespace qx::agency

@@ -1,0 +1,277 @@
+// The riders' windows on the offscreen platform over the real middleware:
+// the dispatch overview, the rider map with its page loads counted, and the
+// main window's rider submenus, nearby riders and "업무" windows.
+#include "agency_fixture.h"
+
+#include "agency/agency_main.h"
+#include "agency/board_model.h"
+#include "agency/complaints/ui/complaint_window.h"
+#include "agency/complaints/ui/store_entry_window.h"
+#include "agency/riders/ui/rider_monitor_window.h"
+#include "agency/riders/ui/rider_overview_window.h"
+#include "agency/ui/board_view.h"
+#include "agency/ui/main_window.h"
+#include "core/program_starter.h"
+#include "core/requests.h"
+#include "core/session.h"
+#include "core/sound_player.h"
+#include "core/system_clock_setter.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QWebEngineView>
+
+using namespace qx::agency;
+
+namespace {
+const QString kCompulsions =
+    QStringLiteral("SELECT ORDERS_UID, RIDER_ID, COMPULSION_TYPE FROM ORDERS_COMPULSION WHERE UID > 0 ORDER BY UID");
+
+class SilentPlayer : public qx::SoundPlayer {
+public:
+    void play(int) override {}
+};
+
+class RecordingStarter : public qx::ProgramStarter {
+public:
+    QStringList commands;
+    bool start(const QString &program, const QStringList &arguments, const QString &) override
+    {
+        commands << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        return true;
+    }
+};
+
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    const bool answered = QTest::qWaitFor([&] { return done; }, 10000);
+    return answered ? result : QVariant(QStringLiteral("(no answer)"));
+}
+} // namespace
+
+class TestRiderWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AgencyFixture> f;
+    SilentPlayer m_player;
+    qx::NoClockSetter m_clockSetter;
+
+    void addRider(const QString &id, const QString &name, const QString &gps = {})
+    {
+        const QStringList latLng = gps.split(QLatin1Char(','));
+        QVERIFY(f->exec(gps.isEmpty()
+                            ? QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_CATE) VALUES ('%1', '%2', 'ag01')").arg(id, name)
+                            : QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_CATE, GPS_X, GPS_Y) VALUES ('%1', '%2', "
+                                             "'ag01', '%3', '%4')")
+                                  .arg(id, name, latLng.value(0), latLng.value(1))));
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO GOTOWORK (D_ID, D_CATE, WTYPE) VALUES ('%1', 'ag01', '1')").arg(id)));
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<AgencyFixture>();
+        f->probes = {kCompulsions};
+        QX_START_AGENCY_FIXTURE(*f);
+    }
+    void cleanup() { f.reset(); }
+
+    void overviewOfNineRidersHasRowsOfFourFourOne()
+    {
+        for (int i = 2; i <= 9; ++i)
+            addRider(QStringLiteral("n%1").arg(i), QStringLiteral("기사%1").arg(i));
+        f->addOrder(6, 5, QStringLiteral("RIDER_ID = 'n9'"));
+        RiderOverview overview(f->session(), qx::programRequests());
+        TfrmRiderOperateState window(overview, f->now.date(), f->now.date());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("기사배차현황"));
+        QCOMPARE(window.width(), TfrmRiderOperateState::WindowWidth);
+        QCOMPARE(window.RiderCount, 9);
+        QSet<int> rows;
+        for (const TframeRiderState *panel : window.fmRiderState)
+            rows << panel->geometry().y();
+        QCOMPARE(rows, (QSet<int>{0, 250, 500}));
+        QCOMPARE(window.fmRiderState[3]->geometry(), QRect(855, 0, 281, 241));
+        QCOMPARE(window.fmRiderState[8]->geometry(), QRect(0, 500, 281, 241));
+        TframeRiderState *first = window.fmRiderState[0];
+        QCOMPARE(first->RiderId, QStringLiteral("n9"));
+        QCOMPARE(first->lbRiderState->text(), QStringLiteral("출근"));
+        QCOMPARE(first->ngOrderList->rowCount(), 1);
+        QCOMPARE(first->ngOrderList->item(0, 1)->text(), QStringLiteral("진행"));
+        QVERIFY(first->ngOrderList->isColumnHidden(0));
+    }
+
+    void mapLoadsItsPageOnlyWhenARiderMoved()
+    {
+        addRider(QStringLiteral("m1"), QStringLiteral("김민수"), QStringLiteral("37.501,127.031"));
+        addRider(QStringLiteral("m2"), QStringLiteral("이영희"), QStringLiteral("37.503,127.036"));
+        auto *monitor = new RiderMonitor(f->session(), qx::programRequests());
+        TfrmRiderMonitoring2 window(*monitor);
+        monitor->setParent(&window);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QSignalSpy loads(window.browser, &QWebEngineView::loadFinished);
+        window.resize(1000, 700);
+        window.show();
+        monitor->stop(); // the countdown waits while the page loads on a busy machine
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, 20000);
+        QVERIFY(loads[0][0].toBool());
+        QCOMPARE(window.pnlCountdown->text(), QStringLiteral("10초"));
+        QVERIFY(window.ngRiderList->isHidden());
+        QCOMPARE(window.ngRiderList->rowCount(), 2);
+        // The page reads the feed and draws a numbered marker and a link for each rider.
+        QCOMPARE(evaluate(window.browser, QStringLiteral("json.feed.entry.length")).toInt(), 2);
+        QCOMPARE(evaluate(window.browser, QStringLiteral("document.querySelectorAll('.marker').length")).toInt(), 2);
+        QCOMPARE(evaluate(window.browser, QStringLiteral("document.querySelectorAll('#side a')[1].textContent")).toString(),
+                 QStringLiteral("2) 이영희"));
+        evaluate(window.browser, QStringLiteral("showInfo(0); showInfo(1); 0"));
+        QCOMPARE(evaluate(window.browser, QStringLiteral("document.getElementById('info').textContent")).toString(),
+                 QStringLiteral("×이영희이영희 TEL : "));
+
+        // Unchanged positions: the page and its open window stay.
+        window.btnSearch->click();
+        QCOMPARE(monitor->pagesBuilt(), 1);
+        QTest::qWait(300);
+        QCOMPARE(loads.size(), 1);
+
+        QVERIFY(f->exec(QStringLiteral("UPDATE C_DRIVER SET GPS_X = '37.507' WHERE D_ID = 'm1'")));
+        window.btnSearch->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
+        QCOMPARE(monitor->pagesBuilt(), 2);
+
+        window.periodButtons[4]->click();
+        QCOMPARE(window.pnlCountdown->text(), QStringLiteral("50초"));
+        QVERIFY(monitor->timer().isActive());
+        window.close();
+        QVERIFY(!monitor->timer().isActive());
+    }
+
+    void mainWindowAssignsFromTheSubmenuAndTheNearbyBar()
+    {
+        addRider(QStringLiteral("m1"), QStringLiteral("김민수"), QStringLiteral("37.501,127.031"));
+        const int order = f->addOrder(4, 2, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
+        const int second = f->addOrder(4, 1, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
+        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        Tfrm_Main window(main);
+        window.resize(1600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        main.Proc_Initialization();
+        main.initializationTimer().stop();
+        main.tmr_InitializationTimer();
+
+        QVERIFY(window.sg_counsel->selectUid(QString::number(order)));
+        QMenu *popup = window.preparePopup();
+        QMenu *assign = popup->actions().first()->menu();
+        QCOMPARE(assign->actions().size(), 1);
+        QCOMPARE(assign->actions()[0]->text(), QStringLiteral("김민수"));
+        assign->actions()[0]->trigger();
+        QCOMPARE(f->probe(kCompulsions), QStringList{QStringLiteral("%1/m1/1").arg(order)});
+
+        // The nearest on-duty rider, one click away.
+        QVERIFY(window.sg_counsel->selectUid(QString::number(second)));
+        QVERIFY(window.pnlNearby->isVisibleTo(&window));
+        QVERIFY(window.nearbyButtons[0]->text().startsWith(QStringLiteral("김민수  0.")));
+        QVERIFY(window.nearbyButtons[1]->isHidden());
+        window.nearbyButtons[0]->click();
+        QCOMPARE(f->probe(kCompulsions).size(), 2);
+        QCOMPARE(f->probe(kCompulsions).last(), QStringLiteral("%1/m1/1").arg(second));
+        window.close();
+    }
+
+    void boardSortsByAHeaderClickAndKeepsTheRow()
+    {
+        f->nextUid = 8; // 10 sorts above 9 by number, below it by text
+        const int early = f->addOrder(4, 9, QStringLiteral("DELIVERY_FEE = 5000"));
+        f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
+        const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
+        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        Tfrm_Main window(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        main.Proc_Initialization();
+        main.initializationTimer().stop();
+        main.tmr_InitializationTimer();
+        QAbstractItemModel *model = window.sg_counsel->model();
+        QCOMPARE(model->index(0, C_Uid).data(BoardModel::UidRole).toString(), QString::number(late));
+        QCOMPARE(model->index(2, C_Uid).data(BoardModel::UidRole).toString(), QString::number(early));
+        QVERIFY(window.sg_counsel->selectUid(QString::number(early)));
+        window.sg_counsel->sortByColumn(C_Fee, Qt::AscendingOrder);
+        QCOMPARE(model->index(2, C_Fee).data(BoardModel::UidRole).toString(), QString::number(early));
+        QCOMPARE(window.sg_counsel->currentIndex().row(), 2);
+        QCOMPARE(main.board().selection().uid, QString::number(early));
+        // A reload with a new order keeps the sort and the selected order.
+        f->addOrder(4, 0, QStringLiteral("DELIVERY_FEE = 2000"));
+        main.tmr_SearchTimer();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->index(3, C_Fee).data(BoardModel::UidRole).toString(), QString::number(early));
+        QCOMPARE(window.sg_counsel->currentIndex().row(), 3);
+
+        // Leaving the grid drops the focused row; a message box does not.
+        window.sg_counsel->setFocus();
+        QFocusEvent byBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(window.sg_counsel, &byBox);
+        QCOMPARE(main.board().selection().uid, QString::number(early));
+        QFocusEvent byUser(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(window.sg_counsel, &byUser);
+        QVERIFY(!window.sg_counsel->currentIndex().isValid());
+        QVERIFY(main.board().selection().uid.isEmpty());
+        window.close();
+    }
+
+    void workButtonsOpenTheirWindows()
+    {
+        QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'tok1', COMTEL = '0212345678' WHERE COMID = 'st01'")));
+        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        Tfrm_Main window(main);
+        RecordingStarter starter;
+        window.setProgramStarter(&starter);
+        window.show();
+        main.Proc_Initialization();
+        main.initializationTimer().stop();
+
+        window.workButtons[0]->click(); // 상점 접수대행
+        QVERIFY(window.frmSubAgent);
+        QTableWidget *stores = window.frmSubAgent->cxGrdAddr;
+        QCOMPARE(stores->rowCount(), 2);
+        window.frmSubAgent->enterOnBehalf(); // no focused row: nothing
+        QVERIFY(starter.commands.isEmpty());
+        const QList<QTableWidgetItem *> found = stores->findItems(QStringLiteral("st01"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        stores->setCurrentCell(found[0]->row(), 0);
+        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        QCOMPARE(starter.commands.size(), 1);
+        QVERIFY(starter.commands[0].endsWith(QStringLiteral(" st01,tok1")));
+        QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
+
+        window.workButtons[1]->click(); // 민원
+        QVERIFY(window.frmRiderComplaint);
+        QCOMPARE(window.frmRiderComplaint->windowTitle(), QStringLiteral("기사 민원 관리"));
+        window.frmRiderComplaint->deleteComplaint();
+        QCOMPARE(f->boxes.shown.last().text, QStringLiteral("삭제할 목록을 선택하십시오."));
+
+        window.workButtons[3]->click(); // 배차내역
+        QVERIFY(window.frmRiderOperateState);
+        QCOMPARE(window.frmRiderOperateState->RiderCount, 1);
+        window.close();
+        QTRY_VERIFY(!window.frmSubAgent && !window.frmRiderComplaint && !window.frmRiderOperateState);
+    }
+};
+
+QTEST_MAIN(TestRiderWindows)
+#include "test_rider_windows.moc"
