@@ -3,6 +3,7 @@
 #include "store/ui/main_window.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
+#include "orderdesk/ui/session_header.h"
 
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     {
         qx::store::Tfrm_Main frm_Main(player, web, *setter);
         frm_Main.controller().FormCreate(qx::programDirectory());
+        const qx::DeploymentSettings deployment = qx::DeploymentSettings::load();
+        qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
             // Also fills the screen where no window manager maximises.
