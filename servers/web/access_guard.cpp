@@ -57,10 +57,17 @@ bool reaches(WebDb &db, const SessionIdentity &who, const Party &party)
     return who.role == SessionRole::Agency ? agencyReaches(db, who.loginId, party) : storeReaches(db, who.loginId, party);
 }
 
-bool reachesAgency(WebDb &db, const SessionIdentity &who, const QString &agencyId)
+bool mayChange(WebDb &db, const SessionIdentity &who, const Party &party)
+{
+    if (who.role == SessionRole::Store)
+        return party.type == QLatin1String("7") && party.id == who.loginId;
+    return reaches(db, who, party);
+}
+
+bool mayChangeAgency(WebDb &db, const SessionIdentity &who, const QString &agencyId)
 {
     const PartyLookup agency = findAgency(db, agencyId);
-    return agency.status == LookupStatus::Found && reaches(db, who, agency.party);
+    return agency.status == LookupStatus::Found && mayChange(db, who, agency.party);
 }
 
 } // namespace qx::web

@@ -3,8 +3,8 @@
 // the middleware answered to their login, as the header "X-QX-Session" or
 // the form field "session_token"; the web server shares the middleware's
 // key and checks it like the middleware does. A desk then reaches only its
-// own data: a store itself and its agency; an agency itself, the agencies it
-// runs as their parent, and the stores of those agencies.
+// own data: a store itself (and reads its agency's); an agency itself, the
+// agencies it runs as their parent, and the stores of those agencies.
 #include "core/web_poster.h"
 #include "servers/middleware/session_token.h"
 #include "servers/web/directory.h"
@@ -30,8 +30,12 @@ QString outsideReachText();
 // The token of a request: the header, else the form or query field.
 QString sessionTokenOf(const QString &header, const Params &params);
 
+// Whether the desk may read the data of `party`.
 bool reaches(WebDb &db, const SessionIdentity &who, const Party &party);
+// Whether it may change them: an agency what it reaches, a store only its
+// own data (it reads its agency's notices but changes nothing of its agency).
+bool mayChange(WebDb &db, const SessionIdentity &who, const Party &party);
 // The same for the agency an order belongs to.
-bool reachesAgency(WebDb &db, const SessionIdentity &who, const QString &agencyId);
+bool mayChangeAgency(WebDb &db, const SessionIdentity &who, const QString &agencyId);
 
 } // namespace qx::web

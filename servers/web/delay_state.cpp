@@ -38,7 +38,7 @@ Reply storeDelayState(WebDb &db, const Params &form, const SessionIdentity &who)
     const PartyLookup agency = findAgency(db, agencyId);
     if (const std::optional<Reply> refused = refusal(agency))
         return *refused;
-    if (!reaches(db, who, agency.party))
+    if (!mayChange(db, who, agency.party))
         return outsideReach();
 
     db::QueryResult failure;

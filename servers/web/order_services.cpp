@@ -106,7 +106,7 @@ Reply apply(WebDb &db, const Move &move, const Params &form, const SessionIdenti
         return Reply::text(404, QStringLiteral("오더가 없습니다: ") + uidText);
     const QStringList row = read.rows.first();
     const OrderFacts order{row.value(0), row.value(1).toInt(), acceptStateOf(row.value(2))};
-    if (!reachesAgency(db, who, order.agencyId))
+    if (!mayChangeAgency(db, who, order.agencyId))
         return outsideReach();
     if (order.state == *target)
         return Reply::text(200, QStringLiteral("OK"));

@@ -163,6 +163,9 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(QString, shown);
         QFETCH(QString, notShown);
+        // The sole agency's own administrator opens its page.
+        if (page.contains("adm_id=qxsole"))
+            web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("qxsole")));
         const auto answer = web->get(page.toStdString());
         QCOMPARE(answer.status, 200);
         QVERIFY2(answer.body.contains(shown), qPrintable(shown));
