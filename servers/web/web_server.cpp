@@ -237,7 +237,7 @@ struct WebServer::Impl {
         http.Get(std::string(kUpdatePrefix) + "(.*)", [this](const httplib::Request &req, httplib::Response &res) {
             const QString relative = QString::fromStdString(req.matches[1].str());
             if (relative == QLatin1String(kManifestName))
-                return send(res, Reply::xml(200, updates->manifest()));
+                return send(res, Reply::xml(200, updates->servedManifest()));
             const UpdateArea::Lookup file = updates->resolve(relative);
             if (file.found == UpdateArea::Found::Refused)
                 return send(res, Reply::text(403, QStringLiteral("허용되지 않는 경로입니다.")));
