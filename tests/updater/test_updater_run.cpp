@@ -191,7 +191,9 @@ private slots:
         UpdaterRig rig;
         UpdaterController &controller = rig.run(manifestXml({}, 0));
 
-        QCOMPARE(rig.server.requests, QStringList{QStringLiteral("GET /app/Updater/ADM/QXADM.xml")});
+        // The manifest and its signature, nothing else.
+        QCOMPARE(rig.server.requests, (QStringList{QStringLiteral("GET /app/Updater/ADM/QXADM.xml"),
+                                                   QStringLiteral("GET /app/Updater/ADM/QXADM.xml.sig")}));
         QCOMPARE(rig.view.statuses, (QStringList{QStringLiteral("Check Version..."), QStringLiteral("QX ADM Update...")}));
         QVERIFY(rig.view.windowShown);
         verifyAgencyStarted(rig, controller);
