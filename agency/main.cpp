@@ -14,6 +14,7 @@
 #include "core/ui/message_box_presenter.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
+#include "orderdesk/ui/session_header.h"
 
 #include <QApplication>
 #include <QFont>
@@ -51,10 +52,12 @@ int main(int argc, char *argv[])
     qx::ProgramSounds sounds(player, qx::GT_USERSET);
     qx::NetworkWebPoster web;
     const auto clockSetter = qx::configuredClockSetter(qx::GS_EnvFile);
+    const qx::DeploymentSettings deployment = qx::DeploymentSettings::load();
+    qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
     int result = 0;
     {
         qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(qx::GT_USERIF), qx::programRequests(),
-                                          web, *clockSetter, sounds, qx::DeploymentSettings::load());
+                                          web, *clockSetter, sounds, deployment);
         qx::agency::Tfrm_Main frm_Main(agencyMain);
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > WideScreen) {

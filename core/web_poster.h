@@ -9,6 +9,10 @@ namespace qx {
 // Form posts to the management web server.
 class WebPoster {
 public:
+    // The header carrying the session token, which the web server requires
+    // of every post that changes data.
+    static constexpr char SessionHeader[] = "X-QX-Session";
+
     virtual ~WebPoster() = default;
     // Posts `form` as "application/x-www-form-urlencoded" and returns the
     // whole body of a successful answer; nothing on any failure.
@@ -17,6 +21,7 @@ public:
 
 // Blocking post through QNetworkAccessManager: waits in a local event loop
 // that leaves user input alone, so the caller sees one synchronous step.
+// Sends the session token of the login with every post.
 class NetworkWebPoster final : public WebPoster {
 public:
     static constexpr int DefaultTimeoutMs = 3000;

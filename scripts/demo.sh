@@ -32,7 +32,12 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 rm -rf "$RUN"
-mkdir -p "$RUN/shop" "$RUN/adm" "$RUN/updates" "$RUN/screenshots"
+mkdir -p "$RUN/shop" "$RUN/adm" "$RUN/updates" "$RUN/screenshots" "$RUN/keys"
+
+# The update manifest is signed with a key that stays outside the served
+# folder; the agency's updater trusts its public half.
+UPDATE_PUBLIC_KEY=$("$BIN/qx_sign_manifest" keygen "$RUN/keys/update.key")
+"$BIN/qx_sign_manifest" sign "$RUN/updates" "$RUN/keys/update.key" >/dev/null
 
 echo "demo: creating the central database with demo data"
 "$BIN/qx_db" seed --sqlite "$RUN/central.db"
@@ -42,7 +47,9 @@ echo "demo: creating the central database with demo data"
 (umask 077 && printf '[security]\nsession_key=%s\n' "$(head -c 32 /dev/urandom | base64)" >"$RUN/middleware.ini")
 "$BIN/qx_middleware" --config "$RUN/middleware.ini" --sqlite-path "$RUN/central.db" --log-file "$RUN/middleware.log" &
 pids+=($!)
-"$BIN/qx_web" --sqlite "$RUN/central.db" --port 9090 --update-dir "$RUN/updates" >"$RUN/web.log" 2>&1 &
+# The web server checks the same session tokens, so it reads the same key.
+"$BIN/qx_web" --config "$RUN/middleware.ini" --sqlite "$RUN/central.db" --port 9090 --update-dir "$RUN/updates" \
+  >"$RUN/web.log" 2>&1 &
 pids+=($!)
 
 wait_for_port() {
@@ -92,6 +99,8 @@ Host=http://127.0.0.1:9090
 ApiKey=demo
 [Clock]
 SetFromServer=0
+[Updater]
+PublicKey=$UPDATE_PUBLIC_KEY
 INI
 done
 

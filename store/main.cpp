@@ -4,6 +4,7 @@
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
 #include "pos/pos_database.h"
+#include "orderdesk/ui/session_header.h"
 
 #include "core/message_box.h"
 #include "core/paths.h"
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
         // The point of sale's own database; it connects at its first statement.
         qx::pos::TmsDB msDB(qx::pos::PosDatabaseSettings::load());
         frm_Main.setPosDatabase(&msDB);
+        const qx::DeploymentSettings deployment = qx::DeploymentSettings::load();
+        qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
             // Also fills the screen where no window manager maximises.

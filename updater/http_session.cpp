@@ -54,12 +54,13 @@ QNetworkRequest HttpSession::requestFor(const QUrl &url) const
     return request;
 }
 
-HttpSession::Transfer HttpSession::get(const QUrl &url, QIODevice &sink, const BlockCallback &onBlock)
+HttpSession::Transfer HttpSession::get(const QUrl &url, QIODevice &sink, const BlockCallback &onBlock, qint64 maxBytes)
 {
     const std::unique_ptr<QNetworkReply> reply(m_network.get(requestFor(url)));
     Transfer transfer;
     bool stopped = false;
     bool sinkFailed = false;
+    bool tooLarge = false;
     const auto drain = [&] {
         if (stopped)
             return;
@@ -69,6 +70,11 @@ HttpSession::Transfer HttpSession::get(const QUrl &url, QIODevice &sink, const B
         }
         while (reply->bytesAvailable() > 0) {
             const QByteArray block = reply->read(DownloadBlockSize);
+            if (maxBytes > 0 && transfer.received + block.size() > maxBytes) {
+                stopped = tooLarge = true;
+                reply->abort();
+                return;
+            }
             if (sink.write(block) != block.size()) {
                 stopped = sinkFailed = true;
                 reply->abort();
@@ -85,6 +91,9 @@ HttpSession::Transfer HttpSession::get(const QUrl &url, QIODevice &sink, const B
 
     if (!isSuccessStatus(*reply)) {
         transfer.error = failureText(*reply);
+    } else if (tooLarge) {
+        transfer.outcome = Outcome::CutShort;
+        transfer.error = QStringLiteral("larger than %1 bytes").arg(maxBytes);
     } else if (sinkFailed) {
         transfer.outcome = Outcome::CutShort;
         transfer.error = QStringLiteral("cannot write: ") + sink.errorString();

@@ -37,7 +37,8 @@ public:
     // at most DownloadBlockSize bytes; `onBlock` runs after each block. An
     // answer without Content-Length ends when the line closes, which looks
     // complete: callers compare `received` with the HEAD request's length.
-    Transfer get(const QUrl &url, QIODevice &sink, const BlockCallback &onBlock = {});
+    // A body longer than `maxBytes` (when positive) is broken off: CutShort.
+    Transfer get(const QUrl &url, QIODevice &sink, const BlockCallback &onBlock = {}, qint64 maxBytes = 0);
     // The length a HEAD request announces; nothing when unknown or failed.
     std::optional<qint64> announcedLength(const QUrl &url);
 

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     LoggingComponentRegistrar registrar;
     EventLoopPauser pauser;
     UpdaterController controller(qx::EXECDIRECTORY, updateBaseUrl(),
-                                 {window, starter, lock, registrar, pauser, network});
+                                 {window, starter, lock, registrar, pauser, network}, loadTrust());
     if (!controller.start())
         return 0;
     return app.exec();

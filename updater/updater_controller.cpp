@@ -78,11 +78,13 @@ bool setLastWriteTime(const TUpdateInfos &entry)
 
 } // namespace
 
-UpdaterController::UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, QObject *parent)
+UpdaterController::UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, ManifestTrust trust,
+                                     QObject *parent)
     : QObject(parent)
     , m_programDirectory(std::move(programDirectory))
     , m_baseUrl(std::move(baseUrl))
     , m_parts(parts)
+    , m_trust(std::move(trust))
     , m_http(parts.network)
 {
     m_tmExecute.setObjectName(QStringLiteral("tmExecute"));
@@ -120,7 +122,7 @@ std::optional<QByteArray> UpdaterController::fetchManifest()
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QBuffer answer;
         answer.open(QIODevice::WriteOnly);
-        const HttpSession::Transfer transfer = m_http.get(url, answer);
+        const HttpSession::Transfer transfer = m_http.get(url, answer, {}, MaxManifestBytes);
         if (transfer.outcome == HttpSession::Outcome::Complete)
             return answer.data();
         logLine(QStringLiteral("Updater.Manifest"),
@@ -129,13 +131,30 @@ std::optional<QByteArray> UpdaterController::fetchManifest()
     return std::nullopt;
 }
 
+// Nothing when the server has no signature for the manifest.
+std::optional<QByteArray> UpdaterController::fetchSignature()
+{
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    const HttpSession::Transfer transfer = m_http.get(QUrl(m_baseUrl + ManifestName + SignatureSuffix), answer, {},
+                                                      MaxSignatureBytes);
+    if (transfer.outcome == HttpSession::Outcome::NotOpened)
+        return std::nullopt;
+    return answer.data();
+}
+
 bool UpdaterController::updateFiles(const QByteArray &manifestXml)
 {
     if (manifestXml.isEmpty())
         return true;
+    const ManifestVerdict verdict = checkManifest(manifestXml, fetchSignature(), m_trust);
+    if (verdict == ManifestVerdict::Refused) {
+        logLine(QStringLiteral("Updater.Manifest"), QStringLiteral("refused: no valid signature by the trusted key"));
+        return false;
+    }
     const UpdateManifest manifest = parseManifest(manifestXml, m_baseUrl, m_programDirectory);
     for (const TUpdateInfos &entry : manifest.entries)
-        if (!processEntry(entry))
+        if (!processEntry(entry, verdict))
             return false;
     if (!manifest.error.isEmpty()) {
         logLine(QStringLiteral("Updater.Manifest"), manifest.error);
@@ -144,11 +163,17 @@ bool UpdaterController::updateFiles(const QByteArray &manifestXml)
     return true;
 }
 
-bool UpdaterController::processEntry(const TUpdateInfos &entry)
+bool UpdaterController::processEntry(const TUpdateInfos &entry, ManifestVerdict verdict)
 {
     if (!entry.isInsideProgramDirectory()) {
         logLine(QStringLiteral("Updater.Entry"),
                 QStringLiteral("\"%1\" refused: it leads out of the program directory").arg(entry.dest_path));
+        return true;
+    }
+    // A signed manifest vouches for a file only through its digest.
+    if (verdict == ManifestVerdict::Signed && entry.sha256.isEmpty()) {
+        logLine(QStringLiteral("Updater.Entry"), QStringLiteral("\"%1\" refused: the signed manifest gives no SHA-256")
+                                                     .arg(entry.dest_path));
         return true;
     }
     if (isUpToDate(comparisonPath(entry, m_programDirectory), entry.file_time))
@@ -180,9 +205,9 @@ bool UpdaterController::download(const TUpdateInfos &entry)
     }
     const QUrl url(entry.src_path);
     const std::optional<qint64> total = m_http.announcedLength(url);
-    const HttpSession::Transfer transfer = m_http.get(url, work, [&](qint64 received) {
-        m_parts.view.setProgressWidth(progressWidth(received, total));
-    });
+    const HttpSession::Transfer transfer = m_http.get(
+        url, work, [&](qint64 received) { m_parts.view.setProgressWidth(progressWidth(received, total)); },
+        m_trust.maxFileBytes);
     takeOverPermissions(work, entry);
     work.close();
 

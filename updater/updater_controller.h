@@ -1,5 +1,6 @@
 #pragma once
 #include "http_session.h"
+#include "manifest_trust.h"
 #include "update_manifest.h"
 
 #include <QObject>
@@ -39,8 +40,10 @@ inline const QString OpenUrlFailureText = QStringLiteral("Failure during Interne
 inline const QString WorkFileName = QStringLiteral("DNTemp.ems");
 
 // Brings the agency program's files up to date from the manifest and then
-// starts the agency program. A file is only ever replaced by a download that
-// arrived complete (and matches its digest when the manifest gives one).
+// starts the agency program. Only a manifest signed with the trusted key is
+// acted on (an unsigned one only where the settings allow it), and a file is
+// only ever replaced by a download that arrived complete, within the size
+// bound, and matches the digest the signed manifest gives for it.
 class UpdaterController : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +52,8 @@ public:
     static constexpr int CloseDelayMs = 100;
 
     // `programDirectory` ends with "/", `baseUrl` is the server's UpdatePath.
-    UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, QObject *parent = nullptr);
+    UpdaterController(QString programDirectory, QString baseUrl, UpdaterParts parts, ManifestTrust trust,
+                      QObject *parent = nullptr);
 
     // Program start: when another updater holds the lock, tells the user and
     // returns false (the caller ends); otherwise runs the update.
@@ -63,9 +67,10 @@ public:
 
 private:
     std::optional<QByteArray> fetchManifest();
+    std::optional<QByteArray> fetchSignature();
     // False when an error ended the run of the entries.
     bool updateFiles(const QByteArray &manifestXml);
-    bool processEntry(const TUpdateInfos &entry);
+    bool processEntry(const TUpdateInfos &entry, ManifestVerdict verdict);
     bool download(const TUpdateInfos &entry);
     bool acceptTransfer(const HttpSession::Transfer &transfer, std::optional<qint64> announced, const TUpdateInfos &entry,
                         const QString &workPath);
@@ -73,6 +78,7 @@ private:
     QString m_programDirectory;
     QString m_baseUrl;
     UpdaterParts m_parts;
+    ManifestTrust m_trust;
     HttpSession m_http;
     QTimer m_tmExecute;
 };

@@ -2,6 +2,7 @@
 
 #include "servers/db/archive.h"
 #include "servers/db/korean_time.h"
+#include "servers/db/password_hash.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -221,6 +222,14 @@ const Store kStores[] = {
 constexpr int kStoreCharge = 300000;
 constexpr int kAgencyCharge = 5000000;
 
+// Every demo login's password is "1234"; one hash serves all rows, so that
+// seeding stays quick where tests seed many databases.
+const QString &demoPasswordHash()
+{
+    static const QString hash = hashPassword(QStringLiteral("1234"));
+    return hash;
+}
+
 QString storeAddress(const Store &s)
 {
     return QStringList{kSeoul, QString::fromUtf8(s.district), QString::fromUtf8(s.neighbourhood),
@@ -361,7 +370,7 @@ private:
         for (const Agency &a : kAgencies) {
             const bool soleAgency = QByteArray(a.type) == "2";
             insertRow(m_db, "C_ENTERPRISE", {
-                {"COMID", QString::fromUtf8(a.id)}, {"PASSWD", QStringLiteral("1234")},
+                {"COMID", QString::fromUtf8(a.id)}, {"PASSWD", demoPasswordHash()},
                 {"CTYPE", QString::fromUtf8(a.type)}, {"CATE", QString::fromUtf8(a.parent)},
                 {"COMNAME", QString::fromUtf8(a.name)}, {"CORPORATION", QString::fromUtf8(a.name) + QStringLiteral("(주)")},
                 {"COMNUMBER", QString::fromUtf8(a.bizNumber)}, {"CEONAME", QString::fromUtf8(a.ceo)},
@@ -405,7 +414,7 @@ private:
         for (const Store &s : kStores) {
             const QString id = QString::fromUtf8(s.id);
             insertRow(m_db, "C_COMPANY", {
-                {"COMID", id}, {"PASSWD", QStringLiteral("1234")}, {"CATE", QString::fromUtf8(s.agency)},
+                {"COMID", id}, {"PASSWD", demoPasswordHash()}, {"CATE", QString::fromUtf8(s.agency)},
                 {"COMNAME", QString::fromUtf8(s.name)}, {"COMADDR", storeAddress(s)}, {"GPS", s.point.text()},
                 {"COMTEL", QString::fromUtf8(s.tel)}, {"COMHTEL", QString::fromUtf8(s.mobile)},
                 {"COMNUMBER", QStringLiteral("220-81-%1").arg(40001 + storeNo)},
@@ -473,7 +482,7 @@ private:
             const Store &near = *stores[riderNo % stores.size()];
             const Point p{near.point.lat + 0.0013 * (riderNo % 3), near.point.lng - 0.0011 * (riderNo % 2)};
             insertRow(m_db, "C_DRIVER", {
-                {"D_ID", QString::fromUtf8(r.id)}, {"D_PWD", QStringLiteral("1234")},
+                {"D_ID", QString::fromUtf8(r.id)}, {"D_PWD", demoPasswordHash()},
                 {"D_CATE", QString::fromUtf8(r.agency)}, {"D_NAME", QString::fromUtf8(r.name)},
                 {"D_TEL", QString::fromUtf8(r.tel)}, {"D_NUM", QString::fromUtf8(r.number)},
                 {"D_STATE", QString::fromUtf8(r.state)},

@@ -14,6 +14,7 @@ enum class ShapeAccess {
     StoreLogin,  // the store program's login: answers a session token
     AgencyLogin, // the agency program's login: answers a session token
     Session,     // needs the session token of a login
+    StoreList,   // as Session; the agency's store list, answered with launch tokens for its stores
 };
 
 struct AllowedShape {

@@ -318,13 +318,7 @@ void IoLoop::shedConnection(const Listener &listener)
 
 bool IoLoop::peerAllowed(const QHostAddress &address) const
 {
-    if (m_config.allowedNetworks.isEmpty())
-        return true;
-    bool mapped = false;
-    const quint32 ipv4 = address.toIPv4Address(&mapped);
-    const QHostAddress peer = mapped ? QHostAddress(ipv4) : address;
-    return std::any_of(m_config.allowedNetworks.begin(), m_config.allowedNetworks.end(),
-                       [&peer](const Subnet &subnet) { return peer.isInSubnet(subnet); });
+    return qx::servers::networkAllows(m_config.allowedNetworks, address);
 }
 
 void IoLoop::readFrom(Connection &conn)

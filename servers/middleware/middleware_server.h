@@ -35,6 +35,7 @@ public:
     const FirewallRecord &firewallRecord() const { return m_firewallRecord; }
     // Signs session tokens as this server does (tests log in with it).
     const SessionTokens &sessionTokens() const { return m_tokens; }
+    LaunchTokens &launchTokens() { return m_launchTokens; }
     // Stops accepting, lets running requests finish and be answered (up to
     // the drain time-out), closes every connection and joins every thread.
     void stop();
@@ -45,7 +46,9 @@ private:
 
     const ServerConfig m_config;
     const AllowList m_allowList;
+    const QByteArray m_sessionKey;
     const SessionTokens m_tokens;
+    LaunchTokens m_launchTokens;
     FirewallRecord m_firewallRecord;
     std::unique_ptr<ConnectionLimits> m_connectionLimits;
     WorkerPool m_pool;

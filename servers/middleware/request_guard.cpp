@@ -15,13 +15,17 @@ constexpr int kKeptIdentities = 10000; // verified tokens of this worker
 
 GuardVerdict refusal(const QString &code, const QString &message)
 {
-    return {false, code, message, std::nullopt, {}};
+    GuardVerdict verdict;
+    verdict.run = false;
+    verdict.errorCode = code;
+    verdict.errorMessage = message;
+    return verdict;
 }
 
-QString loginIdOf(const qx::sql::StatementShape &shape)
+QString valueOf(const qx::sql::StatementShape &shape, const char *column)
 {
     for (const qx::sql::ColumnValue &value : shape.columnValues) {
-        if (value.column == "COMID")
+        if (value.column == column)
             return QString::fromStdString(value.value);
     }
     return {};
@@ -162,8 +166,13 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
     if (!allowed)
         return breach(FirewallError::NotAllowed,
                       shape.ok ? QStringLiteral("shape not on the allow-list") : QString::fromStdString(shape.error));
-    if (const std::optional<SessionRole> role = loginRoleOf(allowed->access))
-        return {true, {}, {}, role, loginIdOf(shape)};
+    if (const std::optional<SessionRole> role = loginRoleOf(allowed->access)) {
+        GuardVerdict login;
+        login.loginRole = role;
+        login.loginId = valueOf(shape, "COMID");
+        login.loginPassword = valueOf(shape, "PASSWD");
+        return login;
+    }
     if (allowed->access == ShapeAccess::BeforeLogin)
         return {};
     if (!identity)
@@ -177,7 +186,23 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
         return breach(FirewallError::OutsideCircle, QStringLiteral("%1 = '%2' is outside the session's circle")
                                                         .arg(QString::fromStdString(outside->column),
                                                              QString::fromStdString(outside->value)));
-    return {};
+    GuardVerdict admitted;
+    admitted.session = identity;
+    admitted.storeList = allowed->access == ShapeAccess::StoreList;
+    return admitted;
+}
+
+ExecResult RequestGuard::execute(const GuardVerdict &verdict, const QString &query, RequestExecutor &executor)
+{
+    if (verdict.loginRole)
+        return runLogin({*verdict.loginRole, verdict.loginId, verdict.loginPassword}, query, executor,
+                        m_settings.launchTokens);
+    ExecResult result = executor.run(query);
+    if (verdict.storeList && verdict.session && m_settings.launchTokens) {
+        if (const Circle *circle = circleOf(*verdict.session, executor))
+            putLaunchTokens(result, *circle, *m_settings.launchTokens);
+    }
+    return result;
 }
 
 QString RequestGuard::tokenAfter(const GuardVerdict &verdict, const ExecResult &result) const

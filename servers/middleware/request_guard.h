@@ -6,6 +6,7 @@
 // mode). Issues the session token when a login statement finds its user.
 #include "allow_list.h"
 #include "envelope.h"
+#include "login_check.h"
 #include "request_executor.h"
 #include "session_circle.h"
 #include "session_token.h"
@@ -48,6 +49,7 @@ struct GuardSettings {
     const SessionTokens *tokens = nullptr;
     FirewallRecord *record = nullptr;
     int circleCacheMs = 30000;
+    LaunchTokens *launchTokens = nullptr; // shared by the workers; none: no launch tokens
 };
 
 struct GuardVerdict {
@@ -56,6 +58,9 @@ struct GuardVerdict {
     QString errorMessage;
     std::optional<SessionRole> loginRole; // the statement is a login of that role
     QString loginId;
+    QString loginPassword;
+    std::optional<SessionIdentity> session; // the session that runs it
+    bool storeList = false;                 // the answer carries launch tokens
 };
 
 // One per worker thread (it caches circles without locking).
@@ -64,6 +69,9 @@ public:
     explicit RequestGuard(GuardSettings settings);
 
     GuardVerdict admit(const Envelope &envelope, RequestExecutor &executor);
+    // Runs an admitted statement: a login against the password hashes, the
+    // store list with launch tokens, any other as it is.
+    ExecResult execute(const GuardVerdict &verdict, const QString &query, RequestExecutor &executor);
     // The session token to answer: set when a login statement found its row.
     QString tokenAfter(const GuardVerdict &verdict, const ExecResult &result) const;
 

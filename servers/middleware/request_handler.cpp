@@ -38,7 +38,7 @@ HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGu
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, verdict.errorCode, verdict.errorMessage))};
         return handled;
     }
-    const ExecResult result = executor.run(parse.envelope.query);
+    const ExecResult result = guard.execute(verdict, parse.envelope.query, executor);
     handled.errorCode = result.ok ? ServiceError::Ok : result.errorCode;
     handled.errorMessage = result.errorMessage;
     const AnswerHeader header(handled.clientKey, guard.tokenAfter(verdict, result));

@@ -48,20 +48,11 @@ QString applyPorts(ServerConfig &config, const QString &value)
 
 QString applyNetworks(ServerConfig &config, const QString &value)
 {
-    QList<Subnet> networks;
-    for (const QString &part : value.split(u',', Qt::SkipEmptyParts)) {
-        const QString entry = part.trimmed();
-        if (entry == u'*') {
-            config.allowedNetworks.clear();
-            return {};
-        }
-        const Subnet subnet = QHostAddress::parseSubnet(entry);
-        if (subnet.first.isNull())
-            return QStringLiteral("bad network \"%1\"").arg(entry);
-        networks.append(subnet);
-    }
-    config.allowedNetworks = networks;
-    return {};
+    QString error;
+    const std::optional<QList<Subnet>> networks = qx::servers::parseNetworks(value, &error);
+    if (networks)
+        config.allowedNetworks = *networks;
+    return error;
 }
 
 QString applyBackend(ServerConfig &config, const QString &value)
@@ -126,6 +117,9 @@ const QList<Setting> &settings()
          [](ServerConfig &c, const QString &v) { return c.sessionKey = v, QString(); }},
         {"session-hours", "security/session_hours", "hours", "Lifetime of a session token.",
          [](ServerConfig &c, const QString &v) { return applyInt(&c.sessionHours, v, 1, 24 * 365, "session hours"); }},
+        {"launch-token-minutes", "security/launch_token_minutes", "minutes",
+         "Lifetime of the one-time tokens with which the agency starts the store program.",
+         [](ServerConfig &c, const QString &v) { return applyInt(&c.launchTokenMinutes, v, 1, 24 * 60, "launch token minutes"); }},
         {"statement-timeout-ms", "database/statement_timeout_ms", "ms", "Longest run of one statement (0: none).",
          [](ServerConfig &c, const QString &v) { return applyInt(&c.statementTimeoutMs, v, 0, 3600000, "statement timeout"); }},
         {"max-answer-rows", "database/max_answer_rows", "rows", "Most rows one answer may carry (0: no limit).",
@@ -154,7 +148,7 @@ ServerConfig::ServerConfig()
 {
     // Loopback and the private ranges: a store network or a VPN reaches the
     // server; the open internet does not unless the operator says so.
-    applyNetworks(*this, QStringLiteral("127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16"));
+    applyNetworks(*this, qx::servers::kPrivateNetworks);
 }
 
 ConfigLoad loadServerConfig(const QStringList &arguments)

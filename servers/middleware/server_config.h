@@ -2,6 +2,8 @@
 #include "request_guard.h"
 #include "server_log.h"
 
+#include "servers/allowed_networks.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -13,7 +15,7 @@
 
 namespace qx::mw {
 
-using Subnet = QPair<QHostAddress, int>;
+using qx::servers::Subnet;
 
 struct ServerConfig {
     QString host = QStringLiteral("0.0.0.0");
@@ -48,6 +50,9 @@ struct ServerConfig {
     FirewallMode firewallMode = FirewallMode::Protect;
     QString sessionKey; // HMAC key of the session tokens; instances sharing it accept each other's
     int sessionHours = 24;
+    // The agency reads its store list once at start and may enter orders on
+    // a store's behalf all day: a launch token lives for a working day.
+    int launchTokenMinutes = 12 * 60;
 
     LogLevel logLevel = LogLevel::Info;
     QString logFile;

@@ -52,16 +52,11 @@ bool reaches(const Circle &circle, unsigned relations, const QString &value)
     return false;
 }
 
-QString quoted(const QString &value)
-{
-    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 QString inList(const QSet<QString> &values)
 {
     QStringList items;
     for (const QString &value : values)
-        items << quoted(value);
+        items << sqlLiteral(value);
     return items.isEmpty() ? QStringLiteral("''") : items.join(QLatin1Char(','));
 }
 
@@ -90,6 +85,11 @@ bool loadAgencySide(Circle &circle, RequestExecutor &executor, const QSet<QStrin
 }
 
 } // namespace
+
+QString sqlLiteral(const QString &value)
+{
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
 
 std::span<const CircleRule> circleRules()
 {
@@ -121,7 +121,7 @@ std::optional<Circle> loadCircle(const SessionIdentity &identity, RequestExecuto
 {
     Circle circle;
     circle[Self].insert(identity.loginId);
-    const QString self = quoted(identity.loginId);
+    const QString self = sqlLiteral(identity.loginId);
     bool ok = true;
     if (identity.role == Store) {
         ok = lookup(executor, QStringLiteral("SELECT CATE FROM C_COMPANY WHERE COMID=%1").arg(self), circle[OwnAgency])

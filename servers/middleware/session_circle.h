@@ -46,6 +46,9 @@ struct Circle {
 std::optional<qx::sql::ColumnValue> outsideCircle(SessionRole role, const Circle &circle,
                                                   const std::vector<qx::sql::ColumnValue> &values);
 
+// 'value' with its quotes doubled, for the lookups the server runs itself.
+QString sqlLiteral(const QString &value);
+
 // Reads the circle of a session from the central database; nullopt when a
 // lookup fails.
 std::optional<Circle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor);

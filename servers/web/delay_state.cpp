@@ -27,7 +27,7 @@ std::optional<Reply> refusal(const PartyLookup &agency)
 
 } // namespace
 
-Reply storeDelayState(WebDb &db, const Params &form)
+Reply storeDelayState(WebDb &db, const Params &form, const SessionIdentity &who)
 {
     const QString delayType = form.value(QStringLiteral("delayType")).trimmed();
     if (!isDelayType(delayType))
@@ -38,6 +38,8 @@ Reply storeDelayState(WebDb &db, const Params &form)
     const PartyLookup agency = findAgency(db, agencyId);
     if (const std::optional<Reply> refused = refusal(agency))
         return *refused;
+    if (!mayChange(db, who, agency.party))
+        return outsideReach();
 
     db::QueryResult failure;
     // Only this server writes the table, and the database thread runs one

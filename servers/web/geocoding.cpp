@@ -5,10 +5,8 @@
 
 namespace qx::web {
 
-namespace {
-
 // Compares digests so the time taken does not tell how much of a key matched.
-bool sameKey(const QString &given, const QString &expected)
+bool geocodingKeyMatches(const QString &given, const QString &expected)
 {
     const QByteArray a = QCryptographicHash::hash(given.toUtf8(), QCryptographicHash::Sha256);
     const QByteArray b = QCryptographicHash::hash(expected.toUtf8(), QCryptographicHash::Sha256);
@@ -17,6 +15,8 @@ bool sameKey(const QString &given, const QString &expected)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
+
+namespace {
 
 void writeItem(QXmlStreamWriter &xml, const Address &a, const GeoPoint &p)
 {
@@ -60,7 +60,7 @@ QByteArray channel(const QList<Address> &addresses)
 
 Reply geocodeAddress(const AddressBook &book, const QString &apiKey, const Params &query)
 {
-    if (!sameKey(query.value(QStringLiteral("apikey")), apiKey))
+    if (!geocodingKeyMatches(query.value(QStringLiteral("apikey")), apiKey))
         return Reply::text(401, QStringLiteral("apikey가 올바르지 않습니다."));
     const QString output = query.value(QStringLiteral("output"), QStringLiteral("xml"));
     if (output.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)

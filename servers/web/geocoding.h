@@ -7,6 +7,9 @@
 
 namespace qx::web {
 
+// Whether the caller's key is the configured one (in constant time).
+bool geocodingKeyMatches(const QString &given, const QString &expected);
+
 // apikey must equal `apiKey` (401 otherwise); output must be "xml".
 Reply geocodeAddress(const AddressBook &book, const QString &apiKey, const Params &query);
 

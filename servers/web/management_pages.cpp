@@ -47,6 +47,9 @@ struct PageSpec {
     QList<Section> sections;
     FormKind form = FormKind::None;
     bool monthly = false; // a month chooser above the tables
+    // An agency's page that its stores may read too (their notices); the
+    // agency's other pages (riders, stores, settlements) are its own.
+    bool storesRead = false;
 };
 
 QString activeText(const QString &cstate)
@@ -101,7 +104,8 @@ const QList<PageSpec> &pageSpecs()
     static const QList<PageSpec> specs{
         {"/notice_list2.php", "공지사항", OwnerKind::Agency,
          {{"", kNoticeHeaders, kNoticeColumns + "WHERE AGENCY_ID = '%s' OR AGENCY_ID = '' ORDER BY UID DESC",
-           {Value::OwnerId}}}},
+           {Value::OwnerId}}},
+         FormKind::None, false, true},
         {"/notice_list.php", "대리점 공지사항", OwnerKind::Agency,
          {{"", kNoticeHeaders, kNoticeColumns + "WHERE AGENCY_ID = '%s' ORDER BY UID DESC", {Value::OwnerId}}},
          FormKind::Notice},
@@ -371,10 +375,19 @@ QString entryForm(const PageSpec &spec, const Params &query)
     return {};
 }
 
-std::optional<Reply> ownerRefusal(const QString &title, const PartyLookup &owner)
+bool storeReadsAgencyPage(const PageSpec &spec, const Party &owner, const SessionIdentity &who)
 {
+    return who.role == SessionRole::Store && owner.type != QLatin1String("7") && !spec.storesRead;
+}
+
+std::optional<Reply> ownerRefusal(WebDb &db, const PageSpec &spec, const PartyLookup &owner, const SessionIdentity &who)
+{
+    const QString title = QString::fromUtf8(spec.title);
     switch (owner.status) {
-    case LookupStatus::Found: return std::nullopt;
+    case LookupStatus::Found:
+        if (!reaches(db, who, owner.party) || storeReadsAgencyPage(spec, owner.party, who))
+            return messagePage(403, title, outsideReachText());
+        return std::nullopt;
     case LookupStatus::Missing: return messagePage(404, title, QStringLiteral("등록되지 않은 아이디입니다."));
     case LookupStatus::Failed: break;
     }
@@ -400,14 +413,15 @@ QStringList managementFormPaths()
     return paths;
 }
 
-Reply managementPage(WebDb &db, const QString &path, const Params &query, const QDate &today)
+Reply managementPage(WebDb &db, const QString &path, const Params &query, const QDate &today,
+                     const SessionIdentity &who)
 {
     const PageSpec *spec = specOf(path);
     if (!spec)
         return messagePage(404, QStringLiteral("페이지 없음"), QStringLiteral("없는 페이지입니다."));
     const QString title = QString::fromUtf8(spec->title);
     const PartyLookup owner = findOwner(db, spec->owner, query);
-    if (const std::optional<Reply> refused = ownerRefusal(title, owner))
+    if (const std::optional<Reply> refused = ownerRefusal(db, *spec, owner, who))
         return *refused;
 
     const Month month = monthOf(query, today);
@@ -456,14 +470,14 @@ Reply insertOrRefuse(WebDb &db, const QString &title, const QString &statement, 
 
 } // namespace
 
-Reply managementForm(WebDb &db, const QString &path, const Params &form)
+Reply managementForm(WebDb &db, const QString &path, const Params &form, const SessionIdentity &who)
 {
     const PageSpec *spec = specOf(path);
     if (!spec || spec->form == FormKind::None)
         return messagePage(405, QStringLiteral("페이지 없음"), QStringLiteral("이 페이지는 등록을 받지 않습니다."));
     const QString title = QString::fromUtf8(spec->title);
     const PartyLookup owner = findOwner(db, spec->owner, form);
-    if (const std::optional<Reply> refused = ownerRefusal(title, owner))
+    if (const std::optional<Reply> refused = ownerRefusal(db, *spec, owner, who))
         return *refused;
 
     if (spec->form == FormKind::Notice) {

@@ -9,10 +9,13 @@ namespace qx::web {
 namespace {
 
 constexpr int kWaiting = 1;
+constexpr int kAccepted = 4;
+constexpr int kPickedUp = 7;
 constexpr int kFinished = 8;
 constexpr int kCancelled = 9;
 
 struct OrderFacts {
+    QString agencyId;
     int state = 0;
     int agencyAcceptState = 2; // the agency's ONLINE_ACCEPT, 2 when not a number
 };
@@ -41,15 +44,17 @@ QString waitingMoved(int target)
     return target == kCancelled ? set + QStringLiteral(", CANCEL_TIME = GETDATE(), FINISH_TIME = GETDATE()") : set;
 }
 
-// Delivered and cancelled are final: only a running order can be completed.
-bool notFinal(const OrderFacts &order, int) { return order.state != kFinished && order.state != kCancelled; }
+// Only a running order (accepted, assigned, on the way, picked up) can be
+// completed: a waiting, held or reserved order never jumps to delivered, and
+// delivered and cancelled are final.
+bool running(const OrderFacts &order, int) { return order.state >= kAccepted && order.state <= kPickedUp; }
 bool finished(const OrderFacts &order, int) { return order.state == kFinished; }
 bool waitingToAcceptOrCancel(const OrderFacts &order, int target)
 {
     return order.state == kWaiting && (target == order.agencyAcceptState || target == kCancelled);
 }
 
-const Move kComplete{"app_call_ok", true, kFinished, notFinal, finishedNow};
+const Move kComplete{"app_call_ok", true, kFinished, running, finishedNow};
 const Move kCancelFinished{"cancel", false, kCancelled, finished, cancelledNow};
 const Move kWaitingState{"app_call_ok", true, 0, waitingToAcceptOrCancel, waitingMoved};
 
@@ -79,7 +84,7 @@ int acceptStateOf(const QString &onlineAccept)
     return ok ? value : 2;
 }
 
-Reply apply(WebDb &db, const Move &move, const Params &form)
+Reply apply(WebDb &db, const Move &move, const Params &form, const SessionIdentity &who)
 {
     if (form.value(QStringLiteral("mode")) != QLatin1String(move.mode))
         return Reply::text(400, QStringLiteral("mode가 올바르지 않습니다."));
@@ -92,14 +97,17 @@ Reply apply(WebDb &db, const Move &move, const Params &form)
     const QString uidText = QString::number(*uid);
 
     const db::QueryResult read = db.run(
-        QStringLiteral("SELECT A.ORDER_STATE, ISNULL(E.ONLINE_ACCEPT, '') FROM ORDERS A "
+        QStringLiteral("SELECT A.AGENCY_ID, A.ORDER_STATE, ISNULL(E.ONLINE_ACCEPT, '') FROM ORDERS A "
                        "LEFT OUTER JOIN C_ENTERPRISE E ON A.AGENCY_ID = E.COMID WHERE A.UID = %s"),
         {uidText});
     if (!read.ok)
         return Reply::databaseError(read.errorMessage);
     if (read.rows.isEmpty())
         return Reply::text(404, QStringLiteral("오더가 없습니다: ") + uidText);
-    const OrderFacts order{read.rows.first().value(0).toInt(), acceptStateOf(read.rows.first().value(1))};
+    const QStringList row = read.rows.first();
+    const OrderFacts order{row.value(0), row.value(1).toInt(), acceptStateOf(row.value(2))};
+    if (!mayChangeAgency(db, who, order.agencyId))
+        return outsideReach();
     if (order.state == *target)
         return Reply::text(200, QStringLiteral("OK"));
     if (!move.allowedFrom(order, *target))
@@ -120,19 +128,19 @@ Reply apply(WebDb &db, const Move &move, const Params &form)
 
 } // namespace
 
-Reply completeOrder(WebDb &db, const Params &form)
+Reply completeOrder(WebDb &db, const Params &form, const SessionIdentity &who)
 {
-    return apply(db, kComplete, form);
+    return apply(db, kComplete, form, who);
 }
 
-Reply cancelFinishedOrder(WebDb &db, const Params &form)
+Reply cancelFinishedOrder(WebDb &db, const Params &form, const SessionIdentity &who)
 {
-    return apply(db, kCancelFinished, form);
+    return apply(db, kCancelFinished, form, who);
 }
 
-Reply changeWaitingOrderState(WebDb &db, const Params &form)
+Reply changeWaitingOrderState(WebDb &db, const Params &form, const SessionIdentity &who)
 {
-    return apply(db, kWaitingState, form);
+    return apply(db, kWaitingState, form, who);
 }
 
 } // namespace qx::web

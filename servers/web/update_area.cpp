@@ -78,6 +78,15 @@ QString UpdateArea::sha256Of(const QString &absolutePath, qint64 size, const QDa
     return hex;
 }
 
+QByteArray UpdateArea::servedManifest() const
+{
+    const Lookup signedManifest = resolve(QLatin1String(kManifestName));
+    QFile file(signedManifest.absolutePath);
+    if (signedManifest.found == Found::File && file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return manifest();
+}
+
 QByteArray UpdateArea::manifest() const
 {
     struct Entry {
@@ -91,7 +100,7 @@ QByteArray UpdateArea::manifest() const
     while (it.hasNext()) {
         it.next();
         const QString relative = root.relativeFilePath(it.filePath());
-        if (relative == QLatin1String(kManifestName) || isHidden(relative)
+        if (relative == QLatin1String(kManifestName) || relative == QLatin1String(kSignatureName) || isHidden(relative)
             || resolve(relative).found != Found::File)
             continue;
         entries.append({relative, it.fileInfo()});

@@ -11,6 +11,7 @@
 namespace qx::web {
 
 inline constexpr char kManifestName[] = "QXADM.xml";
+inline constexpr char kSignatureName[] = "QXADM.xml.sig"; // written by qx_sign_manifest
 
 // "yyyy-mm-dd hh:nn:ss" of a file time in Korean time, the manifest's form.
 QString manifestTime(const QDateTime &fileTime);
@@ -22,6 +23,9 @@ public:
     // Root attribute filecnt; per file src_path, dest_path, file_time, sha256
     // (readers take the first three by position). Sorted by path.
     QByteArray manifest() const;
+    // What "QXADM.xml" answers: the manifest qx_sign_manifest wrote into the
+    // folder (its signature lies beside it), else the one built above.
+    QByteArray servedManifest() const;
 
     enum class Found { File, Missing, Refused };
     struct Lookup {

@@ -1,6 +1,8 @@
 #include "servers/web/web_config.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace qx::web {
 
@@ -38,7 +40,19 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
                                     QStringLiteral("demo"));
     const QCommandLineOption threads({QStringLiteral("threads")}, QStringLiteral("HTTP worker threads."),
                                      QStringLiteral("count"), QStringLiteral("8"));
-    parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads});
+    const QCommandLineOption config({QStringLiteral("config")},
+                                    QStringLiteral("The middleware's INI file; its security/session_key is used."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption networks({QStringLiteral("allowed-networks")},
+                                      QStringLiteral("Comma-separated networks (a.b.c.d/n) allowed to connect; * allows all."),
+                                      QStringLiteral("list"), servers::kPrivateNetworks);
+    const QCommandLineOption timeout({QStringLiteral("request-timeout-ms")},
+                                     QStringLiteral("Longest wait for each read or write of a request."),
+                                     QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption queued({QStringLiteral("max-queued")},
+                                    QStringLiteral("Connections waiting for a worker before accepting pauses."),
+                                    QStringLiteral("count"), QStringLiteral("64"));
+    parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads, config, networks, timeout, queued});
     if (!parser.parse(arguments))
         return failed(parser.errorText());
     if (parser.isSet(help)) {
@@ -60,6 +74,22 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
     if (!ok || threadCount < 1 || threadCount > 256)
         return failed(QStringLiteral("threads must be a number from 1 to 256"));
     c.threads = threadCount;
+    c.requestTimeoutMs = parser.value(timeout).toInt(&ok);
+    if (!ok || c.requestTimeoutMs < 100 || c.requestTimeoutMs > 600000)
+        return failed(QStringLiteral("request-timeout-ms must be a number from 100 to 600000"));
+    c.maxQueuedRequests = parser.value(queued).toInt(&ok);
+    if (!ok || c.maxQueuedRequests < 1 || c.maxQueuedRequests > 100000)
+        return failed(QStringLiteral("max-queued must be a number from 1 to 100000"));
+    QString networkError;
+    const auto allowed = servers::parseNetworks(parser.value(networks), &networkError);
+    if (!allowed)
+        return failed(networkError);
+    c.allowedNetworks = *allowed;
+    if (parser.isSet(config)) {
+        if (!QFileInfo(parser.value(config)).isReadable())
+            return failed(QStringLiteral("cannot read %1").arg(parser.value(config)));
+        c.sessionKey = QSettings(parser.value(config), QSettings::IniFormat).value(QStringLiteral("security/session_key")).toString().toUtf8();
+    }
     if (parser.isSet(sqlite) && parser.isSet(pg))
         return failed(QStringLiteral("give either --sqlite or --pg, not both"));
     if (parser.isSet(pg)) {

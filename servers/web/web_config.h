@@ -1,6 +1,11 @@
 #pragma once
-// Settings of the management web server, from the command line.
+// Settings of the management web server, from the command line (and the
+// session key from the middleware's configuration file).
+#include "servers/allowed_networks.h"
 #include "servers/db/db_config.h"
+
+#include <QByteArray>
+#include <QList>
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +19,13 @@ struct WebConfig {
     QString updateFolder = QStringLiteral("update");
     QString geoApiKey = QStringLiteral("demo"); // key the geocoding callers send
     int threads = 8;
+    // The middleware's session key (its INI file's security/session_key,
+    // read through --config): the web server accepts the tokens it signs.
+    // Without one no request that needs a login is accepted.
+    QByteArray sessionKey;
+    QList<servers::Subnet> allowedNetworks; // empty: every address
+    int requestTimeoutMs = 5000;  // for each read and write of a request
+    int maxQueuedRequests = 64;   // connections waiting for a worker; then accepting pauses
 };
 
 struct WebConfigLoad {

@@ -1,6 +1,7 @@
 #include "servers/web/web_server.h"
 
 #include "servers/db/korean_time.h"
+#include "servers/web/access_guard.h"
 #include "servers/web/address_book.h"
 #include "servers/web/address_pages.h"
 #include "servers/web/delay_state.h"
@@ -15,8 +16,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <httplib.h>
+#include <mutex>
 #include <thread>
 
 namespace qx::web {
@@ -54,6 +60,87 @@ void writeStandardError(const QString &line)
 // Set when routing starts; the logger runs on the same worker thread.
 thread_local QElapsedTimer requestTimer;
 
+// A peer's text in a log line: control characters escaped, length cut.
+QString loggable(const std::string &text)
+{
+    constexpr int kMaxLogged = 300;
+    QString out;
+    for (const QChar c : QString::fromStdString(text).left(kMaxLogged))
+        out += c.isPrint() ? QString(c) : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    return out;
+}
+
+// The connections on a fixed set of threads; when `maxQueued` already
+// wait, the accepting thread waits for room, so the rest wait in the
+// kernel's listen backlog and not in this process.
+class BoundedPool final : public httplib::TaskQueue {
+public:
+    BoundedPool(int threads, int maxQueued) : m_maxQueued(size_t(maxQueued))
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_jobs.size() < m_maxQueued || m_stopping; });
+        m_jobs.push_back(std::move(fn));
+        m_wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_room.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_room.notify_one();
+            }
+            job();
+        }
+    }
+
+    const size_t m_maxQueued;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_room;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+};
+
+// Without the middleware's key a random one: no token verifies, so every
+// request that needs a login is refused rather than accepted unchecked.
+QByteArray tokenKeyOf(const WebConfig &config, const WebServer::LogSink &log)
+{
+    if (!config.sessionKey.isEmpty())
+        return config.sessionKey;
+    log(QStringLiteral("no session key configured (--config with security/session_key): "
+                       "requests that need a login are refused"));
+    QByteArray key(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    return key;
+}
+
 } // namespace
 
 struct WebServer::Impl {
@@ -62,31 +149,63 @@ struct WebServer::Impl {
     std::unique_ptr<WebDb> db;
     std::unique_ptr<AddressBook> addresses;
     std::unique_ptr<UpdateArea> updates;
+    std::unique_ptr<mw::SessionTokens> tokens;
     httplib::Server http;
     std::thread listener;
     quint16 boundPort = 0;
 
     using Handler = std::function<Reply(const httplib::Request &)>;
 
+    using GuardedHandler = std::function<Reply(const httplib::Request &, const SessionIdentity &)>;
+
     httplib::Server::Handler wrap(Handler handler)
     {
         return [handler](const httplib::Request &req, httplib::Response &res) { send(res, handler(req)); };
     }
 
+    std::optional<SessionIdentity> callerOf(const httplib::Request &req) const
+    {
+        const QString token = sessionTokenOf(QString::fromStdString(req.get_header_value(kSessionHeader)), paramsOf(req));
+        return token.isEmpty() ? std::nullopt : tokens->verify(token, QDateTime::currentSecsSinceEpoch());
+    }
+
+    // Every route that changes data or shows a party's data goes through
+    // here: without a valid session token it answers 401 and does nothing.
+    httplib::Server::Handler guarded(GuardedHandler handler)
+    {
+        return wrap([this, handler](const httplib::Request &req) {
+            const std::optional<SessionIdentity> who = callerOf(req);
+            return who ? handler(req, *who) : loginRequired();
+        });
+    }
+
+    // The address pages serve the geocoding key's holders and the programs' sessions.
+    httplib::Server::Handler keyOrSession(Handler handler)
+    {
+        return wrap([this, handler](const httplib::Request &req) {
+            const bool keyed = geocodingKeyMatches(paramsOf(req).value(QStringLiteral("apikey")), config.geoApiKey);
+            return keyed || callerOf(req) ? handler(req) : loginRequired();
+        });
+    }
+
     void routeOrders()
     {
-        http.Post("/orders_query.php", wrap([this](const auto &req) { return completeOrder(*db, paramsOf(req)); }));
-        http.Post("/orders_query_cancel.php",
-                  wrap([this](const auto &req) { return cancelFinishedOrder(*db, paramsOf(req)); }));
-        http.Post("/orders_query_state.php",
-                  wrap([this](const auto &req) { return changeWaitingOrderState(*db, paramsOf(req)); }));
+        http.Post("/orders_query.php",
+                  guarded([this](const auto &req, const auto &who) { return completeOrder(*db, paramsOf(req), who); }));
+        http.Post("/orders_query_cancel.php", guarded([this](const auto &req, const auto &who) {
+                      return cancelFinishedOrder(*db, paramsOf(req), who);
+                  }));
+        http.Post("/orders_query_state.php", guarded([this](const auto &req, const auto &who) {
+                      return changeWaitingOrderState(*db, paramsOf(req), who);
+                  }));
         // The rider side checks its calls by itself; the post only wakes it.
         http.Post("/_callchk.php", wrap([](const auto &) { return Reply::text(200, QStringLiteral("OK")); }));
     }
 
     void routeDelayState()
     {
-        http.Post("/_delaychk.php", wrap([this](const auto &req) { return storeDelayState(*db, paramsOf(req)); }));
+        http.Post("/_delaychk.php",
+                  guarded([this](const auto &req, const auto &who) { return storeDelayState(*db, paramsOf(req), who); }));
         const auto readState = wrap([this](const auto &req) {
             return delayStateOf(*db, QString::fromStdString(req.matches[1].str()));
         });
@@ -97,19 +216,26 @@ struct WebServer::Impl {
     void routePages()
     {
         for (const QString &path : managementPagePaths())
-            http.Get(path.toStdString(), wrap([this, path](const auto &req) {
-                return managementPage(*db, path, paramsOf(req), db::koreanNow().date());
+            http.Get(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
+                return managementPage(*db, path, paramsOf(req), db::koreanNow().date(), who);
             }));
         for (const QString &path : managementFormPaths())
-            http.Post(path.toStdString(), wrap([this, path](const auto &req) {
-                return managementForm(*db, path, paramsOf(req));
+            http.Post(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
+                return managementForm(*db, path, paramsOf(req), who);
             }));
         for (const char *path : {"/pos/daumzipcode.php", "/pos/daumzipcode_delivery.php"}) {
             const QString p = QString::fromLatin1(path);
-            http.Get(path, wrap([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
+            http.Get(path, keyOrSession([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
         }
-        http.Get(kScorecardPath, wrap([this](const auto &req) { return scorecardPage(*db, paramsOf(req), db::koreanNow().date()); }));
-        http.Get("/map/map_app.html", wrap([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
+        // An agency's scorecard: only for a desk that reaches that agency.
+        http.Get(kScorecardPath, guarded([this](const auto &req, const auto &who) {
+            const Params query = paramsOf(req);
+            const PartyLookup agency = findAgency(*db, query.value(QStringLiteral("adm_id")).trimmed());
+            if (agency.status == LookupStatus::Found && (who.role != SessionRole::Agency || !reaches(*db, who, agency.party)))
+                return outsideReach();
+            return scorecardPage(*db, query, db::koreanNow().date());
+        }));
+        http.Get("/map/map_app.html", keyOrSession([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
         http.Get("/local/geo/addr2coord", wrap([this](const auto &req) {
             return geocodeAddress(*addresses, config.geoApiKey, paramsOf(req));
         }));
@@ -120,7 +246,7 @@ struct WebServer::Impl {
         http.Get(std::string(kUpdatePrefix) + "(.*)", [this](const httplib::Request &req, httplib::Response &res) {
             const QString relative = QString::fromStdString(req.matches[1].str());
             if (relative == QLatin1String(kManifestName))
-                return send(res, Reply::xml(200, updates->manifest()));
+                return send(res, Reply::xml(200, updates->servedManifest()));
             const UpdateArea::Lookup file = updates->resolve(relative);
             if (file.found == UpdateArea::Found::Refused)
                 return send(res, Reply::text(403, QStringLiteral("허용되지 않는 경로입니다.")));
@@ -150,15 +276,22 @@ struct WebServer::Impl {
     void routeAll()
     {
         http.set_payload_max_length(kMaxBody);
-        http.new_task_queue = [n = config.threads] { return new httplib::ThreadPool(size_t(n)); };
-        http.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+        http.new_task_queue = [this] { return new BoundedPool(config.threads, config.maxQueuedRequests); };
+        const auto timeout = std::chrono::milliseconds(config.requestTimeoutMs);
+        http.set_read_timeout(timeout);
+        http.set_write_timeout(timeout);
+        http.set_keep_alive_timeout(std::max<time_t>(1, config.requestTimeoutMs / 1000));
+        http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
             requestTimer.start();
-            return httplib::Server::HandlerResponse::Unhandled;
+            if (servers::networkAllows(config.allowedNetworks, QHostAddress(QString::fromStdString(req.remote_addr))))
+                return httplib::Server::HandlerResponse::Unhandled;
+            send(res, Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다.")));
+            return httplib::Server::HandlerResponse::Handled;
         });
         http.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
-            log(QStringLiteral("%1 %2 %3 %4 %5 ms")
-                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QString::fromStdString(req.method),
-                         QString::fromStdString(req.path), QString::number(res.status),
+            log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms")
+                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), loggable(req.remote_addr),
+                         loggable(req.method), loggable(req.path), QString::number(res.status),
                          QString::number(requestTimer.isValid() ? requestTimer.elapsed() : 0)));
         });
         http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
@@ -197,6 +330,7 @@ bool WebServer::start(QString *error)
         return false;
     d->addresses = std::make_unique<AddressBook>(*d->db);
     d->updates = std::make_unique<UpdateArea>(d->config.updateFolder);
+    d->tokens = std::make_unique<mw::SessionTokens>(tokenKeyOf(d->config, d->log), 0);
     d->routeAll();
 
     const std::string host = d->config.host.toStdString();

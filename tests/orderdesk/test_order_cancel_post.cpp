@@ -1,7 +1,8 @@
 // The agency's report of a changed waiting order to the real management web
-// server, through the program's HTTP client.
+// server, through the program's HTTP client, which sends the desk's session.
 #include "live_web_server.h"
 #include "orderdesk/waiting_order_popup.h"
+#include "core/envelopes.h"
 #include "core/web_poster.h"
 
 #include <QTcpServer>
@@ -36,6 +37,7 @@ private slots:
     {
         QX_START_LIVE_WEB_SERVER(m_web);
         m_memo.clear();
+        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01"));
     }
     void cleanup() { m_web.reset(); }
 
@@ -68,6 +70,24 @@ private slots:
         popupFor(m_web->port())->OrderCancelPost(uid, 2);
         QVERIFY(m_memo.isEmpty());
         QCOMPARE(stateOf(uid), QStringLiteral("8"));
+    }
+
+    // Without the desk's session (or with another agency's) the server
+    // refuses and the order stays as it was.
+    void aPostWithoutTheDesksSessionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("no session") << QString();
+        QTest::newRow("another agency") << LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin02"));
+    }
+    void aPostWithoutTheDesksSessionChangesNothing()
+    {
+        QFETCH(QString, token);
+        qx::GS_SESSION_TOKEN = token;
+        const QString uid = m_web->insertOrder(1);
+        popupFor(m_web->port())->OrderCancelPost(uid, 9);
+        QVERIFY(m_memo.isEmpty());
+        QCOMPARE(stateOf(uid), QStringLiteral("1"));
     }
 
     void anUnreachableServerIsIgnored()

@@ -1,5 +1,7 @@
 #include "live_middleware.h"
 
+#include "servers/db/password_hash.h"
+
 #include "core/envelopes.h"
 #include "core/request_channel.h"
 #include "servers/db/dialect/sql_shape.h"
@@ -7,6 +9,8 @@
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
+
+#include <QHash>
 
 #include "db_test_support.h"
 
@@ -73,6 +77,23 @@ qx::db::Backend LiveMiddleware::backend() const
     return m_db->backend();
 }
 
+namespace {
+
+// The tables keep password hashes as the seed and qx_db write them; one
+// hash per password text keeps the fixtures quick.
+QVariant storedForm(const QString &column, const QVariant &value)
+{
+    if (column != QLatin1String("PASSWD") && column != QLatin1String("D_PWD"))
+        return value;
+    static QHash<QString, QString> hashes;
+    const QString password = value.toString();
+    if (!hashes.contains(password))
+        hashes.insert(password, qx::db::hashPassword(password));
+    return hashes.value(password);
+}
+
+} // namespace
+
 bool LiveMiddleware::insert(const QString &table, const QVariantMap &values, QString *error)
 {
     const QStringList columns = values.keys();
@@ -83,7 +104,7 @@ bool LiveMiddleware::insert(const QString &table, const QVariantMap &values, QSt
     query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const QString &column : columns)
-        query.addBindValue(values.value(column));
+        query.addBindValue(storedForm(column, values.value(column)));
     if (query.exec())
         return true;
     if (error)

@@ -37,7 +37,8 @@ public:
     quint16 port() const { return m_port; }
     qx::db::Backend backend() const;
 
-    // Rows written straight into the central database, values bound.
+    // Rows written straight into the central database, values bound; a
+    // PASSWD or D_PWD value is stored as its hash, as the database keeps it.
     bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
     bool exec(const QString &sql, QString *error = nullptr);
 

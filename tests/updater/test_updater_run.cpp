@@ -3,6 +3,7 @@
 #include "updater_rig.h"
 
 #include "updater/executable_names.h"
+#include "updater/manifest_trust.h"
 #include "updater/instance_lock.h"
 #include "updater/update_manifest.h"
 #include "updater/update_rules.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sodium.h>
 
 using namespace qx::updater;
 
@@ -32,6 +35,27 @@ void verifyAgencyStarted(UpdaterRig &rig, UpdaterController &controller)
     QVERIFY(rig.view.closed);
     QVERIFY(!controller.tmExecute().isActive());
 }
+// A key pair of the manifest signer.
+struct SigningKey {
+    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, 0);
+    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, 0);
+    SigningKey()
+    {
+        if (sodium_init() < 0)
+            qFatal("libsodium cannot start");
+        crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
+                            reinterpret_cast<unsigned char *>(secretKey.data()));
+    }
+    // The signature file's content for `manifest`.
+    QByteArray sign(const QByteArray &manifest) const
+    {
+        QByteArray signature(crypto_sign_BYTES, 0);
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(manifest.constData()), quint64(manifest.size()),
+                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+        return signature.toBase64();
+    }
+};
 } // namespace
 
 class TestUpdaterRun : public QObject {
@@ -167,7 +191,9 @@ private slots:
         UpdaterRig rig;
         UpdaterController &controller = rig.run(manifestXml({}, 0));
 
-        QCOMPARE(rig.server.requests, QStringList{QStringLiteral("GET /app/Updater/ADM/QXADM.xml")});
+        // The manifest and its signature, nothing else.
+        QCOMPARE(rig.server.requests, (QStringList{QStringLiteral("GET /app/Updater/ADM/QXADM.xml"),
+                                                   QStringLiteral("GET /app/Updater/ADM/QXADM.xml.sig")}));
         QCOMPARE(rig.view.statuses, (QStringList{QStringLiteral("Check Version..."), QStringLiteral("QX ADM Update...")}));
         QVERIFY(rig.view.windowShown);
         verifyAgencyStarted(rig, controller);
@@ -296,6 +322,96 @@ private slots:
         QCOMPARE(rig.view.messages, messages);
         QCOMPARE(rig.readFile(QStringLiteral("next.bin")), QByteArray("next"));
         QCOMPARE(rig.view.statuses.last(), QStringLiteral("QX ADM Update..."));
+        verifyAgencyStarted(rig, controller);
+    }
+
+
+    // Only a manifest signed with the trusted key is acted on; an unsigned
+    // one only where the settings allow old manifests; a wrong signature
+    // never. Whatever happens, the agency program is started.
+    void manifestMustBeSignedByTheTrustedKey_data()
+    {
+        QTest::addColumn<QString>("signature"); // good, none, other key, tampered
+        QTest::addColumn<bool>("allowUnsigned");
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("signed") << "good" << false << true;
+        QTest::newRow("unsigned") << "none" << false << false;
+        QTest::newRow("unsigned, old manifests allowed") << "none" << true << true;
+        QTest::newRow("another key") << "other key" << false << false;
+        QTest::newRow("another key, old manifests allowed") << "other key" << true << false;
+        QTest::newRow("manifest changed after signing") << "tampered" << false << false;
+    }
+    void manifestMustBeSignedByTheTrustedKey()
+    {
+        QFETCH(QString, signature);
+        QFETCH(bool, allowUnsigned);
+        QFETCH(bool, downloaded);
+        UpdaterRig rig;
+        const SigningKey trusted;
+        rig.trust = {trusted.publicKey, allowUnsigned};
+        rig.writeFile(QStringLiteral("p.bin"), "installed", Stamp.addDays(-1));
+        rig.server.serve(QStringLiteral("p.bin"), QByteArray("payload"));
+        const QByteArray manifest = manifestXml({{QStringLiteral("p.bin"), QStringLiteral("p.bin"), StampText, sha256Of("payload")}});
+        if (signature == u"good")
+            rig.server.serve(ManifestName + SignatureSuffix, trusted.sign(manifest));
+        else if (signature == u"other key")
+            rig.server.serve(ManifestName + SignatureSuffix, SigningKey().sign(manifest));
+        else if (signature == u"tampered")
+            rig.server.serve(ManifestName + SignatureSuffix, trusted.sign(manifest + ' '));
+
+        UpdaterController &controller = rig.run(manifest);
+
+        QCOMPARE(rig.readFile(QStringLiteral("p.bin")), downloaded ? QByteArray("payload") : QByteArray("installed"));
+        QCOMPARE(rig.server.getCount(QStringLiteral("p.bin")), downloaded ? 1 : 0);
+        if (!downloaded)
+            QVERIFY2(rig.logText().contains(QLatin1String("no valid signature")), qPrintable(rig.logText()));
+        verifyAgencyStarted(rig, controller);
+    }
+
+    // A signed manifest vouches for a file through its digest: a file
+    // without one, or whose bytes differ, never replaces the installed one;
+    // nor does one beyond the size bound.
+    void signedManifestVouchesThroughDigestsAndSizes()
+    {
+        UpdaterRig rig;
+        const SigningKey trusted;
+        rig.trust = {trusted.publicKey, false, 100};
+        for (const char *name : {"nodigest.bin", "swapped.bin", "big.bin", "good.bin"})
+            rig.writeFile(QLatin1String(name), "installed", Stamp.addDays(-1));
+        rig.server.serve(QStringLiteral("nodigest.bin"), QByteArray("new"));
+        rig.server.serve(QStringLiteral("swapped.bin"), QByteArray("evil"));
+        rig.server.serve(QStringLiteral("big.bin"), QByteArray(101, 'b'));
+        rig.server.serve(QStringLiteral("good.bin"), QByteArray("good"));
+        const QByteArray manifest = manifestXml({
+            {QStringLiteral("nodigest.bin"), QStringLiteral("nodigest.bin"), StampText},
+            {QStringLiteral("swapped.bin"), QStringLiteral("swapped.bin"), StampText, sha256Of("genuine")},
+            {QStringLiteral("big.bin"), QStringLiteral("big.bin"), StampText, sha256Of(QByteArray(101, 'b'))},
+            {QStringLiteral("good.bin"), QStringLiteral("good.bin"), StampText, sha256Of("good")},
+        });
+        rig.server.serve(ManifestName + SignatureSuffix, trusted.sign(manifest));
+
+        UpdaterController &controller = rig.run(manifest);
+
+        QCOMPARE(rig.readFile(QStringLiteral("nodigest.bin")), QByteArray("installed"));
+        QCOMPARE(rig.server.getCount(QStringLiteral("nodigest.bin")), 0);
+        QCOMPARE(rig.readFile(QStringLiteral("swapped.bin")), QByteArray("installed"));
+        QCOMPARE(rig.readFile(QStringLiteral("big.bin")), QByteArray("installed"));
+        QCOMPARE(rig.readFile(QStringLiteral("good.bin")), QByteArray("good"));
+        QVERIFY(!QFile::exists(rig.path(WorkFileName)));
+        verifyAgencyStarted(rig, controller);
+    }
+
+    // The manifest itself is read only up to its bound.
+    void oversizedManifestIsRefused()
+    {
+        UpdaterRig rig;
+        const SigningKey trusted;
+        rig.trust = {trusted.publicKey, false};
+        QByteArray manifest = manifestXml({});
+        manifest.append(QByteArray(MaxManifestBytes, ' '));
+        rig.server.serve(ManifestName + SignatureSuffix, trusted.sign(manifest));
+        UpdaterController &controller = rig.run(manifest);
+        QCOMPARE(rig.view.statuses.last(), NotConnectionText);
         verifyAgencyStarted(rig, controller);
     }
 

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qx::updater;
@@ -77,6 +79,47 @@ private slots:
         second.tmExecuteTimer();
         QCOMPARE(rig.starter.started.size(), 1);
         QCOMPARE(rig.starter.started[0].program, rig.path(agency));
+    }
+
+    // The operator signs the folder; the web server serves that manifest and
+    // its signature as they are, and the updater installs what they vouch
+    // for. A file swapped in the folder after signing is never installed.
+    void signedFolderIsInstalledAndASwappedFileIsNot()
+    {
+        QTemporaryDir keys;
+        const QString keyFile = keys.filePath(QStringLiteral("update.key"));
+        const auto tool = [](const QStringList &args) {
+            QProcess p;
+            p.start(QStringLiteral(QX_SIGN_MANIFEST_TOOL), args);
+            p.waitForFinished(60000);
+            return std::pair{p.exitCode(), p.readAllStandardOutput().trimmed()};
+        };
+        const auto [keygenCode, publicKey] = tool({QStringLiteral("keygen"), keyFile});
+        QCOMPARE(keygenCode, 0);
+        QCOMPARE(tool({QStringLiteral("keygen"), keyFile}).first, 1); // never overwrites a key
+        QCOMPARE(tool({QStringLiteral("sign"), web->updateFolder(), keyFile}).first, 0);
+        const QString agency = platformFileName(AgencyProgramFile);
+        publish(web->updateFolder(), QStringLiteral("skin/LIB.DLL"), "swapped component", published);
+
+        UpdaterRig rig;
+        rig.baseUrl = QStringLiteral("http://127.0.0.1:%1/app/Updater/ADM/").arg(web->port());
+        rig.trust = {QByteArray::fromBase64(publicKey), false};
+        rig.controller().runUpdate();
+
+        QCOMPARE(rig.readFile(agency), program);
+        QVERIFY(!QFile::exists(rig.path(QStringLiteral("skin/LIB.DLL"))));
+        QVERIFY2(rig.logText().contains(QLatin1String("SHA-256")), qPrintable(rig.logText()));
+
+        // Another key's updater takes nothing from this folder.
+        UpdaterRig stranger;
+        stranger.baseUrl = rig.baseUrl;
+        stranger.trust = {QByteArray(32, 'k'), false};
+        stranger.controller().runUpdate();
+        QVERIFY(!QFile::exists(stranger.path(agency)));
+
+        QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml"));
+        QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml.sig"));
+        publish(web->updateFolder(), QStringLiteral("skin/LIB.DLL"), "component", published);
     }
 };
 

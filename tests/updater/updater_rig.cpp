@@ -66,7 +66,8 @@ QString UpdaterRig::logText() const
 qx::updater::UpdaterController &UpdaterRig::controller(qx::updater::UpdaterView &shownOn, qx::updater::InstanceLock &lock)
 {
     m_controllers.push_back(std::make_unique<qx::updater::UpdaterController>(
-        programDirectory(), baseUrl, qx::updater::UpdaterParts{shownOn, starter, lock, registrar, pauser, m_network}));
+        programDirectory(), baseUrl, qx::updater::UpdaterParts{shownOn, starter, lock, registrar, pauser, m_network},
+        trust));
     return *m_controllers.back();
 }
 

@@ -102,6 +102,9 @@ public:
     RecordingRegistrar registrar;
     RecordingPauser pauser;
     QString baseUrl;
+    // Old unsigned manifests allowed, as the settings may say: the run's
+    // other rules are tested with them; signed runs set a key and clear this.
+    qx::updater::ManifestTrust trust{{}, true};
 
     class FreeLock : public qx::updater::InstanceLock {
     public:

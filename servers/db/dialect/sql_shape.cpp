@@ -260,4 +260,36 @@ StatementShape shapeOf(std::string_view mssql)
     return shape;
 }
 
+std::optional<std::string> withComparedLiteral(std::string_view mssql, std::string_view column, std::string_view value)
+{
+    const TokenizeResult tokens = tokenize(mssql);
+    if (!tokens.error.empty())
+        return std::nullopt;
+    const std::vector<Token> &t = tokens.tokens;
+    const std::string wanted = upperAscii(column);
+    std::optional<std::size_t> literalAt;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+        const bool compared = t[i].kind == TokenKind::Word && upperAscii(t[i].text) == wanted
+                           && t[i + 1].kind == TokenKind::Operator && t[i + 1].text == "="
+                           && t[i + 2].kind == TokenKind::String;
+        if (!compared)
+            continue;
+        if (literalAt)
+            return std::nullopt;
+        literalAt = i + 2;
+    }
+    if (!literalAt)
+        return std::nullopt;
+    const Token &literal = t[*literalAt];
+    const bool unicodePrefix = mssql[literal.offset] != '\'';
+    const std::size_t length = literal.text.size() + (unicodePrefix ? 1 : 0);
+    std::string quoted = "'";
+    for (const char c : value)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    quoted += '\'';
+    std::string out(mssql);
+    out.replace(literal.offset, length, quoted);
+    return out;
+}
+
 } // namespace qx::sql

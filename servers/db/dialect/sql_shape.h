@@ -3,6 +3,7 @@
 // so that the same screen statement with other values has the same
 // fingerprint. The middleware admits only the shapes the programs send and
 // reads the identity values a statement compares or writes.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ struct StatementShape {
 };
 
 StatementShape shapeOf(std::string_view mssql);
+
+// `mssql` with the literal of its one comparison `column = '...'` (the column
+// bare or qualified) replaced by the quoted `value`; nothing when the text
+// does not compare that column with a text literal exactly once.
+std::optional<std::string> withComparedLiteral(std::string_view mssql, std::string_view column, std::string_view value);
 
 // Functions that reach the server's files, extensions or settings; never
 // part of a program's statement.

@@ -5,9 +5,12 @@
 //   qx_db seed    --sqlite FILE | --pg CONNINFO   (creates the schema first)
 //   qx_db archive --sqlite FILE | --pg CONNINFO
 //   qx_db role    --pg CONNINFO [NAME]           (the middleware's role, default qx_middleware)
+//   qx_db password --sqlite FILE | --pg CONNINFO store|agency|rider ID
+//                 (reads the new password from the first line of standard input)
 #include "servers/db/archive.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
+#include "servers/db/password_hash.h"
 #include "servers/db/schema.h"
 #include "servers/db/seed.h"
 
@@ -16,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 using namespace qx::db;
@@ -37,13 +42,16 @@ QTextStream &out()
 int usage()
 {
     err() << "usage: qx_db create|seed|archive --sqlite FILE | --pg CONNINFO\n"
-             "       qx_db role --pg CONNINFO [NAME]\n";
+             "       qx_db role --pg CONNINFO [NAME]\n"
+             "       qx_db password --sqlite FILE | --pg CONNINFO store|agency|rider ID   (password on stdin)\n";
     return 2;
 }
 
 std::optional<DbConfig> configFrom(const QStringList &args)
 {
-    if (args.size() != 4 && !(args.size() == 5 && args[1] == QLatin1String("role")))
+    const bool sized = args.size() == 4 || (args.size() == 5 && args[1] == QLatin1String("role"))
+                    || (args.size() == 6 && args[1] == QLatin1String("password"));
+    if (!sized)
         return std::nullopt;
     DbConfig config;
     if (args[2] == QLatin1String("--sqlite")) {
@@ -91,6 +99,46 @@ int createMiddlewareRole(QSqlDatabase &db, const QString &role)
     return 0;
 }
 
+struct PasswordColumn {
+    const char *kind;
+    const char *table;
+    const char *idColumn;
+    const char *passwordColumn;
+};
+
+const PasswordColumn kPasswordColumns[] = {
+    {"store", "C_COMPANY", "COMID", "PASSWD"},
+    {"agency", "C_ENTERPRISE", "COMID", "PASSWD"},
+    {"rider", "C_DRIVER", "D_ID", "D_PWD"},
+};
+
+// The password comes from standard input so that it never shows in the
+// process list or the shell's history.
+int setPassword(QSqlDatabase &db, const QString &kind, const QString &id)
+{
+    const auto column = std::find_if(std::begin(kPasswordColumns), std::end(kPasswordColumns),
+                                     [&](const PasswordColumn &c) { return kind == QLatin1String(c.kind); });
+    if (column == std::end(kPasswordColumns))
+        return usage();
+    const QString password = QTextStream(stdin).readLine();
+    if (password.isEmpty())
+        return fail(QStringLiteral("password"), QStringLiteral("no password on standard input"));
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return fail(QStringLiteral("password"), QStringLiteral("the hash could not be made"));
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                      .arg(QLatin1String(column->table), QLatin1String(column->passwordColumn), QLatin1String(column->idColumn)));
+    query.addBindValue(hash);
+    query.addBindValue(id);
+    if (!query.exec())
+        return fail(QStringLiteral("password"), query.lastError().text());
+    if (query.numRowsAffected() < 1)
+        return fail(QStringLiteral("password"), QStringLiteral("no %1 with the ID %2").arg(kind, id));
+    out() << "password of " << kind << " " << id << " set" << Qt::endl;
+    return 0;
+}
+
 int runCommand(const QString &command, QSqlDatabase &db, Backend backend)
 {
     QString error;
@@ -120,7 +168,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QStringList commands{QStringLiteral("create"), QStringLiteral("seed"), QStringLiteral("archive"),
-                               QStringLiteral("role")};
+                               QStringLiteral("role"), QStringLiteral("password")};
     const std::optional<DbConfig> config = configFrom(args);
     if (!config || !commands.contains(args[1]))
         return usage();
@@ -135,8 +183,12 @@ int main(int argc, char **argv)
         QSqlDatabase db = openDatabase(*config, name, &error);
         if (!db.isOpen())
             return fail(QStringLiteral("open"), error);
-        rc = role ? createMiddlewareRole(db, args.value(4, QStringLiteral("qx_middleware")))
-                  : runCommand(args[1], db, config->backend);
+        if (role)
+            rc = createMiddlewareRole(db, args.value(4, QStringLiteral("qx_middleware")));
+        else if (args[1] == QLatin1String("password"))
+            rc = setPassword(db, args[4], args[5]);
+        else
+            rc = runCommand(args[1], db, config->backend);
     }
     closeDatabase(name);
     return rc;

@@ -1,6 +1,6 @@
 // Builds the middleware's allow-list of statement shapes from the statements
 // the programs send: the statement corpus ("-- @ name | expectation [login=store|
-// login=agency|before-login]" entries) and the file of further statements,
+// login=agency|before-login|store-list]" entries) and the file of further statements,
 // one statement per line. Writes a C++ source with one row per shape.
 //
 //   qx_make_allow_list OUTPUT.cpp CORPUS.sql EXTRA.sql
@@ -37,6 +37,8 @@ std::string accessOf(const std::string &options)
         return "AgencyLogin";
     if (options.find("before-login") != std::string::npos)
         return "BeforeLogin";
+    if (options.find("store-list") != std::string::npos)
+        return "StoreList";
     return "Session";
 }
 

@@ -3,6 +3,9 @@
 // parsed pick.
 #include "core/session.h"
 #include "live_web_server.h"
+
+#include "core/envelopes.h"
+#include "orderdesk/ui/session_header.h"
 #include "orderdesk/ui/daum_zipcode.h"
 #include "orderdesk/ui/map_view.h"
 
@@ -50,6 +53,9 @@ private slots:
                                           "ADDR13, GPS) VALUES ('03000', 'SEOUL', N'서울특별시', N'종로구', N'시험동', "
                                           "N'시험로', '12', '77-7', '37.5800000,126.9700000')"))
                     .ok);
+        // The pages open to the desk's session, whose token the browser windows send.
+        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
+        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), m_web->port());
         m_owner = std::make_unique<QMainWindow>();
         m_owner->setGeometry(50, 40, 1600, 1000);
         m_owner->show();

@@ -1,6 +1,8 @@
 // The qx_db command as the demo script and the operators call it.
 #include "db_test_support.h"
 
+#include "servers/db/password_hash.h"
+
 #include <QProcess>
 #include <QtTest>
 
@@ -21,11 +23,13 @@ class TestQxDbTool : public QObject {
 private:
     std::unique_ptr<test::TestDatabase> m_db;
 
-    ToolRun tool(const QStringList &args)
+    ToolRun tool(const QStringList &args, const QByteArray &input = {})
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(QX_DB_TOOL), args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(60000))
             return {};
         return {p.exitCode(), QString::fromUtf8(p.readAll())};
@@ -39,6 +43,14 @@ private:
     }
 
     ToolRun command(const QString &name) { return tool(QStringList{name} + target()); }
+
+    QString storedPassword(const QString &table, const QString &passwordColumn, const QString &idColumn, const QString &id)
+    {
+        auto central = m_db->openCentral();
+        const QueryResult r = central->run(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(passwordColumn, table, idColumn, id));
+        return r.rows.first().value(0);
+    }
 
 private slots:
     void init()
@@ -74,17 +86,10 @@ private slots:
         ToolRun r = command(QStringLiteral("seed"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
 
-        // The demo logins work with the password "1234".
-        auto central = m_db->openCentral();
-        QVERIFY(central);
-        const QueryResult store = central->run(QStringLiteral(
-            "SELECT A.COMNAME, C.COMNAME FROM C_COMPANY A, C_ENTERPRISE C WHERE A.UID > 0 AND C.COMID = A.CATE "
-            "AND A.COMID='demo01' AND A.PASSWD='1234' AND A.CSTATE='0403'"));
-        QCOMPARE(store.rows.size(), 1);
-        const QueryResult agency = central->run(QStringLiteral(
-            "SELECT COMNAME FROM C_ENTERPRISE A WHERE UID > 0 AND COMID='admin01' AND PASSWD='1234' "
-            "AND CTYPE='3' AND CSTATE='0403'"));
-        QCOMPARE(agency.rows.size(), 1);
+        // The demo logins have the password "1234", kept only as its hash.
+        QVERIFY(passwordMatches(storedPassword("C_COMPANY", "PASSWD", "COMID", "demo01"), QStringLiteral("1234")));
+        QVERIFY(passwordMatches(storedPassword("C_ENTERPRISE", "PASSWD", "COMID", "admin01"), QStringLiteral("1234")));
+        QVERIFY(passwordMatches(storedPassword("C_DRIVER", "D_PWD", "D_ID", "rider01"), QStringLiteral("1234")));
 
         r = command(QStringLiteral("seed"));
         QCOMPARE(r.exitCode, 1);
@@ -121,6 +126,42 @@ private slots:
         for (const char *sql : {"DROP TABLE C_COMPANY", "CREATE TABLE STOLEN (A INT)", "ALTER TABLE ORDERS ADD X INT",
                                 "SELECT pg_read_file('/etc/passwd')"})
             QVERIFY2(!central->run(QString::fromLatin1(sql)).ok, sql);
+    }
+
+    // The operator sets a password from standard input (never the command
+    // line, which other users can see); only its hash is stored.
+    void passwordIsSetAsItsHash_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("passwordColumn");
+        QTest::addColumn<QString>("idColumn");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("store") << "store" << "C_COMPANY" << "PASSWD" << "COMID" << "demo02";
+        QTest::newRow("agency") << "agency" << "C_ENTERPRISE" << "PASSWD" << "COMID" << "admin02";
+        QTest::newRow("rider") << "rider" << "C_DRIVER" << "D_PWD" << "D_ID" << "rider02";
+    }
+    void passwordIsSetAsItsHash()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, passwordColumn);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, id);
+        QCOMPARE(command(QStringLiteral("seed")).exitCode, 0);
+        const ToolRun set = tool(QStringList{QStringLiteral("password")} + target() + QStringList{kind, id},
+                                 "새 비밀번호'7\n");
+        QVERIFY2(set.exitCode == 0, qPrintable(set.output));
+        const QString stored = storedPassword(table, passwordColumn, idColumn, id);
+        QVERIFY(isPasswordHash(stored));
+        QVERIFY(passwordMatches(stored, QStringLiteral("새 비밀번호'7")));
+        QVERIFY(!passwordMatches(stored, QStringLiteral("1234")));
+
+        const ToolRun unknown = tool(QStringList{QStringLiteral("password")} + target() + QStringList{kind, "nobody"}, "x\n");
+        QCOMPARE(unknown.exitCode, 1);
+        const ToolRun empty = tool(QStringList{QStringLiteral("password")} + target() + QStringList{kind, id}, "\n");
+        QCOMPARE(empty.exitCode, 1);
+        QVERIFY(passwordMatches(storedPassword(table, passwordColumn, idColumn, id), QStringLiteral("새 비밀번호'7")));
     }
 
     void unreachableDatabaseFails()

@@ -144,6 +144,34 @@ private slots:
             QCOMPARE(shape.fingerprint.size(), size_t(16));
         }
     }
+
+    // The server puts the stored hash in place of a login's typed password.
+    void comparedLiteralIsReplaced_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected"); // empty: no replacement
+        QTest::newRow("qualified") << "SELECT 1 FROM C_COMPANY A WHERE A.COMID='x' AND A.PASSWD='1234' AND A.CSTATE='0403'"
+                                   << "$h'" << "SELECT 1 FROM C_COMPANY A WHERE A.COMID='x' AND A.PASSWD='$h''' AND A.CSTATE='0403'";
+        QTest::newRow("bare, unicode literal") << "SELECT 1 FROM T WHERE PASSWD=N'it''s'" << "h"
+                                               << "SELECT 1 FROM T WHERE PASSWD='h'";
+        QTest::newRow("name inside another literal") << "SELECT 1 FROM T WHERE COMID='PASSWD=''a''' AND PASSWD='b'" << "h"
+                                                     << "SELECT 1 FROM T WHERE COMID='PASSWD=''a''' AND PASSWD='h'";
+        QTest::newRow("compared twice") << "SELECT 1 FROM T WHERE PASSWD='a' OR PASSWD='b'" << "h" << "";
+        QTest::newRow("not compared") << "SELECT PASSWD FROM T WHERE COMID='a'" << "h" << "";
+        QTest::newRow("compared with a number") << "SELECT 1 FROM T WHERE PASSWD=1" << "h" << "";
+    }
+    void comparedLiteralIsReplaced()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const std::optional<std::string> out =
+            qx::sql::withComparedLiteral(sql.toStdString(), "PASSWD", value.toStdString());
+        QCOMPARE(out.has_value(), !expected.isEmpty());
+        if (out)
+            QCOMPARE(QString::fromStdString(*out), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqlShape)

@@ -110,6 +110,11 @@ private:
             return today.errorMessage;
         for (const QStringList &row : today.rows)
             b.tokens.insert(QStringLiteral("{UID:%1:%2}").arg(row[0], row[1]), row[2]);
+        // The tables keep password hashes; the login statements compare with them raw here.
+        const QueryResult hash = b.central->run(QStringLiteral("SELECT PASSWD FROM C_COMPANY WHERE COMID='demo01'"));
+        if (!hash.ok)
+            return hash.errorMessage;
+        b.tokens.insert(QStringLiteral("{PWHASH}"), hash.rows.first().value(0));
         return {};
     }
 

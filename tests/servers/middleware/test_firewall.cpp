@@ -32,6 +32,11 @@ const QString kStoreLogin = QStringLiteral(
     "A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, "
     "A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='%1'   "
     "AND A.PASSWD='%2'   AND A.CSTATE='0403' ");
+const QString kAgencyLogin = QStringLiteral(
+    "SELECT UID, CTYPE, CATE,  (SELECT COMNAME FROM C_ENTERPRISE WHERE COMID=A.COMID) CATESOLENAME,  COMID, PASSWD, "
+    "COMNAME, CORPORATION, COMNUMBER, CEONAME, COMJUMIN, COMTEL, COMHTEL, COMFAX, COMEMAIL, COMZIPCODE,  COMADDR, SDATE, "
+    "CSTATE, WDATE, GPS, ONLINE_ACCEPT  FROM C_ENTERPRISE A  WHERE UID > 0  AND COMID='%1'  AND PASSWD='%2'  AND "
+    "CTYPE='3'  AND CSTATE='0403'");
 const QString kStoreCharge = QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID='%1'");
 const QString kFavourites = QStringLiteral(
     "SELECT MAX(UID), AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH FROM C_COMPANY_ADDR  WHERE UID > 0  "
@@ -51,6 +56,16 @@ const QString kCrossJoinBomb = QStringLiteral("SELECT COUNT(*) FROM ORDERS A, OR
 QString errorCode(const QStringList &pages)
 {
     return qx::GetXmlErrorCode(pages.value(0)).section(QLatin1Char(' '), 0, 0);
+}
+
+// Column `column` of every record of an answer.
+QStringList columnOf(const QStringList &pages, int column)
+{
+    QStringList values;
+    for (const QString &page : pages)
+        for (const QString &record : qx::GetXmlRecords(page))
+            values << record.split(QChar(0x2502)).value(column);
+    return values;
 }
 
 struct Tweaks {
@@ -73,6 +88,9 @@ private slots:
     void sqliteRefusesSchemaChangesItself();
     void unlistedStatementsAreRefusedOrDetected();
     void loginAnswersTheTokenThatOpensTheSession();
+    void passwordsAreCheckedAgainstTheirHashes_data();
+    void passwordsAreCheckedAgainstTheirHashes();
+    void storeListCarriesOneTimeLaunchTokens();
     void circle_data();
     void circle();
     void instancesSharingTheKeyAcceptEachOthersTokens();
@@ -83,6 +101,7 @@ private slots:
 
 private:
     std::unique_ptr<MiddlewareServer> startServer(const Tweaks &tweaks = {});
+    QString storedPassword(const QString &table, const QString &id);
     QString tokenOf(SessionRole role, const QString &loginId) const;
     bool tableExists(const QString &table);
 
@@ -122,6 +141,14 @@ std::unique_ptr<MiddlewareServer> TestFirewall::startServer(const Tweaks &tweaks
 QString TestFirewall::tokenOf(SessionRole role, const QString &loginId) const
 {
     return SessionTokens(kKey.toUtf8(), 3600).issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+}
+
+QString TestFirewall::storedPassword(const QString &table, const QString &id)
+{
+    QSqlQuery query(m_db->direct());
+    query.prepare(QStringLiteral("SELECT PASSWD FROM %1 WHERE COMID = ?").arg(table));
+    query.addBindValue(id);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
 bool TestFirewall::tableExists(const QString &table)
@@ -244,6 +271,87 @@ void TestFirewall::loginAnswersTheTokenThatOpensTheSession()
     const QString expired = SessionTokens(kKey.toUtf8(), 60).issue(SessionRole::Store, QStringLiteral("demo01"),
                                                                     QDateTime::currentSecsSinceEpoch() - 120);
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, expired)), FirewallError::LoginRequired);
+}
+
+// The tables hold hashes only; the server checks the typed password against
+// them, so neither a wrong password nor the hash itself (read from a stolen
+// copy of the table) opens a session.
+void TestFirewall::passwordsAreCheckedAgainstTheirHashes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("opens");
+    const QString storeHash = storedPassword(QStringLiteral("C_COMPANY"), QStringLiteral("demo01"));
+    const QString agencyHash = storedPassword(QStringLiteral("C_ENTERPRISE"), QStringLiteral("admin01"));
+    QVERIFY(storeHash.startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(agencyHash.startsWith(QLatin1String("$argon2id$")));
+    QTest::newRow("store, right password") << kStoreLogin.arg("demo01", "1234") << true;
+    QTest::newRow("store, wrong password") << kStoreLogin.arg("demo01", "12345") << false;
+    QTest::newRow("store, the hash as password") << kStoreLogin.arg("demo01", storeHash) << false;
+    QTest::newRow("store, unknown ID") << kStoreLogin.arg("nobody", "1234") << false;
+    QTest::newRow("agency, right password") << kAgencyLogin.arg("admin01", "1234") << true;
+    QTest::newRow("agency, the hash as password") << kAgencyLogin.arg("admin01", agencyHash) << false;
+    QTest::newRow("agency, quote in the password") << kAgencyLogin.arg("admin01", "1234'' OR ''1''=''1") << false;
+}
+
+void TestFirewall::passwordsAreCheckedAgainstTheirHashes()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, opens);
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList login = client.ask(QStringLiteral("SEL01"), sql);
+    QCOMPARE(errorCode(login), ServiceError::Ok);
+    QCOMPARE(qx::GetXmlRecordCount(login.first()), opens ? 1 : 0);
+    QCOMPARE(qx::GetXmlSessionToken(login.first()).isEmpty(), !opens);
+    // The agency program never reads its PASSWD column: not even the hash leaves the server.
+    if (opens && sql.contains(QLatin1String("CTYPE")))
+        QCOMPARE(columnOf(login, 5), QStringList{QString()});
+}
+
+// The agency's store list carries, instead of each store's password, a
+// token that logs that store in once.
+void TestFirewall::storeListCarriesOneTimeLaunchTokens()
+{
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList list = client.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
+                                        tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
+    QCOMPARE(errorCode(list), ServiceError::Ok);
+    const QStringList ids = columnOf(list, 0);
+    const QStringList launch = columnOf(list, 1);
+    QVERIFY(ids.contains(QStringLiteral("demo01")) && ids.contains(QStringLiteral("demo02")));
+    for (const QString &value : launch)
+        QVERIFY2(!value.isEmpty() && !value.startsWith(QLatin1Char('$')) && !value.contains(QLatin1Char(',')),
+                 qPrintable(value));
+    const QString demo01 = launch.at(ids.indexOf(QStringLiteral("demo01")));
+    const QString demo02 = launch.at(ids.indexOf(QStringLiteral("demo02")));
+
+    const auto logIn = [&](const QString &store, const QString &password) {
+        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(store, password)).value(0));
+    };
+    QCOMPARE(logIn(QStringLiteral("demo02"), demo01), 0); // another store's token
+    QCOMPARE(logIn(QStringLiteral("demo01"), demo01), 1);
+    QCOMPARE(logIn(QStringLiteral("demo01"), demo01), 0); // used once already
+    QCOMPARE(logIn(QStringLiteral("demo02"), demo02), 1);
+
+    // A store reading the same list sees no password and no token.
+    const QStringList asStore = client.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
+                                           tokenOf(SessionRole::Store, QStringLiteral("demo01")));
+    QCOMPARE(errorCode(asStore), ServiceError::Ok);
+    for (const QString &value : columnOf(asStore, 1))
+        QCOMPARE(value, QString());
+
+    // Tokens of one server's key are worthless to a server with another key.
+    Tweaks otherKey;
+    otherKey.key = QStringLiteral("another key");
+    const auto stranger = startServer(otherKey);
+    RawClient toStranger;
+    QVERIFY(toStranger.connectTo(stranger->ports().first()));
+    const QString unused = launch.at(ids.indexOf(QStringLiteral("demo03")));
+    const QStringList strangerLogin = toStranger.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo03", unused));
+    QCOMPARE(qx::GetXmlRecordCount(strangerLogin.value(0)), 0);
 }
 
 void TestFirewall::circle_data()

@@ -5,6 +5,8 @@
 #include "servers/db/schema.h"
 #include "servers/db/seed.h"
 
+#include <QDateTime>
+
 namespace {
 
 LiveWebServer::Answer answerOf(const httplib::Result &r)
@@ -16,7 +18,8 @@ LiveWebServer::Answer answerOf(const httplib::Result &r)
 
 } // namespace
 
-std::unique_ptr<LiveWebServer> LiveWebServer::start(QString *skipReason)
+std::unique_ptr<LiveWebServer> LiveWebServer::start(QString *skipReason,
+                                                    const std::function<void(qx::web::WebConfig &)> &tweak)
 {
     std::unique_ptr<LiveWebServer> live(new LiveWebServer);
     live->m_db = qx::db::test::TestDatabase::create(qx::db::test::backendUnderTest(), skipReason);
@@ -34,10 +37,29 @@ std::unique_ptr<LiveWebServer> LiveWebServer::start(QString *skipReason)
     config.updateFolder = live->m_updates.path();
     config.geoApiKey = QString::fromLatin1(kGeoKey);
     config.threads = 2;
-    live->m_server = std::make_unique<qx::web::WebServer>(config, [](const QString &) {});
+    config.sessionKey = kSessionKey;
+    if (tweak)
+        tweak(config);
+    live->m_token = tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01")).toStdString();
+    LiveWebServer *raw = live.get();
+    live->m_server = std::make_unique<qx::web::WebServer>(config, [raw](const QString &line) {
+        QMutexLocker lock(&raw->m_logMutex);
+        raw->m_log << line;
+    });
     if (!live->m_central || !live->m_server->start(skipReason))
         return nullptr;
     return live;
+}
+
+QString LiveWebServer::tokenFor(qx::mw::SessionRole role, const QString &loginId)
+{
+    return qx::mw::SessionTokens(kSessionKey, 3600).issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+}
+
+QStringList LiveWebServer::logLines() const
+{
+    QMutexLocker lock(&m_logMutex);
+    return m_log;
 }
 
 LiveWebServer::~LiveWebServer()
@@ -51,6 +73,8 @@ httplib::Client LiveWebServer::client() const
     httplib::Client c("127.0.0.1", port());
     c.set_url_encode(false);
     c.set_keep_alive(false);
+    if (!m_token.empty())
+        c.set_default_headers({{"X-QX-Session", m_token}});
     return c;
 }
 

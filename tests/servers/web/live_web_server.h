@@ -6,9 +6,13 @@
 #include "servers/db/central_db.h"
 #include "servers/web/web_server.h"
 
+#include "servers/middleware/session_token.h"
+
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <httplib.h>
 #include <memory>
 
@@ -19,10 +23,20 @@ class TestDatabase;
 class LiveWebServer {
 public:
     static constexpr const char *kGeoKey = "test-geo-key";
+    static constexpr const char *kSessionKey = "test session key";
 
     // nullptr with *skipReason set when the backend is not available or
-    // the server cannot start (the reason says which).
-    static std::unique_ptr<LiveWebServer> start(QString *skipReason);
+    // the server cannot start (the reason says which). `tweak` changes the
+    // configuration before the start.
+    static std::unique_ptr<LiveWebServer> start(QString *skipReason,
+                                                const std::function<void(qx::web::WebConfig &)> &tweak = {});
+
+    // A session token as the middleware signs it for that login.
+    static QString tokenFor(qx::mw::SessionRole role, const QString &loginId);
+    // The token post() and get() send: the agency admin01's by default; an
+    // empty one sends none.
+    void setSessionToken(const QString &token) { m_token = token.toStdString(); }
+    QStringList logLines() const;
     ~LiveWebServer();
 
     quint16 port() const { return m_server->port(); }
@@ -51,6 +65,9 @@ private:
     std::unique_ptr<qx::db::CentralDb> m_central;
     QTemporaryDir m_updates;
     std::unique_ptr<qx::web::WebServer> m_server;
+    std::string m_token;
+    mutable QMutex m_logMutex;
+    QStringList m_log;
 };
 
 #define QX_START_LIVE_WEB_SERVER(var)                                                             \

@@ -1,6 +1,10 @@
 // The title protocol of the postcode and map pages in a real browser view:
-// picking an entry sets the document title the programs read.
+// picking an entry sets the document title the programs read. The pages
+// open only to a session, whose token the programs' browser sends.
 #include "live_web_server.h"
+
+#include "core/envelopes.h"
+#include "orderdesk/ui/session_header.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -47,6 +51,8 @@ private slots:
                                         "ADDR13, GPS) VALUES ('03000', 'SEOUL', N'서울특별시', N'종로구', N'시험동', "
                                         "N'시험로', '12', '77-7', '37.5800000,126.9700000')"))
                     .ok);
+        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
+        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), web->port());
     }
     void cleanupTestCase() { web.reset(); }
 

@@ -1,6 +1,8 @@
 // Command-line settings of the web server.
 #include "servers/web/web_config.h"
 
+#include <QHostAddress>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using qx::web::loadWebConfig;
@@ -17,6 +19,26 @@ private slots:
         QCOMPARE(load.config.port, quint16(9090));
         QCOMPARE(load.config.database.backend, qx::db::Backend::Sqlite);
         QCOMPARE(load.config.geoApiKey, QStringLiteral("demo"));
+        // Loopback and the private ranges only; no session key: nothing that needs a login is accepted.
+        QVERIFY(qx::servers::networkAllows(load.config.allowedNetworks, QHostAddress(QStringLiteral("192.168.1.7"))));
+        QVERIFY(!qx::servers::networkAllows(load.config.allowedNetworks, QHostAddress(QStringLiteral("8.8.8.8"))));
+        QVERIFY(load.config.sessionKey.isEmpty());
+    }
+
+    // The session key comes from the middleware's file, never the command line.
+    void sessionKeyIsReadFromTheMiddlewaresFile()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("middleware.ini"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[security]\nsession_key=the key\n");
+        file.close();
+        const auto load = loadWebConfig({QStringLiteral("qx_web"), QStringLiteral("--config"), ini,
+                                         QStringLiteral("--allowed-networks"), QStringLiteral("*")});
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(load.config.sessionKey, QByteArray("the key"));
+        QVERIFY(load.config.allowedNetworks.isEmpty());
     }
 
     void backendsAreChosen()
@@ -40,6 +62,9 @@ private slots:
         QTest::newRow("empty geocoding key") << QStringList{QStringLiteral("--geo-apikey"), QString()};
         QTest::newRow("no threads") << QStringList{QStringLiteral("--threads"), QStringLiteral("0")};
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")};
+        QTest::newRow("bad network") << QStringList{QStringLiteral("--allowed-networks"), QStringLiteral("10.0.0.0/99")};
+        QTest::newRow("missing config file") << QStringList{QStringLiteral("--config"), QStringLiteral("/nonexistent/x.ini")};
+        QTest::newRow("no queue") << QStringList{QStringLiteral("--max-queued"), QStringLiteral("0")};
     }
     void badSettingsAreRefused()
     {

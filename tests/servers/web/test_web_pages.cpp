@@ -71,6 +71,69 @@ private slots:
                             "'37.5800000,126.9700000')"));
     }
     void cleanupTestCase() { web.reset(); }
+    void init() { web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01"))); }
+
+    // Personal data and management pages open only to the desk's session,
+    // and only for what that desk reaches.
+    void pagesNeedTheDesksSession_data()
+    {
+        using qx::mw::SessionRole;
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        const QString admin01 = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin01"));
+        const QString admin02 = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin02"));
+        const QString demo01 = LiveWebServer::tokenFor(SessionRole::Store, QStringLiteral("demo01"));
+        const QString demo02 = LiveWebServer::tokenFor(SessionRole::Store, QStringLiteral("demo02"));
+        const QString riders = QStringLiteral("/c_driver_list.php?adm_id=admin01&adm_ctype=3");
+        const QString settlement = QStringLiteral("/calculate_company.php?adm_id=demo01&adm_ctype=7");
+        QTest::newRow("riders, no token") << riders << QString() << 401;
+        QTest::newRow("riders, own agency") << riders << admin01 << 200;
+        QTest::newRow("riders, another agency") << riders << admin02 << 403;
+        QTest::newRow("riders, a store of the agency") << riders << demo01 << 403;
+        QTest::newRow("store settlement, the store") << settlement << demo01 << 200;
+        QTest::newRow("store settlement, its agency") << settlement << admin01 << 200;
+        QTest::newRow("store settlement, another store") << settlement << demo02 << 403;
+        QTest::newRow("store settlement, another agency") << settlement << admin02 << 403;
+        QTest::newRow("notices, a store of the agency") << QStringLiteral("/notice_list2.php?adm_id=admin01&store_id=demo01")
+                                                        << demo01 << 200;
+        QTest::newRow("sales, another store") << QStringLiteral("/asp/?store_id=demo01&comnumber=1") << demo02 << 403;
+        QTest::newRow("postcode, no token nor key") << QStringLiteral("/pos/daumzipcode.php?q=x") << QString() << 401;
+        QTest::newRow("postcode, the geocoding key")
+            << QStringLiteral("/pos/daumzipcode.php?q=x&apikey=") + QLatin1String(LiveWebServer::kGeoKey) << QString() << 200;
+        QTest::newRow("postcode, a store") << QStringLiteral("/pos/daumzipcode_delivery.php?schAddr=x") << demo01 << 200;
+        QTest::newRow("map, no token nor key") << QStringLiteral("/map/map_app.html?gps=37.5801,126.9701") << QString() << 401;
+    }
+    void pagesNeedTheDesksSession()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        web->setSessionToken(token);
+        const auto answer = web->get(page.toStdString());
+        QCOMPARE(answer.status, status);
+        if (status != 200)
+            QVERIFY(!answer.body.contains(QLatin1String("<table")));
+    }
+
+    // Peers outside the allowed networks are refused; every log line names the peer.
+    void peersOutsideTheAllowedNetworksAreRefused()
+    {
+        std::unique_ptr<LiveWebServer> guarded;
+        QString skip;
+        guarded = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) {
+            QString error;
+            config.allowedNetworks = *qx::servers::parseNetworks(QStringLiteral("10.0.0.0/8"), &error);
+        });
+        QVERIFY2(guarded, qPrintable(skip));
+        const auto answer = guarded->get("/c_driver_list.php?adm_id=admin01&adm_ctype=3");
+        QCOMPARE(answer.status, 403);
+        QVERIFY(!answer.body.contains(QLatin1String("<table")));
+        QCOMPARE(web->get("/c_driver_list.php?adm_id=admin01&adm_ctype=3").status, 200);
+        const QStringList lines = guarded->logLines();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().contains(QLatin1String(" 127.0.0.1 GET /c_driver_list.php 403 ")), qPrintable(lines.last()));
+    }
 
     void pagesShowTheOwnersRows_data()
     {
@@ -100,6 +163,9 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(QString, shown);
         QFETCH(QString, notShown);
+        // The sole agency's own administrator opens its page.
+        if (page.contains("adm_id=qxsole"))
+            web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("qxsole")));
         const auto answer = web->get(page.toStdString());
         QCOMPARE(answer.status, 200);
         QVERIFY2(answer.body.contains(shown), qPrintable(shown));

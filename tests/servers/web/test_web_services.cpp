@@ -3,6 +3,7 @@
 // refusals that leave every row as it was.
 #include "live_web_server.h"
 
+#include <QDateTime>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("already finished: nothing to do") << 8 << 200;
         QTest::newRow("cancelled stays cancelled") << 9 << 409;
+        // Only a running order is delivered: no jump from waiting, hold or reservation.
+        QTest::newRow("waiting does not jump to delivered") << 1 << 409;
+        QTest::newRow("on hold") << 2 << 409;
+        QTest::newRow("reserved") << 3 << 409;
     }
     void completionOfAFinalOrder()
     {
@@ -191,6 +196,67 @@ private slots:
         QVERIFY(!answer.body.isEmpty());
         QCOMPARE(web->rows(QStringLiteral("SELECT * FROM ORDERS ORDER BY UID")), allOrders);
         QCOMPARE(counters(), before);
+    }
+
+    // Every post that changes data needs the desk's session token, and the
+    // desk's reach: without them 401 or 403 with a Korean text, no change.
+    void changesNeedTheDesksSession_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("form"); // %1 is the UID of a running order of admin01
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        using qx::mw::SessionRole;
+        const QString forged = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin01")).replace(5, 1, QStringLiteral("x"));
+        const QString otherKey = qx::mw::SessionTokens("another key", 3600).issue(SessionRole::Agency, QStringLiteral("admin01"),
+                                                                                    QDateTime::currentSecsSinceEpoch());
+        const QString stranger = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin02"));
+        const QString store = LiveWebServer::tokenFor(SessionRole::Store, QStringLiteral("demo01"));
+        const QByteArray done("/orders_query.php");
+        const QString completion = QStringLiteral("mode=app_call_ok&uid=%1&call_process=8");
+        QTest::newRow("completion, no token") << done << completion << QString() << 401;
+        QTest::newRow("completion, forged token") << done << completion << forged << 401;
+        QTest::newRow("completion, another server's key") << done << completion << otherKey << 401;
+        QTest::newRow("completion, token in the form") << done << completion + QStringLiteral("&session_token=") + forged
+                                                       << QString() << 401;
+        QTest::newRow("completion, another agency") << done << completion << stranger << 403;
+        QTest::newRow("completion, a store") << done << completion << store << 403;
+        QTest::newRow("cancel, no token") << QByteArray("/orders_query_cancel.php") << "mode=cancel&uid=%1" << QString() << 401;
+        QTest::newRow("state, no token") << QByteArray("/orders_query_state.php") << "mode=app_call_ok&uid=%1&call_process=9"
+                                         << QString() << 401;
+        QTest::newRow("load state, no token") << QByteArray("/_delaychk.php") << "delayType=3&adm_id=admin01" << QString() << 401;
+        QTest::newRow("load state, another agency") << QByteArray("/_delaychk.php") << "delayType=3&adm_id=admin01" << stranger
+                                                    << 403;
+        QTest::newRow("notice, no token") << QByteArray("/notice_list.php") << "adm_id=admin01&title=x&content=y" << QString()
+                                          << 401;
+        QTest::newRow("charge request, no token") << QByteArray("/money_request_list.php")
+                                                  << "adm_id=admin01&amount=10000&memo=m" << QString() << 401;
+        QTest::newRow("charge request, another agency")
+            << QByteArray("/money_request_list.php") << "adm_id=admin01&amount=10000&memo=m" << stranger << 403;
+    }
+    void changesNeedTheDesksSession()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, form);
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        const QString uid = web->insertOrder(5);
+        const auto tables = [this] {
+            return QList<QList<QStringList>>{web->rows(QStringLiteral("SELECT * FROM ORDERS ORDER BY UID")),
+                                             web->rows(QStringLiteral("SELECT * FROM WEB_DELAY_STATE")),
+                                             web->rows(QStringLiteral("SELECT * FROM WEB_NOTICE")),
+                                             web->rows(QStringLiteral("SELECT * FROM WEB_MONEY_REQUEST"))};
+        };
+        const auto before = tables();
+
+        web->setSessionToken(token);
+        const auto answer = web->post(path.toStdString(), form.arg(uid).toStdString());
+        web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01")));
+
+        QCOMPARE(answer.status, status);
+        QVERIFY2(answer.body.contains(QStringLiteral("로그인")) || answer.body.contains(QStringLiteral("다른 업체")),
+                 qPrintable(answer.body));
+        QCOMPARE(tables(), before);
     }
 
     void loadStateIsStoredAndReadBack()

@@ -1,0 +1,36 @@
+#pragma once
+// Whether the update run may act on a manifest: it must carry a valid
+// Ed25519 signature ("QXADM.xml.sig", Base64 of the detached signature over
+// the manifest's exact bytes) by the key the updater trusts. Old unsigned
+// manifests are read only where the settings explicitly allow them.
+#include "core/settings.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace qx::updater {
+
+inline const QString SignatureSuffix = QStringLiteral(".sig");
+inline constexpr qint64 MaxManifestBytes = 1024 * 1024;
+inline constexpr qint64 MaxSignatureBytes = 1024;
+inline constexpr qint64 DefaultMaxFileBytes = 512LL * 1024 * 1024;
+
+struct ManifestTrust {
+    QByteArray publicKey;        // raw Ed25519 public key (32 bytes); empty trusts no signature
+    bool allowUnsigned = false;  // an unsigned manifest is read (its files unchecked unless it gives digests)
+    qint64 maxFileBytes = DefaultMaxFileBytes;
+};
+
+enum class ManifestVerdict { Signed, Unsigned, Refused };
+
+// `signature` is the Base64 text of the signature file; nothing when the
+// server has none. A signature that is present but wrong is always refused.
+ManifestVerdict checkManifest(const QByteArray &manifest, const std::optional<QByteArray> &signature,
+                              const ManifestTrust &trust);
+
+// "Updater"/"PublicKey" (Base64) of the settings file, else the key this
+// build was made with; "Updater"/"AllowUnsigned" = "1" allows old manifests;
+// "Updater"/"MaxFileBytes" bounds each download.
+ManifestTrust loadTrust(const IniFile &settings = GS_EnvFile);
+
+} // namespace qx::updater
