@@ -8,6 +8,7 @@
 //   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N] [--firewall MODE]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after).
 #include "core/envelopes.h"
+#include "orderdesk/order_record.h"
 #include "servers/db/central_db.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
@@ -19,12 +20,15 @@
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/session_token.h"
+#include "bench_stats.h"
 #include "tests/servers/middleware/request_templates.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -68,11 +73,13 @@ double percentile(std::vector<qint64> samples, double p)
 
 const QByteArray kSessionKey = "bench session key";
 
-// The request of a logged-in store, as the programs send it.
-QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &storeId)
+// The request of a store as the programs send it: logged in, with its
+// session token, or without one for a server that asks for none.
+QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &storeId, bool signedIn)
 {
-    GS_SESSION_TOKEN = mw::SessionTokens(kSessionKey, 86400).issue(mw::SessionRole::Store, storeId,
-                                                                     QDateTime::currentSecsSinceEpoch());
+    GS_SESSION_TOKEN = signedIn ? mw::SessionTokens(kSessionKey, 86400).issue(mw::SessionRole::Store, storeId,
+                                                                               QDateTime::currentSecsSinceEpoch())
+                                : QString();
     const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
     return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
 }
@@ -223,17 +230,22 @@ private:
 
 class ServerProcess {
 public:
-    ServerProcess(QString program, QStringList arguments) : m_program(std::move(program)), m_arguments(std::move(arguments)) {}
+    ServerProcess(QString program, QStringList arguments, quint16 port)
+        : m_program(std::move(program)), m_arguments(std::move(arguments)), m_port(port)
+    {
+    }
     ~ServerProcess() { stop(); }
 
-    bool start(quint16 port)
+    quint16 port() const { return m_port; }
+
+    bool start()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(m_program, m_arguments);
         if (!m_process.waitForStarted(10000))
             return false;
         for (int i = 0; i < 500; ++i) { // up to 10 s for the database to open
-            if (canConnect(port))
+            if (canConnect(m_port))
                 return true;
             QThread::msleep(20);
         }
@@ -258,6 +270,10 @@ public:
         }
         return -1;
     }
+    int openFiles() const
+    {
+        return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    }
 
 private:
     static bool canConnect(quint16 port)
@@ -274,6 +290,7 @@ private:
 
     QString m_program;
     QStringList m_arguments;
+    quint16 m_port;
     QProcess m_process;
 };
 
@@ -289,6 +306,24 @@ quint16 freePort()
     ::close(fd);
     return ntohs(addr.sin_port);
 }
+
+// How the servers of a run are started: the same settings, each on its own
+// port and with its own firewall mode.
+struct ServerSetup {
+    QString program;
+    QStringList arguments; // all but the port and the firewall mode
+
+    std::unique_ptr<ServerProcess> start(const QString &firewall) const
+    {
+        const quint16 port = freePort();
+        auto server = std::make_unique<ServerProcess>(
+            program, arguments + QStringList{QStringLiteral("--ports"), QString::number(port), QStringLiteral("--firewall"), firewall},
+            port);
+        if (!server->start())
+            qFatal("the server (firewall %s) did not start", qPrintable(firewall));
+        return server;
+    }
+};
 
 // ------------------------------------------------------------- load client
 
@@ -348,6 +383,12 @@ public:
     int size() const { return int(m_conns.size()); }
     int inFlight() const { return m_inFlight; }
     bool busy(int conn) const { return m_conns[conn].busy; }
+    // The message of the connection's last failed answer.
+    QString lastErrorMessage(int conn) const
+    {
+        static const QRegularExpression message(QStringLiteral("Message=\"([^\"]*)\""));
+        return message.match(QString::fromUtf8(m_conns[conn].lastError)).captured(1);
+    }
 
     bool send(int index, const QByteArray &frame)
     {
@@ -408,6 +449,7 @@ private:
         qint64 sentAt = 0;
         QByteArray in;
         qsizetype scanned = 0; // bytes of `in` known to hold no ETX
+        QByteArray lastError;  // the last refusal or failure answered
     };
 
     void readFrom(int index)
@@ -438,10 +480,12 @@ private:
             const QByteArrayView head = page.first(data < 0 ? page.size() : qMin(page.size(), data + 96));
             const bool more = head.contains(QByteArrayView("HasMore=\"Y\""));
             const bool failed = head.contains(QByteArrayView("<Error")) && !head.contains(QByteArrayView("Code=\"0000\""));
+            if (failed) {
+                ++errors;
+                conn.lastError = head.toByteArray();
+            }
             conn.in.remove(0, end + 1);
             conn.scanned = 0;
-            if (failed)
-                ++errors;
             if (more || !conn.busy)
                 continue;
             conn.busy = false;
@@ -462,20 +506,54 @@ private:
 struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
     QByteArray board;
+    QByteArray order; // a demo store enters an order
+    QByteArray bomb;  // a statement no program sends, running far beyond the time-out
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
 
-// Closed loop: every connection sends its next change check as soon as the
+RequestFrames requestsFor(const BenchDatabase &database, bool signedIn)
+{
+    RequestFrames requests;
+    for (const QString &store : database.stores())
+        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store), store, signedIn));
+    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()),
+                                  kBenchStore, signedIn);
+    orderdesk::StoreOrderInsert order;
+    order.soleAgencyId = QStringLiteral("qxsole");
+    order.agencyId = QStringLiteral("admin01");
+    order.storeId = QStringLiteral("demo01");
+    order.arriveCustomAddr = QStringLiteral("서울특별시 강남구 역삼동 214-3");
+    order.emTel = QStringLiteral("010-3344-5566");
+    order.productFee = 18000;
+    order.deliveryFee = 3500;
+    order.operatingTime = QStringLiteral("10");
+    order.orderProduct = QStringLiteral("[통]면");
+    order.groupOrder = QStringLiteral("0");
+    order.storeCard = QStringLiteral("0");
+    order.orderLength = QStringLiteral("0.87");
+    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), order.storeId, signedIn);
+    requests.bomb = requestFrame(QStringLiteral("SEL01"),
+                                 QStringLiteral("SELECT COUNT(*) FROM ORDERS A CROSS JOIN ORDERS B CROSS JOIN ORDERS C"),
+                                 kBenchStore, signedIn);
+    return requests;
+}
+
+const QByteArray &changeCheckOf(const RequestFrames &requests, int conn)
+{
+    return requests.changeChecks[size_t(conn) % requests.changeChecks.size()];
+}
+
+// Closed loop: every connection sends its next request as soon as the
 // previous answer is in.
-double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
+double closedLoopPerSecond(LoadClient &client, const std::function<const QByteArray &(int conn)> &requestOf, int seconds)
 {
     qint64 answers = 0;
     client.onAnswer = [&](int conn, qint64) {
         ++answers;
-        client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+        client.send(conn, requestOf(conn));
     };
     for (int i = 0; i < client.size(); ++i)
-        client.send(i, requests.changeChecks[size_t(i) % requests.changeChecks.size()]);
+        client.send(i, requestOf(i));
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     while (Clock::now() < end)
@@ -487,12 +565,18 @@ double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, i
     return double(counted) / elapsed;
 }
 
-// Open loop: `rate` change checks a second spread over idle connections.
-std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requests, int rate, int seconds, int *skipped)
+double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
 {
-    std::vector<qint64> latencies;
-    latencies.reserve(size_t(rate) * size_t(seconds));
-    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    return closedLoopPerSecond(client, [&](int conn) -> const QByteArray & { return changeCheckOf(requests, conn); }, seconds);
+}
+
+// Open loop: `rate` change checks a second, each on the next of the first
+// `pollers` connections (skipped and counted when that one is still busy);
+// `onSent` follows every tick with the number of ticks so far. Answers go to
+// client.onAnswer. Returns the number skipped.
+int pace(LoadClient &client, const RequestFrames &requests, int pollers, int rate, int seconds,
+         const std::function<void(qint64 ticks)> &onSent = {})
+{
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     const long periodNs = 1'000'000'000L / rate;
     itimerspec spec{};
@@ -503,26 +587,37 @@ std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requ
     int next = 0;
     qint64 sent = 0;
     const qint64 total = qint64(rate) * seconds;
-    *skipped = 0;
+    int skipped = 0;
     while (sent < total) {
         client.pump(100, timer, [&] {
             uint64_t ticks = 0;
             if (::read(timer, &ticks, sizeof ticks) != sizeof ticks)
                 return;
-            for (uint64_t t = 0; t < ticks && sent < total; ++t, ++sent) {
+            for (uint64_t t = 0; t < ticks && sent < total; ++t) {
                 const int conn = next;
-                next = (next + 1) % client.size();
-                if (client.busy(conn)) {
-                    ++*skipped;
-                    continue;
-                }
-                client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+                next = (next + 1) % pollers;
+                if (client.busy(conn))
+                    ++skipped;
+                else
+                    client.send(conn, changeCheckOf(requests, conn));
+                ++sent;
+                if (onSent)
+                    onSent(sent);
             }
         });
     }
     client.unwatchExtra(timer);
     ::close(timer);
     client.drain(10000);
+    return skipped;
+}
+
+std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requests, int rate, int seconds, int *skipped)
+{
+    std::vector<qint64> latencies;
+    latencies.reserve(size_t(rate) * size_t(seconds));
+    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    *skipped = pace(client, requests, client.size(), rate, seconds);
     client.onAnswer = nullptr;
     return latencies;
 }
@@ -644,11 +739,12 @@ void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDat
 }
 
 // (c) idle connections on a fresh server, then a restart
-void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, ServerProcess &server, quint16 port)
+void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, ServerProcess &server)
 {
+    const quint16 port = server.port();
     client.closeAll();
     server.stop();
-    if (!server.start(port))
+    if (!server.start())
         qFatal("the server did not restart");
     const long rssBefore = server.rssKb();
     const int idleFailures = client.open(port, 5000);
@@ -658,7 +754,7 @@ void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, Server
                 idleAnswered ? "answered" : "NOT answered", rssBefore, rssAfter, double(rssAfter - rssBefore) / 5000.0);
     const auto restartStart = Clock::now();
     const bool stoppedCleanly = server.stop();
-    if (!server.start(port))
+    if (!server.start())
         qFatal("the server did not restart");
     client.errors = 0;
     const int reconnectFailures = client.open(port, 5000);
@@ -684,6 +780,113 @@ void runOverhead(LoadClient &client, const RequestFrames &requests, const BenchD
     std::printf("(d) 64 clients: %.0f/s through the server vs %.0f/s direct single-threaded: ratio %.2f\n", peak, direct, peak / direct);
 }
 
+// (e) one peer sends a cross join of the orders with themselves, again as
+// soon as the statement time-out stops it, while 256 other connections poll
+// 2,000 change checks a second. The server runs in detect mode, which logs
+// the statement and lets it reach the database.
+void runBomb(const ServerSetup &setup, const RequestFrames &requests, int seconds)
+{
+    constexpr int kPollers = 256;
+    constexpr int kRate = 2000;
+    const std::unique_ptr<ServerProcess> server = setup.start(QStringLiteral("detect"));
+    LoadClient client;
+    client.open(server->port(), kPollers + 1);
+    const int bomber = kPollers;
+    std::vector<qint64> checks;
+    std::vector<qint64> bombs;
+    client.onAnswer = [&](int, qint64 ns) { checks.push_back(ns); };
+    pace(client, requests, kPollers, kRate, seconds);
+    printLatency("(e) 256 connections, 2000 change checks/s, quiet peer", checks);
+
+    checks.clear();
+    bool bombing = true;
+    client.onAnswer = [&](int conn, qint64 ns) {
+        if (conn != bomber)
+            return checks.push_back(ns);
+        bombs.push_back(ns);
+        if (bombing)
+            client.send(bomber, requests.bomb);
+    };
+    client.send(bomber, requests.bomb);
+    const int bombSeconds = std::max(seconds, 12); // room for two time-outs
+    const qint64 total = qint64(kRate) * bombSeconds;
+    const int skipped = pace(client, requests, kPollers, kRate, bombSeconds, [&](qint64 ticks) { bombing = ticks < total; });
+    client.drain(30000);
+    printLatency("(e) the same while one peer sends cross joins", checks);
+    QStringList bombTimes;
+    for (qint64 ns : bombs)
+        bombTimes << QString::number(double(ns) / 1e6, 'f', 0);
+    std::printf("(e) %zu cross joins answered after %s ms: \"%s\"; %d checks skipped (connection busy)\n", bombs.size(),
+                qPrintable(bombTimes.join(QStringLiteral(", "))), qPrintable(client.lastErrorMessage(bomber)), skipped);
+    client.closeAll();
+}
+
+// (f) the firewall and session tokens on (protect, every request signed)
+// against both off (no token sent, none asked for), in alternating rounds so
+// that a neighbour's load on the machine falls on both alike; medians.
+void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &database, int seconds)
+{
+    constexpr int kRounds = 3;
+    const RequestFrames signedIn = requestsFor(database, true);
+    const RequestFrames anonymous = requestsFor(database, false);
+    QList<double> checks[2]; // [1]: on
+    QList<double> boards[2];
+    for (int round = 1; round <= kRounds; ++round) {
+        for (const bool on : {true, false}) {
+            const RequestFrames &requests = on ? signedIn : anonymous;
+            const std::unique_ptr<ServerProcess> server = setup.start(on ? QStringLiteral("protect") : QStringLiteral("off"));
+            LoadClient client;
+            client.open(server->port(), 64);
+            checks[on] << peakAnswersPerSecond(client, requests, seconds);
+            client.open(server->port(), 8);
+            boards[on] << closedLoopPerSecond(client, [&](int) -> const QByteArray & { return requests.board; }, seconds);
+            std::printf("(f) round %d, firewall and tokens %s: %.0f change checks/s (64 connections), %.1f boards/s (8 connections), %d errors\n",
+                        round, on ? "on " : "off", checks[on].last(), boards[on].last(), client.errors);
+        }
+    }
+    const double checkRatio = statsOf(checks[1]).p50 / statsOf(checks[0]).p50;
+    const double boardRatio = statsOf(boards[1]).p50 / statsOf(boards[0]).p50;
+    std::printf("(f) on/off, medians of %d rounds: change checks %.3f, board loads %.3f\n", kRounds, checkRatio, boardRatio);
+}
+
+// Soak: 1,000 connections each polling every 1.5 s as the boards do, and
+// one order entered every second; the server's memory and descriptors
+// sampled every minute.
+void runSoak(LoadClient &client, const RequestFrames &requests, const ServerProcess &server, int minutes)
+{
+    constexpr int kPollers = 1000;
+    constexpr int kRate = kPollers * 1000 / 1500;
+    client.open(server.port(), kPollers + 1);
+    const int entry = kPollers;
+    std::vector<qint64> checks;
+    int orders = 0;
+    client.onAnswer = [&](int conn, qint64 ns) {
+        if (conn == entry)
+            ++orders;
+        else
+            checks.push_back(ns);
+    };
+    const long rssStart = server.rssKb();
+    const int filesStart = server.openFiles();
+    std::printf("(s) minute 0: RSS %ld kB, %d descriptors\n", rssStart, filesStart);
+    for (int minute = 1; minute <= minutes; ++minute) {
+        checks.clear();
+        orders = 0;
+        client.errors = 0;
+        const int skipped = pace(client, requests, kPollers, kRate, 60, [&](qint64 ticks) {
+            if (ticks % kRate == 0 && !client.busy(entry))
+                client.send(entry, requests.order);
+        });
+        std::printf("(s) minute %d: RSS %ld kB, %d descriptors; %d orders entered, %d skipped, %d errors; ", minute,
+                    server.rssKb(), server.openFiles(), orders, skipped, client.errors);
+        printLatency("change checks", checks);
+        std::fflush(stdout);
+    }
+    std::printf("(s) after %d minutes: RSS %ld -> %ld kB, descriptors %d -> %d\n", minutes, rssStart, server.rssKb(),
+                filesStart, server.openFiles());
+    client.onAnswer = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -701,11 +904,15 @@ int main(int argc, char **argv)
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only these parts, e.g. \"b\" or \"a,d\"."),
-                                        QStringLiteral("parts"), QStringLiteral("a,b,c,d"));
+                                        QStringLiteral("parts"), QStringLiteral("a,b,c,d,e,f"));
     const QCommandLineOption firewallOption(QStringLiteral("firewall"), QStringLiteral("Server firewall mode: off, detect or protect."),
                                             QStringLiteral("mode"), QStringLiteral("protect"));
-    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption, firewallOption});
+    const QCommandLineOption soakOption(QStringLiteral("soak-minutes"),
+                                        QStringLiteral("Run only the soak: 1,000 polling connections and a trickle of orders for n minutes."),
+                                        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption, firewallOption, soakOption});
     parser.process(app);
+    const int soakMinutes = parser.value(soakOption).toInt();
     const int seconds = parser.value(secondsOption).toInt();
     const QStringList parts = parser.value(onlyOption).split(QLatin1Char(','));
     mw::raiseFileLimit();
@@ -715,40 +922,45 @@ int main(int argc, char **argv)
     if (!database.create(parser.isSet(pgOption), &error))
         qFatal("cannot prepare the database: %s", qPrintable(error));
 
-    RequestFrames requests;
-    for (const QString &store : database.stores())
-        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store), store));
-    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), kBenchStore);
+    const RequestFrames requests = requestsFor(database, true);
 
-    const quint16 port = freePort();
-    QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(port),
-                          QStringLiteral("--workers"), parser.value(workersOption), QStringLiteral("--io-threads"), parser.value(ioOption),
-                          QStringLiteral("--log-level"), QStringLiteral("warning"), QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"),
-                          QStringLiteral("--firewall"), parser.value(firewallOption), QStringLiteral("--session-key"), QString::fromLatin1(kSessionKey),
-                          // every load client connects from loopback
-                          QStringLiteral("--max-connections-per-peer"), QStringLiteral("0")};
+    ServerSetup setup{parser.value(serverOption),
+                      {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--workers"), parser.value(workersOption),
+                       QStringLiteral("--io-threads"), parser.value(ioOption), QStringLiteral("--log-level"), QStringLiteral("warning"),
+                       QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"), QStringLiteral("--session-key"),
+                       QString::fromLatin1(kSessionKey),
+                       // every load client connects from loopback
+                       QStringLiteral("--max-connections-per-peer"), QStringLiteral("0")}};
     if (database.config().backend == db::Backend::Postgres)
-        arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
+        setup.arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
     else
-        arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
-    ServerProcess server(parser.value(serverOption), arguments);
-    if (!server.start(port))
-        qFatal("the server did not start");
+        setup.arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
+    const std::unique_ptr<ServerProcess> server = setup.start(parser.value(firewallOption));
+    const quint16 port = server->port();
     std::printf("backend %s, %d workers, %d I/O threads, %lld stores, board of %d orders\n",
                 database.config().backend == db::Backend::Postgres ? "postgres" : "sqlite",
                 parser.value(workersOption).toInt(), parser.value(ioOption).toInt(),
                 qlonglong(database.stores().size()), kBoardOrders);
 
     LoadClient client;
+    if (soakMinutes > 0) {
+        runSoak(client, requests, *server, soakMinutes);
+        client.closeAll();
+        return server->stop() ? 0 : 1;
+    }
     if (parts.contains(QLatin1String("a")))
         runPolling(client, requests, port, seconds);
     if (parts.contains(QLatin1String("b")))
         runBoards(client, requests, database, port);
     if (parts.contains(QLatin1String("c")))
-        runIdleAndRestart(client, requests, server, port);
+        runIdleAndRestart(client, requests, *server);
     if (parts.contains(QLatin1String("d")))
         runOverhead(client, requests, database, port, seconds);
     std::printf("errors in answers: %d\n", client.errors);
     client.closeAll();
-    return server.stop() ? 0 : 1;
+    if (parts.contains(QLatin1String("e")))
+        runBomb(setup, requests, seconds);
+    if (parts.contains(QLatin1String("f")))
+        runFirewallComparison(setup, database, seconds);
+    return server->stop() ? 0 : 1;
 }
