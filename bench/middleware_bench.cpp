@@ -20,6 +20,7 @@
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/session_token.h"
+#include "agency_day.h"
 #include "bench_stats.h"
 #include "tests/servers/middleware/request_templates.h"
 
@@ -54,7 +55,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kBoardOrders = 2000;
+constexpr int kBoardOrders = 2000;  // on the bench store's board
+constexpr int kAgencyOrders = 3000; // on admin01's board
 const QString kBenchStore = QStringLiteral("BENCH01");
 
 qint64 nowNs()
@@ -73,13 +75,16 @@ double percentile(std::vector<qint64> samples, double p)
 
 const QByteArray kSessionKey = "bench session key";
 
-// The request of a store as the programs send it: logged in, with its
-// session token, or without one for a server that asks for none.
-QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &storeId, bool signedIn)
+// The session token of a logged-in program, or none for a server that asks for none.
+QString sessionToken(mw::SessionRole role, const QString &loginId, bool signedIn)
 {
-    GS_SESSION_TOKEN = signedIn ? mw::SessionTokens(kSessionKey, 86400).issue(mw::SessionRole::Store, storeId,
-                                                                               QDateTime::currentSecsSinceEpoch())
-                                : QString();
+    return signedIn ? mw::SessionTokens(kSessionKey, 86400).issue(role, loginId, QDateTime::currentSecsSinceEpoch()) : QString();
+}
+
+// A request as the programs send it.
+QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
+{
+    GS_SESSION_TOKEN = token;
     const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
     return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
 }
@@ -130,6 +135,7 @@ public:
             QSqlDatabase sql = db::openDatabase(m_config, name, error);
             ok = sql.isOpen() && db::createSchema(sql, m_config.backend, error)
                 && db::seedDemoData(sql, m_config.backend, db::koreanNow(), error) && addBoardStore(sql, error)
+                && addAgencyDay(sql, kAgencyOrders, error)
                 && analyze(sql, error) && readStores(sql, error);
         }
         db::closeDatabase(name);
@@ -503,9 +509,15 @@ private:
 
 // ----------------------------------------------------------------- scenarios
 
+struct Board {
+    QString sql;
+    QByteArray frame;
+};
+
 struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
-    QByteArray board;
+    Board board;        // the bench store's
+    Board agencyBoard;  // admin01's
     QByteArray order; // a demo store enters an order
     QByteArray bomb;  // a statement no program sends, running far beyond the time-out
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
@@ -514,10 +526,14 @@ struct RequestFrames {
 RequestFrames requestsFor(const BenchDatabase &database, bool signedIn)
 {
     RequestFrames requests;
-    for (const QString &store : database.stores())
-        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store), store, signedIn));
-    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()),
-                                  kBenchStore, signedIn);
+    const auto store = [&](const QString &storeId) { return sessionToken(mw::SessionRole::Store, storeId, signedIn); };
+    for (const QString &storeId : database.stores())
+        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(storeId), store(storeId)));
+    requests.board.sql = boardSql(kBenchStore, database.dayStart(), database.dayEnd());
+    requests.board.frame = requestFrame(QStringLiteral("SEL02"), requests.board.sql, store(kBenchStore));
+    requests.agencyBoard.sql = agencyBoardSql();
+    requests.agencyBoard.frame = requestFrame(QStringLiteral("SEL02"), requests.agencyBoard.sql,
+                                              sessionToken(mw::SessionRole::Agency, kBenchAgency.loginId, signedIn));
     orderdesk::StoreOrderInsert order;
     order.soleAgencyId = QStringLiteral("qxsole");
     order.agencyId = QStringLiteral("admin01");
@@ -531,10 +547,10 @@ RequestFrames requestsFor(const BenchDatabase &database, bool signedIn)
     order.groupOrder = QStringLiteral("0");
     order.storeCard = QStringLiteral("0");
     order.orderLength = QStringLiteral("0.87");
-    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), order.storeId, signedIn);
+    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), store(order.storeId));
     requests.bomb = requestFrame(QStringLiteral("SEL01"),
                                  QStringLiteral("SELECT COUNT(*) FROM ORDERS A CROSS JOIN ORDERS B CROSS JOIN ORDERS C"),
-                                 kBenchStore, signedIn);
+                                 store(kBenchStore));
     return requests;
 }
 
@@ -676,7 +692,7 @@ double directPerSecond(const db::DbConfig &config, const QStringList &stores, in
 
 // The board query directly on CentralDb, and the answer pages built from
 // its rows, to split a board load into database and answer time.
-void printBoardBreakdown(const db::DbConfig &config, const QString &sql, int count)
+void printBoardBreakdown(const db::DbConfig &config, const char *name, const QString &sql, int count)
 {
     QString error;
     auto central = db::CentralDb::open(config, &error);
@@ -693,8 +709,8 @@ void printBoardBreakdown(const db::DbConfig &config, const QString &sql, int cou
         answer.push_back(nowNs() - ran);
         query.push_back(ran - start);
     }
-    std::printf("(b) board directly on CentralDb: p50 %.0f us, p99 %.0f us; building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
-                percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000,
+    std::printf("(b) %s directly on CentralDb: p50 %.0f us, p99 %.0f us; building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
+                name, percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000,
                 percentile(answer, 0.99) / 1000);
 }
 
@@ -721,19 +737,28 @@ void runPolling(LoadClient &client, const RequestFrames &requests, quint16 port,
         std::printf("    %d requests skipped: their connection was still busy\n", skipped);
 }
 
-// (b) board loads
-void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
+// One board's statement directly on the database, then loaded through the
+// server one load after another.
+void runBoardLoads(LoadClient &client, const char *name, const Board &board, const db::DbConfig &config, quint16 port)
 {
-    printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 200);
+    printBoardBreakdown(config, name, board.sql, 200);
     client.open(port, 1);
     // The first load of a text also translates and prepares it; reported
     // apart from the steady state.
-    const std::vector<qint64> cold = sequentialLatencies(client, requests.board, 1);
-    std::printf("(b) first board load (translate, prepare): %.0f us\n", double(cold.front()) / 1000);
-    printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 1000));
+    const std::vector<qint64> cold = sequentialLatencies(client, board.frame, 1);
+    std::printf("(b) %s, first load (translate, prepare): %.0f us\n", name, double(cold.front()) / 1000);
+    printLatency(qPrintable(QStringLiteral("(b) %1 through the server, to its last page").arg(QLatin1String(name))),
+                 sequentialLatencies(client, board.frame, 1000));
+}
+
+// (b) board loads
+void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
+{
+    runBoardLoads(client, "store board", requests.board, database.config(), port);
+    runBoardLoads(client, "agency board", requests.agencyBoard, database.config(), port);
     client.open(port, 300);
     std::vector<qint64> stormLatencies;
-    const double storm = stormSeconds(client, requests.board, 1500, &stormLatencies);
+    const double storm = stormSeconds(client, requests.board.frame, 1500, &stormLatencies);
     std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
     printLatency("per board", stormLatencies);
 }
@@ -839,7 +864,7 @@ void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &databa
             client.open(server->port(), 64);
             checks[on] << peakAnswersPerSecond(client, requests, seconds);
             client.open(server->port(), 8);
-            boards[on] << closedLoopPerSecond(client, [&](int) -> const QByteArray & { return requests.board; }, seconds);
+            boards[on] << closedLoopPerSecond(client, [&](int) -> const QByteArray & { return requests.board.frame; }, seconds);
             std::printf("(f) round %d, firewall and tokens %s: %.0f change checks/s (64 connections), %.1f boards/s (8 connections), %d errors\n",
                         round, on ? "on " : "off", checks[on].last(), boards[on].last(), client.errors);
         }
@@ -937,10 +962,10 @@ int main(int argc, char **argv)
         setup.arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
     const std::unique_ptr<ServerProcess> server = setup.start(parser.value(firewallOption));
     const quint16 port = server->port();
-    std::printf("backend %s, %d workers, %d I/O threads, %lld stores, board of %d orders\n",
+    std::printf("backend %s, %d workers, %d I/O threads, %lld stores, store board of %d orders, agency board of %d\n",
                 database.config().backend == db::Backend::Postgres ? "postgres" : "sqlite",
                 parser.value(workersOption).toInt(), parser.value(ioOption).toInt(),
-                qlonglong(database.stores().size()), kBoardOrders);
+                qlonglong(database.stores().size()), kBoardOrders, kAgencyOrders);
 
     LoadClient client;
     if (soakMinutes > 0) {
