@@ -851,7 +851,7 @@ void runBomb(const ServerSetup &setup, const RequestFrames &requests, int second
 // that a neighbour's load on the machine falls on both alike; medians.
 void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &database, int seconds)
 {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     const RequestFrames signedIn = requestsFor(database, true);
     const RequestFrames anonymous = requestsFor(database, false);
     QList<double> checks[2]; // [1]: on
