@@ -276,6 +276,17 @@ public:
         }
         return -1;
     }
+    // User and system time of all the server's threads so far.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // The fields after the command name, which ends at the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
     int openFiles() const
     {
         return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
@@ -559,14 +570,21 @@ const QByteArray &changeCheckOf(const RequestFrames &requests, int conn)
     return requests.changeChecks[size_t(conn) % requests.changeChecks.size()];
 }
 
+struct ClosedLoop {
+    double perSecond = 0; // answers a second within the run
+    qint64 answered = 0;  // every answer, those still in flight at its end included
+};
+
 // Closed loop: every connection sends its next request as soon as the
 // previous answer is in.
-double closedLoopPerSecond(LoadClient &client, const std::function<const QByteArray &(int conn)> &requestOf, int seconds)
+ClosedLoop closedLoop(LoadClient &client, const std::function<const QByteArray &(int conn)> &requestOf, int seconds)
 {
     qint64 answers = 0;
+    bool resend = true;
     client.onAnswer = [&](int conn, qint64) {
         ++answers;
-        client.send(conn, requestOf(conn));
+        if (resend)
+            client.send(conn, requestOf(conn));
     };
     for (int i = 0; i < client.size(); ++i)
         client.send(i, requestOf(i));
@@ -576,14 +594,20 @@ double closedLoopPerSecond(LoadClient &client, const std::function<const QByteAr
         client.pump(10);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const qint64 counted = answers;
-    client.onAnswer = nullptr;
+    resend = false;
     client.drain(10000);
-    return double(counted) / elapsed;
+    client.onAnswer = nullptr;
+    return {double(counted) / elapsed, answers};
+}
+
+ClosedLoop changeCheckLoop(LoadClient &client, const RequestFrames &requests, int seconds)
+{
+    return closedLoop(client, [&](int conn) -> const QByteArray & { return changeCheckOf(requests, conn); }, seconds);
 }
 
 double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
 {
-    return closedLoopPerSecond(client, [&](int conn) -> const QByteArray & { return changeCheckOf(requests, conn); }, seconds);
+    return changeCheckLoop(client, requests, seconds).perSecond;
 }
 
 // Open loop: `rate` change checks a second, each on the next of the first
@@ -846,6 +870,20 @@ void runBomb(const ServerSetup &setup, const RequestFrames &requests, int second
     client.closeAll();
 }
 
+// A closed loop on `server` with the server's own CPU time per answer,
+// which a neighbour's load on the machine disturbs far less than the rate.
+struct LoadFigure {
+    double perSecond;
+    double cpuUsPerAnswer;
+};
+
+LoadFigure measuredLoop(const ServerProcess &server, const std::function<ClosedLoop()> &run)
+{
+    const double cpuBefore = server.cpuSeconds();
+    const ClosedLoop loop = run();
+    return {loop.perSecond, (server.cpuSeconds() - cpuBefore) * 1e6 / double(std::max<qint64>(1, loop.answered))};
+}
+
 // (f) the firewall and session tokens on (protect, every request signed)
 // against both off (no token sent, none asked for), in alternating rounds so
 // that a neighbour's load on the machine falls on both alike; medians.
@@ -854,24 +892,32 @@ void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &databa
     constexpr int kRounds = 5;
     const RequestFrames signedIn = requestsFor(database, true);
     const RequestFrames anonymous = requestsFor(database, false);
-    QList<double> checks[2]; // [1]: on
-    QList<double> boards[2];
+    QList<double> checks[2], checkCpu[2], boards[2], boardCpu[2]; // [1]: on
     for (int round = 1; round <= kRounds; ++round) {
         for (const bool on : {true, false}) {
             const RequestFrames &requests = on ? signedIn : anonymous;
             const std::unique_ptr<ServerProcess> server = setup.start(on ? QStringLiteral("protect") : QStringLiteral("off"));
             LoadClient client;
             client.open(server->port(), 64);
-            checks[on] << peakAnswersPerSecond(client, requests, seconds);
+            const LoadFigure check = measuredLoop(*server, [&] { return changeCheckLoop(client, requests, seconds); });
             client.open(server->port(), 8);
-            boards[on] << closedLoopPerSecond(client, [&](int) -> const QByteArray & { return requests.board.frame; }, seconds);
-            std::printf("(f) round %d, firewall and tokens %s: %.0f change checks/s (64 connections), %.1f boards/s (8 connections), %d errors\n",
-                        round, on ? "on " : "off", checks[on].last(), boards[on].last(), client.errors);
+            const LoadFigure board = measuredLoop(*server, [&] {
+                return closedLoop(client, [&](int) -> const QByteArray & { return requests.board.frame; }, seconds);
+            });
+            checks[on] << check.perSecond;
+            checkCpu[on] << check.cpuUsPerAnswer;
+            boards[on] << board.perSecond;
+            boardCpu[on] << board.cpuUsPerAnswer;
+            std::printf("(f) round %d, firewall and tokens %s: %.0f change checks/s (64 connections, %.1f us server CPU each), "
+                        "%.1f boards/s (8 connections, %.0f us server CPU each), %d errors\n",
+                        round, on ? "on " : "off", check.perSecond, check.cpuUsPerAnswer, board.perSecond, board.cpuUsPerAnswer,
+                        client.errors);
         }
     }
-    const double checkRatio = statsOf(checks[1]).p50 / statsOf(checks[0]).p50;
-    const double boardRatio = statsOf(boards[1]).p50 / statsOf(boards[0]).p50;
-    std::printf("(f) on/off, medians of %d rounds: change checks %.3f, board loads %.3f\n", kRounds, checkRatio, boardRatio);
+    const auto onOff = [](const QList<double> *figures) { return statsOf(figures[1]).p50 / statsOf(figures[0]).p50; };
+    std::printf("(f) on/off, medians of %d rounds: change checks/s %.3f, boards/s %.3f; "
+                "by server CPU per answer (off/on): change checks %.3f, boards %.3f\n",
+                kRounds, onOff(checks), onOff(boards), 1 / onOff(checkCpu), 1 / onOff(boardCpu));
 }
 
 // Soak: 1,000 connections each polling every 1.5 s as the boards do, and
