@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
@@ -62,6 +63,13 @@ const QString kBenchStore = QStringLiteral("BENCH01");
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 double percentile(std::vector<qint64> samples, double p)
@@ -723,19 +731,23 @@ void printBoardBreakdown(const db::DbConfig &config, const char *name, const QSt
     if (!central)
         qFatal("cannot open the database directly: %s", qPrintable(error));
     std::vector<qint64> query;
+    std::vector<qint64> queryCpu; // of this thread: SQLite's whole work, PostgreSQL's client side
     std::vector<qint64> answer;
     qsizetype pages = 0;
     for (int i = 0; i < count; ++i) {
         const qint64 start = nowNs();
+        const qint64 startCpu = threadCpuNs();
         const db::QueryResult result = central->run(sql);
+        queryCpu.push_back(threadCpuNs() - startCpu);
         const qint64 ran = nowNs();
         pages = mw::buildAnswerPages(KEY_SELECT, mw::RequestMode::SelectPages, result, 500).size();
         answer.push_back(nowNs() - ran);
         query.push_back(ran - start);
     }
-    std::printf("(b) %s directly on CentralDb: p50 %.0f us, p99 %.0f us; building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
-                name, percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000,
-                percentile(answer, 0.99) / 1000);
+    std::printf("(b) %s directly on CentralDb: p50 %.0f us, p99 %.0f us (this thread's CPU: p50 %.0f us); "
+                "building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
+                name, percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, percentile(queryCpu, 0.5) / 1000,
+                qlonglong(pages), percentile(answer, 0.5) / 1000, percentile(answer, 0.99) / 1000);
 }
 
 void printLatency(const char *what, const std::vector<qint64> &ns)
