@@ -4,6 +4,7 @@
 // over SQLite, or PostgreSQL when QX_PG_CONNINFO is set, and the board view
 // on the offscreen platform.
 // Usage: agency_board_bench [orders] [reloads] [quiet ticks] [queries]
+#include "agency_day.h"
 #include "bench_middleware.h"
 #include "bench_stats.h"
 #include "agency/agency_board.h"
@@ -33,11 +34,6 @@
 
 namespace {
 
-class NoWeb : public qx::WebPoster {
-public:
-    std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override { return std::nullopt; }
-};
-
 bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
 {
     const QString name = qx::db::uniqueConnectionName(QStringLiteral("agency_board_bench"));
@@ -45,35 +41,7 @@ bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
     {
         QSqlDatabase db = qx::db::openDatabase(config, name, error);
         ok = db.isOpen() && qx::db::createSchema(db, config.backend, error)
-            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error);
-        QSqlQuery insert(db);
-        ok = ok && db.transaction()
-            && insert.prepare(QStringLiteral(
-                "INSERT INTO ORDERS (WDATE, RECEIPT_TIME, SOLE_AGENCY_ID, STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID, "
-                "ORDER_STATE, START_CUSTOM, START_CUSTOM_ADDR, ARRIVE_CUSTOM, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, "
-                "EM_TEL, DELIVERY_FEE, PRODUCT_FEE, ORDER_BUY_TYPE, ORDER_BUY_TYPE_REAL, ORDER_BUY_CASH, "
-                "ORDER_PRODUCT, ORDER_LENGTH, RIDER_ID, MANAGER, DELIVERY_MEMO) VALUES (?, ?, 'qxsole', 'demo01', "
-                "'admin01', ?, ?, '역삼 짜장명가', '서울특별시 강남구 역삼동 823-17', '고객', ?, '101동 1203호', ?, ?, "
-                "15000, ?, ?, '0', '면', 1.7, ?, '김주연', '문 앞에 두세요')"));
-        const QDateTime dayStart(qx::db::koreanNow().date(), QTime(0, 0));
-        for (int i = 0; ok && i < count; ++i) {
-            const int state = 1 + i % 10;
-            const QString at = qx::db::sqlDateTime(dayStart.addSecs(qint64(i) * 86000 / count));
-            insert.addBindValue(at);
-            insert.addBindValue(at);
-            insert.addBindValue(i % 50 == 0 ? QStringLiteral("admin02") : QString());
-            insert.addBindValue(state);
-            insert.addBindValue(QStringLiteral("서울 강남구 역삼동 %1-%2").arg(100 + i % 700).arg(i % 40));
-            insert.addBindValue(QStringLiteral("010%1").arg(20000000 + i));
-            insert.addBindValue(3000 + 500 * (i % 5));
-            insert.addBindValue(1 + i % 3);
-            insert.addBindValue(i % 6);
-            insert.addBindValue(state >= 5 ? QStringLiteral("rider01") : QString());
-            ok = insert.exec();
-        }
-        if (!ok && error && error->isEmpty())
-            *error = insert.lastError().text();
-        ok = ok && db.commit();
+            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error) && addAgencyDay(db, count, error);
     }
     qx::db::closeDatabase(name);
     return ok;
@@ -124,9 +92,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const qx::agency::AgencySession session{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
     NoWeb web;
-    qx::agency::AgencyBoard board(session, qx::programRequests(), web, {});
+    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {});
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();
@@ -140,23 +107,17 @@ int main(int argc, char **argv)
         view.viewport()->repaint();
     }));
     const int rows = int(board.rows().size());
-    const QStringList pages = qx::programRequests().selectPages(
-        QStringLiteral("SELECT UID FROM ORDERS WHERE AGENCY_ID = 'admin01' OR DRIVER_AGENCY_ID = 'admin01'"));
     const Stats quiet = statsOf(timed(quietTicks, [&] { board.tick(); }));
     board.searchTimer().stop();
 
     // The board query alone, as the board sends it on a full reload.
-    QString boardSql;
-    {
-        qx::agency::AgencyBoard probe(session, qx::programRequests(), web, {});
-        probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
-        boardSql = probe.boardQuery();
-    }
+    const QString boardSql = agencyBoardSql();
+    const qsizetype pages = qx::programRequests().selectPages(boardSql, 2000).size();
     const Stats query = statsOf(timed(queries, [&] { qx::programRequests().selectPages(boardSql, 2000); }));
 
     std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
     std::printf("rows on the board: %d (answer pages: %d, +%d ms of page pauses on the wire)\n", rows,
-                int(pages.size()), int(pages.size()) * 15);
+                int(pages), int(pages) * 15);
     std::printf("full reload (change check -> grid drawn), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n", reloads,
                 full.p50, full.p99, full.mean);
     std::printf("quiet tick (change check, no change), %d ticks: p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n", quietTicks,

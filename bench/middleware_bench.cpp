@@ -8,6 +8,7 @@
 //   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N] [--firewall MODE]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after).
 #include "core/envelopes.h"
+#include "orderdesk/order_record.h"
 #include "servers/db/central_db.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
@@ -19,12 +20,16 @@
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/session_token.h"
+#include "agency_day.h"
+#include "bench_stats.h"
 #include "tests/servers/middleware/request_templates.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,7 +40,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -49,12 +56,20 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kBoardOrders = 2000;
+constexpr int kBoardOrders = 2000;  // on the bench store's board
+constexpr int kAgencyOrders = 3000; // on admin01's board
 const QString kBenchStore = QStringLiteral("BENCH01");
 
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 double percentile(std::vector<qint64> samples, double p)
@@ -68,11 +83,16 @@ double percentile(std::vector<qint64> samples, double p)
 
 const QByteArray kSessionKey = "bench session key";
 
-// The request of a logged-in store, as the programs send it.
-QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &storeId)
+// The session token of a logged-in program, or none for a server that asks for none.
+QString sessionToken(mw::SessionRole role, const QString &loginId, bool signedIn)
 {
-    GS_SESSION_TOKEN = mw::SessionTokens(kSessionKey, 86400).issue(mw::SessionRole::Store, storeId,
-                                                                     QDateTime::currentSecsSinceEpoch());
+    return signedIn ? mw::SessionTokens(kSessionKey, 86400).issue(role, loginId, QDateTime::currentSecsSinceEpoch()) : QString();
+}
+
+// A request as the programs send it.
+QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
+{
+    GS_SESSION_TOKEN = token;
     const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
     return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
 }
@@ -123,6 +143,7 @@ public:
             QSqlDatabase sql = db::openDatabase(m_config, name, error);
             ok = sql.isOpen() && db::createSchema(sql, m_config.backend, error)
                 && db::seedDemoData(sql, m_config.backend, db::koreanNow(), error) && addBoardStore(sql, error)
+                && addAgencyDay(sql, kAgencyOrders, error)
                 && analyze(sql, error) && readStores(sql, error);
         }
         db::closeDatabase(name);
@@ -223,17 +244,22 @@ private:
 
 class ServerProcess {
 public:
-    ServerProcess(QString program, QStringList arguments) : m_program(std::move(program)), m_arguments(std::move(arguments)) {}
+    ServerProcess(QString program, QStringList arguments, quint16 port)
+        : m_program(std::move(program)), m_arguments(std::move(arguments)), m_port(port)
+    {
+    }
     ~ServerProcess() { stop(); }
 
-    bool start(quint16 port)
+    quint16 port() const { return m_port; }
+
+    bool start()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(m_program, m_arguments);
         if (!m_process.waitForStarted(10000))
             return false;
         for (int i = 0; i < 500; ++i) { // up to 10 s for the database to open
-            if (canConnect(port))
+            if (canConnect(m_port))
                 return true;
             QThread::msleep(20);
         }
@@ -258,6 +284,21 @@ public:
         }
         return -1;
     }
+    // User and system time of all the server's threads so far.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // The fields after the command name, which ends at the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    int openFiles() const
+    {
+        return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    }
 
 private:
     static bool canConnect(quint16 port)
@@ -274,6 +315,7 @@ private:
 
     QString m_program;
     QStringList m_arguments;
+    quint16 m_port;
     QProcess m_process;
 };
 
@@ -289,6 +331,24 @@ quint16 freePort()
     ::close(fd);
     return ntohs(addr.sin_port);
 }
+
+// How the servers of a run are started: the same settings, each on its own
+// port and with its own firewall mode.
+struct ServerSetup {
+    QString program;
+    QStringList arguments; // all but the port and the firewall mode
+
+    std::unique_ptr<ServerProcess> start(const QString &firewall) const
+    {
+        const quint16 port = freePort();
+        auto server = std::make_unique<ServerProcess>(
+            program, arguments + QStringList{QStringLiteral("--ports"), QString::number(port), QStringLiteral("--firewall"), firewall},
+            port);
+        if (!server->start())
+            qFatal("the server (firewall %s) did not start", qPrintable(firewall));
+        return server;
+    }
+};
 
 // ------------------------------------------------------------- load client
 
@@ -348,6 +408,12 @@ public:
     int size() const { return int(m_conns.size()); }
     int inFlight() const { return m_inFlight; }
     bool busy(int conn) const { return m_conns[conn].busy; }
+    // The message of the connection's last failed answer.
+    QString lastErrorMessage(int conn) const
+    {
+        static const QRegularExpression message(QStringLiteral("Message=\"([^\"]*)\""));
+        return message.match(QString::fromUtf8(m_conns[conn].lastError)).captured(1);
+    }
 
     bool send(int index, const QByteArray &frame)
     {
@@ -408,6 +474,7 @@ private:
         qint64 sentAt = 0;
         QByteArray in;
         qsizetype scanned = 0; // bytes of `in` known to hold no ETX
+        QByteArray lastError;  // the last refusal or failure answered
     };
 
     void readFrom(int index)
@@ -438,10 +505,12 @@ private:
             const QByteArrayView head = page.first(data < 0 ? page.size() : qMin(page.size(), data + 96));
             const bool more = head.contains(QByteArrayView("HasMore=\"Y\""));
             const bool failed = head.contains(QByteArrayView("<Error")) && !head.contains(QByteArrayView("Code=\"0000\""));
+            if (failed) {
+                ++errors;
+                conn.lastError = head.toByteArray();
+            }
             conn.in.remove(0, end + 1);
             conn.scanned = 0;
-            if (failed)
-                ++errors;
             if (more || !conn.busy)
                 continue;
             conn.busy = false;
@@ -459,40 +528,103 @@ private:
 
 // ----------------------------------------------------------------- scenarios
 
+struct Board {
+    QString sql;
+    QByteArray frame;
+};
+
 struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
-    QByteArray board;
+    Board board;        // the bench store's
+    Board agencyBoard;  // admin01's
+    QByteArray order; // a demo store enters an order
+    QByteArray bomb;  // a statement no program sends, running far beyond the time-out
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
 
-// Closed loop: every connection sends its next change check as soon as the
+RequestFrames requestsFor(const BenchDatabase &database, bool signedIn)
+{
+    RequestFrames requests;
+    const auto store = [&](const QString &storeId) { return sessionToken(mw::SessionRole::Store, storeId, signedIn); };
+    for (const QString &storeId : database.stores())
+        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(storeId), store(storeId)));
+    requests.board.sql = boardSql(kBenchStore, database.dayStart(), database.dayEnd());
+    requests.board.frame = requestFrame(QStringLiteral("SEL02"), requests.board.sql, store(kBenchStore));
+    requests.agencyBoard.sql = agencyBoardSql();
+    requests.agencyBoard.frame = requestFrame(QStringLiteral("SEL02"), requests.agencyBoard.sql,
+                                              sessionToken(mw::SessionRole::Agency, kBenchAgency.loginId, signedIn));
+    orderdesk::StoreOrderInsert order;
+    order.soleAgencyId = QStringLiteral("qxsole");
+    order.agencyId = QStringLiteral("admin01");
+    order.storeId = QStringLiteral("demo01");
+    order.arriveCustomAddr = QStringLiteral("서울특별시 강남구 역삼동 214-3");
+    order.emTel = QStringLiteral("010-3344-5566");
+    order.productFee = 18000;
+    order.deliveryFee = 3500;
+    order.operatingTime = QStringLiteral("10");
+    order.orderProduct = QStringLiteral("[통]면");
+    order.groupOrder = QStringLiteral("0");
+    order.storeCard = QStringLiteral("0");
+    order.orderLength = QStringLiteral("0.87");
+    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), store(order.storeId));
+    requests.bomb = requestFrame(QStringLiteral("SEL01"),
+                                 QStringLiteral("SELECT COUNT(*) FROM ORDERS A CROSS JOIN ORDERS B CROSS JOIN ORDERS C"),
+                                 store(kBenchStore));
+    return requests;
+}
+
+const QByteArray &changeCheckOf(const RequestFrames &requests, int conn)
+{
+    return requests.changeChecks[size_t(conn) % requests.changeChecks.size()];
+}
+
+struct ClosedLoop {
+    double perSecond = 0; // answers a second within the run
+    qint64 answered = 0;  // every answer, those still in flight at its end included
+};
+
+// Closed loop: every connection sends its next request as soon as the
 // previous answer is in.
-double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
+ClosedLoop closedLoop(LoadClient &client, const std::function<const QByteArray &(int conn)> &requestOf, int seconds)
 {
     qint64 answers = 0;
+    bool resend = true;
     client.onAnswer = [&](int conn, qint64) {
         ++answers;
-        client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+        if (resend)
+            client.send(conn, requestOf(conn));
     };
     for (int i = 0; i < client.size(); ++i)
-        client.send(i, requests.changeChecks[size_t(i) % requests.changeChecks.size()]);
+        client.send(i, requestOf(i));
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     while (Clock::now() < end)
         client.pump(10);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const qint64 counted = answers;
-    client.onAnswer = nullptr;
+    resend = false;
     client.drain(10000);
-    return double(counted) / elapsed;
+    client.onAnswer = nullptr;
+    return {double(counted) / elapsed, answers};
 }
 
-// Open loop: `rate` change checks a second spread over idle connections.
-std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requests, int rate, int seconds, int *skipped)
+ClosedLoop changeCheckLoop(LoadClient &client, const RequestFrames &requests, int seconds)
 {
-    std::vector<qint64> latencies;
-    latencies.reserve(size_t(rate) * size_t(seconds));
-    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    return closedLoop(client, [&](int conn) -> const QByteArray & { return changeCheckOf(requests, conn); }, seconds);
+}
+
+double peakAnswersPerSecond(LoadClient &client, const RequestFrames &requests, int seconds)
+{
+    return changeCheckLoop(client, requests, seconds).perSecond;
+}
+
+// Open loop: `rate` change checks a second, each on the next of the first
+// `pollers` connections (skipped and counted when that one is still busy);
+// `onSent` follows every tick with the number of ticks so far. Answers go to
+// client.onAnswer. Returns the number skipped.
+int pace(LoadClient &client, const RequestFrames &requests, int pollers, int rate, int seconds,
+         const std::function<void(qint64 ticks)> &onSent = {})
+{
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     const long periodNs = 1'000'000'000L / rate;
     itimerspec spec{};
@@ -503,26 +635,37 @@ std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requ
     int next = 0;
     qint64 sent = 0;
     const qint64 total = qint64(rate) * seconds;
-    *skipped = 0;
+    int skipped = 0;
     while (sent < total) {
         client.pump(100, timer, [&] {
             uint64_t ticks = 0;
             if (::read(timer, &ticks, sizeof ticks) != sizeof ticks)
                 return;
-            for (uint64_t t = 0; t < ticks && sent < total; ++t, ++sent) {
+            for (uint64_t t = 0; t < ticks && sent < total; ++t) {
                 const int conn = next;
-                next = (next + 1) % client.size();
-                if (client.busy(conn)) {
-                    ++*skipped;
-                    continue;
-                }
-                client.send(conn, requests.changeChecks[size_t(conn) % requests.changeChecks.size()]);
+                next = (next + 1) % pollers;
+                if (client.busy(conn))
+                    ++skipped;
+                else
+                    client.send(conn, changeCheckOf(requests, conn));
+                ++sent;
+                if (onSent)
+                    onSent(sent);
             }
         });
     }
     client.unwatchExtra(timer);
     ::close(timer);
     client.drain(10000);
+    return skipped;
+}
+
+std::vector<qint64> pacedLatencies(LoadClient &client, const RequestFrames &requests, int rate, int seconds, int *skipped)
+{
+    std::vector<qint64> latencies;
+    latencies.reserve(size_t(rate) * size_t(seconds));
+    client.onAnswer = [&](int, qint64 ns) { latencies.push_back(ns); };
+    *skipped = pace(client, requests, client.size(), rate, seconds);
     client.onAnswer = nullptr;
     return latencies;
 }
@@ -581,26 +724,30 @@ double directPerSecond(const db::DbConfig &config, const QStringList &stores, in
 
 // The board query directly on CentralDb, and the answer pages built from
 // its rows, to split a board load into database and answer time.
-void printBoardBreakdown(const db::DbConfig &config, const QString &sql, int count)
+void printBoardBreakdown(const db::DbConfig &config, const char *name, const QString &sql, int count)
 {
     QString error;
     auto central = db::CentralDb::open(config, &error);
     if (!central)
         qFatal("cannot open the database directly: %s", qPrintable(error));
     std::vector<qint64> query;
+    std::vector<qint64> queryCpu; // of this thread: SQLite's whole work, PostgreSQL's client side
     std::vector<qint64> answer;
     qsizetype pages = 0;
     for (int i = 0; i < count; ++i) {
         const qint64 start = nowNs();
+        const qint64 startCpu = threadCpuNs();
         const db::QueryResult result = central->run(sql);
+        queryCpu.push_back(threadCpuNs() - startCpu);
         const qint64 ran = nowNs();
         pages = mw::buildAnswerPages(KEY_SELECT, mw::RequestMode::SelectPages, result, 500).size();
         answer.push_back(nowNs() - ran);
         query.push_back(ran - start);
     }
-    std::printf("(b) board directly on CentralDb: p50 %.0f us, p99 %.0f us; building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
-                percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, qlonglong(pages), percentile(answer, 0.5) / 1000,
-                percentile(answer, 0.99) / 1000);
+    std::printf("(b) %s directly on CentralDb: p50 %.0f us, p99 %.0f us (this thread's CPU: p50 %.0f us); "
+                "building its %lld answer pages: p50 %.0f us, p99 %.0f us\n",
+                name, percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, percentile(queryCpu, 0.5) / 1000,
+                qlonglong(pages), percentile(answer, 0.5) / 1000, percentile(answer, 0.99) / 1000);
 }
 
 void printLatency(const char *what, const std::vector<qint64> &ns)
@@ -626,29 +773,39 @@ void runPolling(LoadClient &client, const RequestFrames &requests, quint16 port,
         std::printf("    %d requests skipped: their connection was still busy\n", skipped);
 }
 
-// (b) board loads
-void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
+// One board's statement directly on the database, then loaded through the
+// server one load after another.
+void runBoardLoads(LoadClient &client, const char *name, const Board &board, const db::DbConfig &config, quint16 port)
 {
-    printBoardBreakdown(database.config(), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), 200);
+    printBoardBreakdown(config, name, board.sql, 200);
     client.open(port, 1);
     // The first load of a text also translates and prepares it; reported
     // apart from the steady state.
-    const std::vector<qint64> cold = sequentialLatencies(client, requests.board, 1);
-    std::printf("(b) first board load (translate, prepare): %.0f us\n", double(cold.front()) / 1000);
-    printLatency("(b) board load to last page", sequentialLatencies(client, requests.board, 1000));
+    const std::vector<qint64> cold = sequentialLatencies(client, board.frame, 1);
+    std::printf("(b) %s, first load (translate, prepare): %.0f us\n", name, double(cold.front()) / 1000);
+    printLatency(qPrintable(QStringLiteral("(b) %1 through the server, to its last page").arg(QLatin1String(name))),
+                 sequentialLatencies(client, board.frame, 1000));
+}
+
+// (b) board loads
+void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
+{
+    runBoardLoads(client, "store board", requests.board, database.config(), port);
+    runBoardLoads(client, "agency board", requests.agencyBoard, database.config(), port);
     client.open(port, 300);
     std::vector<qint64> stormLatencies;
-    const double storm = stormSeconds(client, requests.board, 1500, &stormLatencies);
+    const double storm = stormSeconds(client, requests.board.frame, 1500, &stormLatencies);
     std::printf("(b) storm: 300 boards within 1.5 s finished after %.2f s; ", storm);
     printLatency("per board", stormLatencies);
 }
 
 // (c) idle connections on a fresh server, then a restart
-void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, ServerProcess &server, quint16 port)
+void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, ServerProcess &server)
 {
+    const quint16 port = server.port();
     client.closeAll();
     server.stop();
-    if (!server.start(port))
+    if (!server.start())
         qFatal("the server did not restart");
     const long rssBefore = server.rssKb();
     const int idleFailures = client.open(port, 5000);
@@ -658,7 +815,7 @@ void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, Server
                 idleAnswered ? "answered" : "NOT answered", rssBefore, rssAfter, double(rssAfter - rssBefore) / 5000.0);
     const auto restartStart = Clock::now();
     const bool stoppedCleanly = server.stop();
-    if (!server.start(port))
+    if (!server.start())
         qFatal("the server did not restart");
     client.errors = 0;
     const int reconnectFailures = client.open(port, 5000);
@@ -684,6 +841,135 @@ void runOverhead(LoadClient &client, const RequestFrames &requests, const BenchD
     std::printf("(d) 64 clients: %.0f/s through the server vs %.0f/s direct single-threaded: ratio %.2f\n", peak, direct, peak / direct);
 }
 
+// (e) one peer sends a cross join of the orders with themselves, again as
+// soon as the statement time-out stops it, while 256 other connections poll
+// 2,000 change checks a second. The server runs in detect mode, which logs
+// the statement and lets it reach the database.
+void runBomb(const ServerSetup &setup, const RequestFrames &requests, int seconds)
+{
+    constexpr int kPollers = 256;
+    constexpr int kRate = 2000;
+    const std::unique_ptr<ServerProcess> server = setup.start(QStringLiteral("detect"));
+    LoadClient client;
+    client.open(server->port(), kPollers + 1);
+    const int bomber = kPollers;
+    std::vector<qint64> checks;
+    std::vector<qint64> bombs;
+    client.onAnswer = [&](int, qint64 ns) { checks.push_back(ns); };
+    pace(client, requests, kPollers, kRate, seconds);
+    printLatency("(e) 256 connections, 2000 change checks/s, quiet peer", checks);
+
+    checks.clear();
+    bool bombing = true;
+    client.onAnswer = [&](int conn, qint64 ns) {
+        if (conn != bomber)
+            return checks.push_back(ns);
+        bombs.push_back(ns);
+        if (bombing)
+            client.send(bomber, requests.bomb);
+    };
+    client.send(bomber, requests.bomb);
+    const int bombSeconds = std::max(seconds, 12); // room for two time-outs
+    const qint64 total = qint64(kRate) * bombSeconds;
+    const int skipped = pace(client, requests, kPollers, kRate, bombSeconds, [&](qint64 ticks) { bombing = ticks < total; });
+    client.drain(30000);
+    printLatency("(e) the same while one peer sends cross joins", checks);
+    QStringList bombTimes;
+    for (qint64 ns : bombs)
+        bombTimes << QString::number(double(ns) / 1e6, 'f', 0);
+    std::printf("(e) %zu cross joins answered after %s ms: \"%s\"; %d checks skipped (connection busy)\n", bombs.size(),
+                qPrintable(bombTimes.join(QStringLiteral(", "))), qPrintable(client.lastErrorMessage(bomber)), skipped);
+    client.closeAll();
+}
+
+// A closed loop on `server` with the server's own CPU time per answer,
+// which a neighbour's load on the machine disturbs far less than the rate.
+struct LoadFigure {
+    double perSecond;
+    double cpuUsPerAnswer;
+};
+
+LoadFigure measuredLoop(const ServerProcess &server, const std::function<ClosedLoop()> &run)
+{
+    const double cpuBefore = server.cpuSeconds();
+    const ClosedLoop loop = run();
+    return {loop.perSecond, (server.cpuSeconds() - cpuBefore) * 1e6 / double(std::max<qint64>(1, loop.answered))};
+}
+
+// (f) the firewall and session tokens on (protect, every request signed)
+// against both off (no token sent, none asked for), in alternating rounds so
+// that a neighbour's load on the machine falls on both alike; medians.
+void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &database, int seconds)
+{
+    constexpr int kRounds = 5;
+    const RequestFrames signedIn = requestsFor(database, true);
+    const RequestFrames anonymous = requestsFor(database, false);
+    QList<double> checks[2], checkCpu[2], boards[2], boardCpu[2]; // [1]: on
+    for (int round = 1; round <= kRounds; ++round) {
+        for (const bool on : {true, false}) {
+            const RequestFrames &requests = on ? signedIn : anonymous;
+            const std::unique_ptr<ServerProcess> server = setup.start(on ? QStringLiteral("protect") : QStringLiteral("off"));
+            LoadClient client;
+            client.open(server->port(), 64);
+            const LoadFigure check = measuredLoop(*server, [&] { return changeCheckLoop(client, requests, seconds); });
+            client.open(server->port(), 8);
+            const LoadFigure board = measuredLoop(*server, [&] {
+                return closedLoop(client, [&](int) -> const QByteArray & { return requests.board.frame; }, seconds);
+            });
+            checks[on] << check.perSecond;
+            checkCpu[on] << check.cpuUsPerAnswer;
+            boards[on] << board.perSecond;
+            boardCpu[on] << board.cpuUsPerAnswer;
+            std::printf("(f) round %d, firewall and tokens %s: %.0f change checks/s (64 connections, %.1f us server CPU each), "
+                        "%.1f boards/s (8 connections, %.0f us server CPU each), %d errors\n",
+                        round, on ? "on " : "off", check.perSecond, check.cpuUsPerAnswer, board.perSecond, board.cpuUsPerAnswer,
+                        client.errors);
+        }
+    }
+    const auto onOff = [](const QList<double> *figures) { return statsOf(figures[1]).p50 / statsOf(figures[0]).p50; };
+    std::printf("(f) on/off, medians of %d rounds: change checks/s %.3f, boards/s %.3f; "
+                "by server CPU per answer (off/on): change checks %.3f, boards %.3f\n",
+                kRounds, onOff(checks), onOff(boards), 1 / onOff(checkCpu), 1 / onOff(boardCpu));
+}
+
+// Soak: 1,000 connections each polling every 1.5 s as the boards do, and
+// one order entered every second; the server's memory and descriptors
+// sampled every minute.
+void runSoak(LoadClient &client, const RequestFrames &requests, const ServerProcess &server, int minutes)
+{
+    constexpr int kPollers = 1000;
+    constexpr int kRate = kPollers * 1000 / 1500;
+    client.open(server.port(), kPollers + 1);
+    const int entry = kPollers;
+    std::vector<qint64> checks;
+    int orders = 0;
+    client.onAnswer = [&](int conn, qint64 ns) {
+        if (conn == entry)
+            ++orders;
+        else
+            checks.push_back(ns);
+    };
+    const long rssStart = server.rssKb();
+    const int filesStart = server.openFiles();
+    std::printf("(s) minute 0: RSS %ld kB, %d descriptors\n", rssStart, filesStart);
+    for (int minute = 1; minute <= minutes; ++minute) {
+        checks.clear();
+        orders = 0;
+        client.errors = 0;
+        const int skipped = pace(client, requests, kPollers, kRate, 60, [&](qint64 ticks) {
+            if (ticks % kRate == 0 && !client.busy(entry))
+                client.send(entry, requests.order);
+        });
+        std::printf("(s) minute %d: RSS %ld kB, %d descriptors; %d orders entered, %d skipped, %d errors; ", minute,
+                    server.rssKb(), server.openFiles(), orders, skipped, client.errors);
+        printLatency("change checks", checks);
+        std::fflush(stdout);
+    }
+    std::printf("(s) after %d minutes: RSS %ld -> %ld kB, descriptors %d -> %d\n", minutes, rssStart, server.rssKb(),
+                filesStart, server.openFiles());
+    client.onAnswer = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -701,11 +987,15 @@ int main(int argc, char **argv)
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only these parts, e.g. \"b\" or \"a,d\"."),
-                                        QStringLiteral("parts"), QStringLiteral("a,b,c,d"));
+                                        QStringLiteral("parts"), QStringLiteral("a,b,c,d,e,f"));
     const QCommandLineOption firewallOption(QStringLiteral("firewall"), QStringLiteral("Server firewall mode: off, detect or protect."),
                                             QStringLiteral("mode"), QStringLiteral("protect"));
-    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption, firewallOption});
+    const QCommandLineOption soakOption(QStringLiteral("soak-minutes"),
+                                        QStringLiteral("Run only the soak: 1,000 polling connections and a trickle of orders for n minutes."),
+                                        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({pgOption, secondsOption, workersOption, ioOption, serverOption, onlyOption, firewallOption, soakOption});
     parser.process(app);
+    const int soakMinutes = parser.value(soakOption).toInt();
     const int seconds = parser.value(secondsOption).toInt();
     const QStringList parts = parser.value(onlyOption).split(QLatin1Char(','));
     mw::raiseFileLimit();
@@ -715,40 +1005,45 @@ int main(int argc, char **argv)
     if (!database.create(parser.isSet(pgOption), &error))
         qFatal("cannot prepare the database: %s", qPrintable(error));
 
-    RequestFrames requests;
-    for (const QString &store : database.stores())
-        requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(store), store));
-    requests.board = requestFrame(QStringLiteral("SEL02"), boardSql(kBenchStore, database.dayStart(), database.dayEnd()), kBenchStore);
+    const RequestFrames requests = requestsFor(database, true);
 
-    const quint16 port = freePort();
-    QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(port),
-                          QStringLiteral("--workers"), parser.value(workersOption), QStringLiteral("--io-threads"), parser.value(ioOption),
-                          QStringLiteral("--log-level"), QStringLiteral("warning"), QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"),
-                          QStringLiteral("--firewall"), parser.value(firewallOption), QStringLiteral("--session-key"), QString::fromLatin1(kSessionKey),
-                          // every load client connects from loopback
-                          QStringLiteral("--max-connections-per-peer"), QStringLiteral("0")};
+    ServerSetup setup{parser.value(serverOption),
+                      {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--workers"), parser.value(workersOption),
+                       QStringLiteral("--io-threads"), parser.value(ioOption), QStringLiteral("--log-level"), QStringLiteral("warning"),
+                       QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"), QStringLiteral("--session-key"),
+                       QString::fromLatin1(kSessionKey),
+                       // every load client connects from loopback
+                       QStringLiteral("--max-connections-per-peer"), QStringLiteral("0")}};
     if (database.config().backend == db::Backend::Postgres)
-        arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
+        setup.arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << database.config().pgConnInfo;
     else
-        arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
-    ServerProcess server(parser.value(serverOption), arguments);
-    if (!server.start(port))
-        qFatal("the server did not start");
-    std::printf("backend %s, %d workers, %d I/O threads, %lld stores, board of %d orders\n",
+        setup.arguments << QStringLiteral("--backend") << QStringLiteral("sqlite") << QStringLiteral("--sqlite-path") << database.config().sqlitePath;
+    const std::unique_ptr<ServerProcess> server = setup.start(parser.value(firewallOption));
+    const quint16 port = server->port();
+    std::printf("backend %s, %d workers, %d I/O threads, %lld stores, store board of %d orders, agency board of %d\n",
                 database.config().backend == db::Backend::Postgres ? "postgres" : "sqlite",
                 parser.value(workersOption).toInt(), parser.value(ioOption).toInt(),
-                qlonglong(database.stores().size()), kBoardOrders);
+                qlonglong(database.stores().size()), kBoardOrders, kAgencyOrders);
 
     LoadClient client;
+    if (soakMinutes > 0) {
+        runSoak(client, requests, *server, soakMinutes);
+        client.closeAll();
+        return server->stop() ? 0 : 1;
+    }
     if (parts.contains(QLatin1String("a")))
         runPolling(client, requests, port, seconds);
     if (parts.contains(QLatin1String("b")))
         runBoards(client, requests, database, port);
     if (parts.contains(QLatin1String("c")))
-        runIdleAndRestart(client, requests, server, port);
+        runIdleAndRestart(client, requests, *server);
     if (parts.contains(QLatin1String("d")))
         runOverhead(client, requests, database, port, seconds);
     std::printf("errors in answers: %d\n", client.errors);
     client.closeAll();
-    return server.stop() ? 0 : 1;
+    if (parts.contains(QLatin1String("e")))
+        runBomb(setup, requests, seconds);
+    if (parts.contains(QLatin1String("f")))
+        runFirewallComparison(setup, database, seconds);
+    return server->stop() ? 0 : 1;
 }
