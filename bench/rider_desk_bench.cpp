@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     const int pagesAfterUnchanged = monitor.pagesBuilt();
 
     // The overview: the window opened and painted with every panel.
-    if (!qx::presetLoginFromArgument(OverviewAgency + QStringLiteral(",1234")) || !qx::func_login(qx::Program::Agency).result) {
+    if (!qx::presetLoginFromArgument(OverviewAgency + QStringLiteral(",1234"), qx::GT_USERIF) || !qx::func_login(qx::Program::Agency).result) {
         std::fprintf(stderr, "the login of %s failed\n", qPrintable(OverviewAgency));
         return 1;
     }

@@ -197,8 +197,8 @@ private slots:
     {
         const QString argument = StoreEntry::loginArgument(store(QStringLiteral("st01"), QStringLiteral("a,b"), {}, {}, {}));
         QCOMPARE(argument, QStringLiteral("st01,a,b"));
-        QVERIFY(!qx::presetLoginFromArgument(argument));
-        QVERIFY(qx::presetLoginFromArgument(QStringLiteral("st01,ab")));
+        QVERIFY(!qx::presetLoginFromArgument(argument, qx::GT_USERIF));
+        QVERIFY(qx::presetLoginFromArgument(QStringLiteral("st01,ab"), qx::GT_USERIF));
     }
 };
 

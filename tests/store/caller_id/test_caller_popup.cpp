@@ -4,7 +4,7 @@
 #include "cid_relay.h"
 #include "pos_customer_db.h"
 #include "recording_presenter.h"
-#include "tests/store/recording_seams.h"
+#include "tests/store/store_seams.h"
 
 #include "store/caller_id/caller_id_controller.h"
 #include "store/caller_id/member_form.h"
