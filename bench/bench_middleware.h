@@ -10,7 +10,20 @@
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
 
+#include <QTemporaryDir>
 #include <memory>
+
+// A SQLite file in `dir`, or the PostgreSQL cluster of QX_PG_CONNINFO when it is set.
+inline qx::db::DbConfig benchDatabaseConfig(const QTemporaryDir &dir)
+{
+    qx::db::DbConfig config;
+    config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
+    if (qEnvironmentVariableIsSet("QX_PG_CONNINFO")) {
+        config.backend = qx::db::Backend::Postgres;
+        config.pgConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
+    }
+    return config;
+}
 
 class BenchMiddleware {
 public:

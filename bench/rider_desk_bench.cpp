@@ -118,12 +118,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     qx::initPaths(dir.path());
-    qx::db::DbConfig config;
-    config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
-    if (qEnvironmentVariableIsSet("QX_PG_CONNINFO")) {
-        config.backend = qx::db::Backend::Postgres;
-        config.pgConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
-    }
+    const qx::db::DbConfig config = benchDatabaseConfig(dir);
     QString error;
     if (!prepareDatabase(config, mapRiders, overviewRiders, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));

@@ -1,5 +1,6 @@
 #pragma once
 #include "fake_update_server.h"
+#include "tests/support/recording_seams.h"
 
 #include "updater/component_registrar.h"
 #include "updater/instance_lock.h"
@@ -34,21 +35,6 @@ public:
     void showMessage(const QString &text) override { messages << text; }
     void showAlreadyRunning(const QString &text) override { alreadyRunning << text; }
     void closeUpdater() override { closed = true; }
-};
-
-class RecordingStarter : public qx::ProgramStarter {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-        QString workingDirectory;
-    };
-    QList<Start> started;
-    bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory) override
-    {
-        started << Start{program, arguments, workingDirectory};
-        return true;
-    }
 };
 
 class RecordingRegistrar : public qx::updater::ComponentRegistrar {

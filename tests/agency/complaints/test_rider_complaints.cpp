@@ -1,6 +1,7 @@
 // The complaint log against the real middleware, and the store entry on
 // behalf with the program starter recorded.
 #include "agency_fixture.h"
+#include "tests/support/recording_seams.h"
 
 #include "agency/complaints/rider_complaints.h"
 #include "agency/complaints/store_entry.h"
@@ -15,21 +16,6 @@ using namespace qx::agency;
 
 namespace {
 const QString kComplaints = QStringLiteral("SELECT RIDER_ID, MSG FROM RIDER_COMPLAINT WHERE UID > 0 ORDER BY UID");
-
-class RecordingStarter : public qx::ProgramStarter {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-        QString workingDirectory;
-    };
-    QList<Start> started;
-    bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory) override
-    {
-        started << Start{program, arguments, workingDirectory};
-        return true;
-    }
-};
 
 AgencyStore store(const QString &id, const QString &password, const QString &name, const QString &tel,
                   const QString &mobile)

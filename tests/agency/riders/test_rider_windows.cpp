@@ -256,7 +256,10 @@ private slots:
         stores->setCurrentCell(found[0]->row(), 0);
         window.frmSubAgent->pmStore->actions()[0]->trigger();
         QCOMPARE(starter.commands.size(), 1);
-        QVERIFY(starter.commands[0].endsWith(QStringLiteral(" st01,tok1")));
+        // The store starts with a launch token; the stored password never reaches the agency.
+        const QString login = starter.commands[0].section(QLatin1Char(' '), -1);
+        QVERIFY2(login.startsWith(QStringLiteral("st01,")) && login.size() > 5, qPrintable(login));
+        QVERIFY2(!login.contains(QStringLiteral("tok1")), qPrintable(login));
         QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
 
         window.workButtons[1]->click(); // 민원

@@ -43,6 +43,7 @@ private slots:
         order(9, "", "1", "NULL", "'2026-01-15 15:00:00'");
         exec(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, WDATE, MSG) VALUES ('sc_r2', '2026-01-20 10:00:00', N'늦음')"));
         exec(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, WDATE, MSG) VALUES ('sc_r2', '2026-02-01 10:00:00', N'다음달')"));
+        web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("sc01")));
     }
     void cleanupTestCase() { web.reset(); }
 
@@ -85,6 +86,25 @@ private slots:
     {
         QFETCH(QByteArray, query);
         QCOMPARE(web->get("/agency_scorecard.php" + query.toStdString()).status, 400);
+    }
+
+    // Riders' and stores' figures are the agency's own: no other desk reads them.
+    void otherDesksAreRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no session") << QString() << 401;
+        QTest::newRow("another agency") << LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01")) << 403;
+        QTest::newRow("the agency's store") << LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("sc_st")) << 403;
+    }
+    void otherDesksAreRefused()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        web->setSessionToken(token);
+        const int answered = web->get("/agency_scorecard.php?adm_id=sc01&month=2026-01&format=csv").status;
+        web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("sc01")));
+        QCOMPARE(answered, status);
     }
 
     void anotherMonthIsEmpty()
