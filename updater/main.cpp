@@ -7,6 +7,7 @@
 #include "updater_controller.h"
 #include "updater_settings.h"
 
+#include "core/log.h"
 #include "core/paths.h"
 
 #include <QApplication>

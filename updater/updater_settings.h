@@ -11,7 +11,14 @@ quint16 variantWebPort();
 
 // "http://" + server + UpdatePath, the server being "Web"/"Host" of the
 // settings file and "Web"/"Port" when that key holds a port, else the variant's
-// port; the default HTTP port is left out of the address.
+// port; the default port of the scheme is left out of the address.
+// "Web"/"Https"=1 asks for "https://" (the web server started with a
+// certificate); the certificate is then checked as any HTTPS client does.
 QString updateBaseUrl(const IniFile &settings = GS_EnvFile);
+
+// The certificates of "Web"/"CaCertificate" (a PEM file), trusted besides
+// the system's: an agency's own server certificate or its private CA. False
+// with `error` set when the setting names a file without certificates.
+bool trustConfiguredCertificates(const IniFile &settings, QString *error);
 
 } // namespace qx::updater

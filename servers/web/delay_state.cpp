@@ -42,8 +42,8 @@ Reply storeDelayState(WebDb &db, const Params &form, const SessionIdentity &who)
         return outsideReach();
 
     db::QueryResult failure;
-    // Only this server writes the table, and the database thread runs one
-    // request's statements at a time, so update-then-insert cannot race.
+    // Only this server writes the table, and its batches never interleave,
+    // so update-then-insert cannot race.
     db.batch([&](db::CentralDb &connection) {
         const auto update = fillSql(QStringLiteral("UPDATE WEB_DELAY_STATE SET DELAY_TYPE = '%s', MDATE = GETDATE() "
                                                    "WHERE AGENCY_ID = '%s'"),

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
+#include <initializer_list>
+#include <optional>
 
 namespace qx::web {
 
@@ -13,6 +15,27 @@ WebConfigLoad failed(const QString &message)
     WebConfigLoad load;
     load.message = message;
     return load;
+}
+
+struct NumberOption {
+    const QCommandLineOption &option;
+    int minimum;
+    int maximum;
+    int *target;
+};
+
+// The first option whose value is not a whole number in its range, as a message.
+std::optional<QString> readNumbers(const QCommandLineParser &parser, std::initializer_list<NumberOption> options)
+{
+    for (const NumberOption &number : options) {
+        bool ok = false;
+        const int value = parser.value(number.option).toInt(&ok);
+        if (!ok || value < number.minimum || value > number.maximum)
+            return QStringLiteral("%1 must be a number from %2 to %3")
+                .arg(number.option.names().constFirst(), QString::number(number.minimum), QString::number(number.maximum));
+        *number.target = value;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -52,7 +75,19 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
     const QCommandLineOption queued({QStringLiteral("max-queued")},
                                     QStringLiteral("Connections waiting for a worker before accepting pauses."),
                                     QStringLiteral("count"), QStringLiteral("64"));
-    parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads, config, networks, timeout, queued});
+    const QCommandLineOption deadline({QStringLiteral("request-deadline-ms")},
+                                      QStringLiteral("Longest life of a connection, however slowly its peer talks."),
+                                      QStringLiteral("ms"), QStringLiteral("60000"));
+    const QCommandLineOption connections({QStringLiteral("db-connections")},
+                                         QStringLiteral("Database connections the pages share."),
+                                         QStringLiteral("count"), QStringLiteral("4"));
+    const QCommandLineOption tlsCert({QStringLiteral("tls-cert")},
+                                     QStringLiteral("PEM certificate chain; with --tls-key the server speaks HTTPS."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption tlsKey({QStringLiteral("tls-key")}, QStringLiteral("PEM private key of --tls-cert."),
+                                    QStringLiteral("file"));
+    parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads, config, networks, timeout, queued, deadline,
+                       connections, tlsCert, tlsKey});
     if (!parser.parse(arguments))
         return failed(parser.errorText());
     if (parser.isSet(help)) {
@@ -70,16 +105,19 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
     if (!ok || portNumber > 65535)
         return failed(QStringLiteral("bad port \"%1\"").arg(parser.value(port)));
     c.port = quint16(portNumber);
-    const int threadCount = parser.value(threads).toInt(&ok);
-    if (!ok || threadCount < 1 || threadCount > 256)
-        return failed(QStringLiteral("threads must be a number from 1 to 256"));
-    c.threads = threadCount;
-    c.requestTimeoutMs = parser.value(timeout).toInt(&ok);
-    if (!ok || c.requestTimeoutMs < 100 || c.requestTimeoutMs > 600000)
-        return failed(QStringLiteral("request-timeout-ms must be a number from 100 to 600000"));
-    c.maxQueuedRequests = parser.value(queued).toInt(&ok);
-    if (!ok || c.maxQueuedRequests < 1 || c.maxQueuedRequests > 100000)
-        return failed(QStringLiteral("max-queued must be a number from 1 to 100000"));
+    const std::optional<QString> badNumber = readNumbers(parser, {
+        {threads, 1, 256, &c.threads},
+        {timeout, 100, 600000, &c.requestTimeoutMs},
+        {queued, 1, 100000, &c.maxQueuedRequests},
+        {deadline, 1000, 3600000, &c.requestDeadlineMs},
+        {connections, 1, 64, &c.databaseConnections},
+    });
+    if (badNumber)
+        return failed(*badNumber);
+    c.tlsCertificateFile = parser.value(tlsCert);
+    c.tlsKeyFile = parser.value(tlsKey);
+    if (c.tlsCertificateFile.isEmpty() != c.tlsKeyFile.isEmpty())
+        return failed(QStringLiteral("give --tls-cert and --tls-key together"));
     QString networkError;
     const auto allowed = servers::parseNetworks(parser.value(networks), &networkError);
     if (!allowed)

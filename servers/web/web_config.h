@@ -26,6 +26,13 @@ struct WebConfig {
     QList<servers::Subnet> allowedNetworks; // empty: every address
     int requestTimeoutMs = 5000;  // for each read and write of a request
     int maxQueuedRequests = 64;   // connections waiting for a worker; then accepting pauses
+    // A connection still open this long is cut, however slowly its peer
+    // keeps it alive; each connection carries one request.
+    int requestDeadlineMs = 60000;
+    int databaseConnections = 4;
+    // Both set: the server speaks HTTPS only.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
 };
 
 struct WebConfigLoad {

@@ -2,11 +2,13 @@
 
 #include "core/sql_text.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qx::web {
 
@@ -24,11 +26,12 @@ db::QueryResult refusedStatement(const QString &statementTemplate)
 
 struct WebDb::Impl {
     db::Backend backend = db::Backend::Sqlite;
-    std::thread thread;
+    std::vector<std::thread> threads;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::packaged_task<void(db::CentralDb &)>> tasks;
     bool stopping = false;
+    std::mutex batchMutex;
 
     void loop(std::unique_ptr<db::CentralDb> connection)
     {
@@ -54,43 +57,65 @@ struct WebDb::Impl {
         }
         wake.notify_one();
     }
+
+    void runAndWait(const std::function<void(db::CentralDb &)> &work)
+    {
+        std::packaged_task<void(db::CentralDb &)> task(work);
+        std::future<void> done = task.get_future();
+        post(std::move(task));
+        done.get();
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+        threads.clear();
+    }
+
+    // Opens the connection on its own thread; the empty text means it runs.
+    QString startConnection(const db::DbConfig &config)
+    {
+        std::promise<QString> opened;
+        std::future<QString> openError = opened.get_future();
+        threads.emplace_back([this, config, &opened] {
+            QString failure;
+            std::unique_ptr<db::CentralDb> connection = db::CentralDb::open(config, &failure);
+            if (!connection) {
+                opened.set_value(failure.isEmpty() ? QStringLiteral("cannot open the database") : failure);
+                return;
+            }
+            opened.set_value(QString());
+            loop(std::move(connection));
+        });
+        return openError.get();
+    }
 };
 
 WebDb::WebDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 WebDb::~WebDb()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->stopping = true;
-    }
-    d->wake.notify_one();
-    d->thread.join();
+    d->stop();
 }
 
-std::unique_ptr<WebDb> WebDb::open(const db::DbConfig &config, QString *error)
+std::unique_ptr<WebDb> WebDb::open(const db::DbConfig &config, int connections, QString *error)
 {
     auto impl = std::make_unique<Impl>();
     impl->backend = config.backend;
-    std::promise<QString> opened;
-    std::future<QString> openError = opened.get_future();
-    Impl *raw = impl.get();
-    impl->thread = std::thread([raw, config, &opened] {
-        QString failure;
-        std::unique_ptr<db::CentralDb> connection = db::CentralDb::open(config, &failure);
-        if (!connection) {
-            opened.set_value(failure.isEmpty() ? QStringLiteral("cannot open the database") : failure);
-            return;
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        const QString failure = impl->startConnection(config);
+        if (!failure.isEmpty()) {
+            impl->stop();
+            if (error)
+                *error = failure;
+            return nullptr;
         }
-        opened.set_value(QString());
-        raw->loop(std::move(connection));
-    });
-    const QString failure = openError.get();
-    if (!failure.isEmpty()) {
-        impl->thread.join();
-        if (error)
-            *error = failure;
-        return nullptr;
     }
     return std::unique_ptr<WebDb>(new WebDb(std::move(impl)));
 }
@@ -102,16 +127,16 @@ db::Backend WebDb::backend() const
 
 void WebDb::batch(const std::function<void(db::CentralDb &)> &work)
 {
-    std::packaged_task<void(db::CentralDb &)> task(work);
-    std::future<void> done = task.get_future();
-    d->post(std::move(task));
-    done.get();
+    d->runAndWait([this, &work](db::CentralDb &connection) {
+        const std::lock_guard serial(d->batchMutex);
+        work(connection);
+    });
 }
 
 db::QueryResult WebDb::run(const QString &mssql)
 {
     db::QueryResult result;
-    batch([&](db::CentralDb &connection) { result = connection.run(mssql); });
+    d->runAndWait([&](db::CentralDb &connection) { result = connection.run(mssql); });
     return result;
 }
 

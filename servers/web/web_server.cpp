@@ -4,6 +4,7 @@
 #include "servers/web/access_guard.h"
 #include "servers/web/address_book.h"
 #include "servers/web/address_pages.h"
+#include "servers/web/connection_deadline.h"
 #include "servers/web/delay_state.h"
 #include "servers/web/geocoding.h"
 #include "servers/web/html.h"
@@ -150,9 +151,31 @@ struct WebServer::Impl {
     std::unique_ptr<AddressBook> addresses;
     std::unique_ptr<UpdateArea> updates;
     std::unique_ptr<mw::SessionTokens> tokens;
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<ConnectionDeadline> deadline;
     std::thread listener;
     quint16 boundPort = 0;
+
+    httplib::Server &http() { return *server; }
+
+    // HTTPS only when both files are given; a certificate that does not
+    // load stops the start rather than falling back to plain HTTP.
+    bool createServer(QString *error)
+    {
+        if (config.tlsCertificateFile.isEmpty()) {
+            server = std::make_unique<httplib::Server>();
+            return true;
+        }
+        server = std::make_unique<httplib::SSLServer>(config.tlsCertificateFile.toLocal8Bit().constData(),
+                                                      config.tlsKeyFile.toLocal8Bit().constData());
+        if (server->is_valid())
+            return true;
+        if (error)
+            *error = QStringLiteral("cannot load the TLS certificate %1 or its key %2")
+                         .arg(config.tlsCertificateFile, config.tlsKeyFile);
+        server.reset();
+        return false;
+    }
 
     using Handler = std::function<Reply(const httplib::Request &)>;
 
@@ -190,60 +213,60 @@ struct WebServer::Impl {
 
     void routeOrders()
     {
-        http.Post("/orders_query.php",
+        http().Post("/orders_query.php",
                   guarded([this](const auto &req, const auto &who) { return completeOrder(*db, paramsOf(req), who); }));
-        http.Post("/orders_query_cancel.php", guarded([this](const auto &req, const auto &who) {
+        http().Post("/orders_query_cancel.php", guarded([this](const auto &req, const auto &who) {
                       return cancelFinishedOrder(*db, paramsOf(req), who);
                   }));
-        http.Post("/orders_query_state.php", guarded([this](const auto &req, const auto &who) {
+        http().Post("/orders_query_state.php", guarded([this](const auto &req, const auto &who) {
                       return changeWaitingOrderState(*db, paramsOf(req), who);
                   }));
         // The rider side checks its calls by itself; the post only wakes it.
-        http.Post("/_callchk.php", wrap([](const auto &) { return Reply::text(200, QStringLiteral("OK")); }));
+        http().Post("/_callchk.php", wrap([](const auto &) { return Reply::text(200, QStringLiteral("OK")); }));
     }
 
     void routeDelayState()
     {
-        http.Post("/_delaychk.php",
+        http().Post("/_delaychk.php",
                   guarded([this](const auto &req, const auto &who) { return storeDelayState(*db, paramsOf(req), who); }));
         const auto readState = wrap([this](const auto &req) {
             return delayStateOf(*db, QString::fromStdString(req.matches[1].str()));
         });
-        http.Post(R"(/delayData/delaychk_(.+)\.html)", readState);
-        http.Get(R"(/delayData/delaychk_(.+)\.html)", readState);
+        http().Post(R"(/delayData/delaychk_(.+)\.html)", readState);
+        http().Get(R"(/delayData/delaychk_(.+)\.html)", readState);
     }
 
     void routePages()
     {
         for (const QString &path : managementPagePaths())
-            http.Get(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
+            http().Get(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
                 return managementPage(*db, path, paramsOf(req), db::koreanNow().date(), who);
             }));
         for (const QString &path : managementFormPaths())
-            http.Post(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
+            http().Post(path.toStdString(), guarded([this, path](const auto &req, const auto &who) {
                 return managementForm(*db, path, paramsOf(req), who);
             }));
         for (const char *path : {"/pos/daumzipcode.php", "/pos/daumzipcode_delivery.php"}) {
             const QString p = QString::fromLatin1(path);
-            http.Get(path, keyOrSession([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
+            http().Get(path, keyOrSession([this, p](const auto &req) { return postcodePage(*addresses, p, paramsOf(req)); }));
         }
         // An agency's scorecard: only for a desk that reaches that agency.
-        http.Get(kScorecardPath, guarded([this](const auto &req, const auto &who) {
+        http().Get(kScorecardPath, guarded([this](const auto &req, const auto &who) {
             const Params query = paramsOf(req);
             const PartyLookup agency = findAgency(*db, query.value(QStringLiteral("adm_id")).trimmed());
             if (agency.status == LookupStatus::Found && (who.role != SessionRole::Agency || !reaches(*db, who, agency.party)))
                 return outsideReach();
             return scorecardPage(*db, query, db::koreanNow().date());
         }));
-        http.Get("/map/map_app.html", keyOrSession([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
-        http.Get("/local/geo/addr2coord", wrap([this](const auto &req) {
+        http().Get("/map/map_app.html", keyOrSession([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));
+        http().Get("/local/geo/addr2coord", wrap([this](const auto &req) {
             return geocodeAddress(*addresses, config.geoApiKey, paramsOf(req));
         }));
     }
 
     void routeUpdates()
     {
-        http.Get(std::string(kUpdatePrefix) + "(.*)", [this](const httplib::Request &req, httplib::Response &res) {
+        http().Get(std::string(kUpdatePrefix) + "(.*)", [this](const httplib::Request &req, httplib::Response &res) {
             const QString relative = QString::fromStdString(req.matches[1].str());
             if (relative == QLatin1String(kManifestName))
                 return send(res, Reply::xml(200, updates->servedManifest()));
@@ -275,29 +298,31 @@ struct WebServer::Impl {
 
     void routeAll()
     {
-        http.set_payload_max_length(kMaxBody);
-        http.new_task_queue = [this] { return new BoundedPool(config.threads, config.maxQueuedRequests); };
+        http().set_payload_max_length(kMaxBody);
+        http().new_task_queue = [this] { return new BoundedPool(config.threads, config.maxQueuedRequests); };
         const auto timeout = std::chrono::milliseconds(config.requestTimeoutMs);
-        http.set_read_timeout(timeout);
-        http.set_write_timeout(timeout);
-        http.set_keep_alive_timeout(std::max<time_t>(1, config.requestTimeoutMs / 1000));
-        http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        http().set_read_timeout(timeout);
+        http().set_write_timeout(timeout);
+        http().set_keep_alive_timeout(std::max<time_t>(1, config.requestTimeoutMs / 1000));
+        // One request per connection, so the connection deadline is the request's.
+        http().set_keep_alive_max_count(1);
+        http().set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
             requestTimer.start();
             if (servers::networkAllows(config.allowedNetworks, QHostAddress(QString::fromStdString(req.remote_addr))))
                 return httplib::Server::HandlerResponse::Unhandled;
             send(res, Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다.")));
             return httplib::Server::HandlerResponse::Handled;
         });
-        http.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+        http().set_logger([this](const httplib::Request &req, const httplib::Response &res) {
             log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms")
                     .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), loggable(req.remote_addr),
                          loggable(req.method), loggable(req.path), QString::number(res.status),
                          QString::number(requestTimer.isValid() ? requestTimer.elapsed() : 0)));
         });
-        http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        http().set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
             send(res, Reply::text(500, QStringLiteral("서버 오류")));
         });
-        http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        http().set_error_handler([](const httplib::Request &, httplib::Response &res) {
             if (res.body.empty())
                 send(res, messagePage(res.status, QStringLiteral("오류"),
                                       res.status == 404 ? QStringLiteral("없는 페이지입니다.")
@@ -325,9 +350,11 @@ bool WebServer::start(QString *error)
 {
     if (!ensureWebTables(d->config.database, error))
         return false;
-    d->db = WebDb::open(d->config.database, error);
-    if (!d->db)
+    d->db = WebDb::open(d->config.database, d->config.databaseConnections, error);
+    if (!d->db || !d->createServer(error)) {
+        d->db.reset();
         return false;
+    }
     d->addresses = std::make_unique<AddressBook>(*d->db);
     d->updates = std::make_unique<UpdateArea>(d->config.updateFolder);
     d->tokens = std::make_unique<mw::SessionTokens>(tokenKeyOf(d->config, d->log), 0);
@@ -335,9 +362,9 @@ bool WebServer::start(QString *error)
 
     const std::string host = d->config.host.toStdString();
     if (d->config.port == 0) {
-        const int port = d->http.bind_to_any_port(host);
+        const int port = d->http().bind_to_any_port(host);
         d->boundPort = port > 0 ? quint16(port) : 0;
-    } else if (d->http.bind_to_port(host, d->config.port)) {
+    } else if (d->http().bind_to_port(host, d->config.port)) {
         d->boundPort = d->config.port;
     }
     if (d->boundPort == 0) {
@@ -346,11 +373,15 @@ bool WebServer::start(QString *error)
         d->db.reset();
         return false;
     }
-    d->listener = std::thread([this] { d->http.listen_after_bind(); });
+    d->deadline = std::make_unique<ConnectionDeadline>(d->boundPort, std::chrono::milliseconds(d->config.requestDeadlineMs),
+                                                       d->log);
+    d->listener = std::thread([this] { d->http().listen_after_bind(); });
     // stop() only reaches a server that already runs.
-    while (!d->http.is_running())
+    while (!d->http().is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    d->log(QStringLiteral("listening on %1:%2").arg(d->config.host, QString::number(d->boundPort)));
+    d->log(QStringLiteral("listening on %1:%2%3")
+               .arg(d->config.host, QString::number(d->boundPort),
+                    d->config.tlsCertificateFile.isEmpty() ? QString() : QStringLiteral(" (HTTPS)")));
     return true;
 }
 
@@ -363,8 +394,9 @@ void WebServer::stop()
 {
     if (!d->listener.joinable())
         return;
-    d->http.stop();
+    d->http().stop();
     d->listener.join();
+    d->deadline.reset();
     d->addresses.reset();
     d->db.reset();
 }

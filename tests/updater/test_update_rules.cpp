@@ -234,6 +234,12 @@ private slots:
                                        << QStringLiteral("http://10.1.2.3:9091/app/Updater/ADM/");
         QTest::newRow("default HTTP port") << QStringLiteral("[Web]\nHost=10.1.2.3\nPort=80\n")
                                            << QStringLiteral("http://10.1.2.3/app/Updater/ADM/");
+        QTest::newRow("https on its port") << QStringLiteral("[Web]\nHost=10.1.2.3\nPort=9443\nHttps=1\n")
+                                           << QStringLiteral("https://10.1.2.3:9443/app/Updater/ADM/");
+        QTest::newRow("https on its default port") << QStringLiteral("[Web]\nHost=10.1.2.3\nPort=443\nHttps=1\n")
+                                                   << QStringLiteral("https://10.1.2.3/app/Updater/ADM/");
+        QTest::newRow("https on port 80") << QStringLiteral("[Web]\nHost=10.1.2.3\nPort=80\nHttps=1\n")
+                                          << QStringLiteral("https://10.1.2.3:80/app/Updater/ADM/");
     }
     void serverAddressComesFromTheSettings()
     {

@@ -6,10 +6,12 @@
 #include "servers/web/update_area.h"
 #include "updater/executable_names.h"
 #include "updater/update_rules.h"
+#include "updater/updater_settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +122,44 @@ private slots:
         QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml"));
         QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml.sig"));
         publish(web->updateFolder(), QStringLiteral("skin/LIB.DLL"), "component", published);
+    }
+
+    // Over HTTPS the server's certificate is checked: a server the agency
+    // has not named is "not connected"; with its certificate trusted in the
+    // settings the run installs as over HTTP.
+    void httpsUpdatesTrustOnlyTheConfiguredCertificate()
+    {
+        const QString certificate = QStringLiteral(QX_TEST_TLS_DIR "/test_server.crt");
+        QString skip;
+        const auto secure = LiveWebServer::start(&skip, [&](qx::web::WebConfig &config) {
+            config.tlsCertificateFile = certificate;
+            config.tlsKeyFile = QStringLiteral(QX_TEST_TLS_DIR "/test_server.key");
+        });
+        QVERIFY2(secure, qPrintable(skip));
+        publish(secure->updateFolder(), platformFileName(AgencyProgramFile), program, published);
+        const QString agency = platformFileName(AgencyProgramFile);
+        const QSslConfiguration systemTrust = QSslConfiguration::defaultConfiguration();
+
+        UpdaterRig untrusted;
+        untrusted.baseUrl = QStringLiteral("https://127.0.0.1:%1/app/Updater/ADM/").arg(secure->port());
+        untrusted.controller().runUpdate();
+        QVERIFY(!QFile::exists(untrusted.path(agency)));
+        QCOMPARE(untrusted.view.statuses.last(), NotConnectionText);
+
+        QTemporaryDir dir;
+        qx::IniFile settings(dir.filePath(QStringLiteral("QX_env.ini")));
+        QVERIFY(settings.writeString(QStringLiteral("Web"), QStringLiteral("CaCertificate"), dir.filePath(QStringLiteral("none.pem"))));
+        QString error;
+        QVERIFY(!trustConfiguredCertificates(settings, &error));
+        QVERIFY(error.contains(QLatin1String("none.pem")));
+        QVERIFY(settings.writeString(QStringLiteral("Web"), QStringLiteral("CaCertificate"), certificate));
+        QVERIFY2(trustConfiguredCertificates(settings, &error), qPrintable(error));
+
+        UpdaterRig trusting;
+        trusting.baseUrl = untrusted.baseUrl;
+        trusting.controller().runUpdate();
+        QSslConfiguration::setDefaultConfiguration(systemTrust);
+        QCOMPARE(trusting.readFile(agency), program);
     }
 };
 

@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("bad network") << QStringList{QStringLiteral("--allowed-networks"), QStringLiteral("10.0.0.0/99")};
         QTest::newRow("missing config file") << QStringList{QStringLiteral("--config"), QStringLiteral("/nonexistent/x.ini")};
         QTest::newRow("no queue") << QStringList{QStringLiteral("--max-queued"), QStringLiteral("0")};
+        QTest::newRow("deadline under a second") << QStringList{QStringLiteral("--request-deadline-ms"), QStringLiteral("10")};
+        QTest::newRow("no database connection") << QStringList{QStringLiteral("--db-connections"), QStringLiteral("0")};
+        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("c.pem")};
     }
     void badSettingsAreRefused()
     {
