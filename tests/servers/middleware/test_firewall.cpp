@@ -175,6 +175,7 @@ void TestFirewall::attacksNeverRunInAnyMode_data()
                                 << QString();
         row("select into") << QStringLiteral("SELECT * INTO STOLEN FROM C_COMPANY") << QString();
         row("file function") << QStringLiteral("SELECT pg_read_file('/etc/passwd')") << QString();
+        row("copy to a file") << QStringLiteral("COPY C_COMPANY TO '%1'").arg(vacuum) << vacuum;
     }
 }
 
