@@ -2,6 +2,7 @@
 #include "agency/agency_main.h"
 #include "agency/startup.h"
 #include "agency/ui/main_window.h"
+#include "core/freed_memory.h"
 #include "core/login.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
@@ -29,6 +30,7 @@ const QString InstalledUpdater = QStringLiteral("QXADMUpdater");
 
 int main(int argc, char *argv[])
 {
+    qx::keepFreedAnswerMemory();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication::setApplicationName(QStringLiteral("QX"));

@@ -11,6 +11,7 @@
 #include "agency/board_model.h"
 #include "agency/ui/board_view.h"
 #include "core/clock.h"
+#include "core/freed_memory.h"
 #include "core/envelopes.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
@@ -64,6 +65,8 @@ QList<double> timed(int runs, Step step)
 
 int main(int argc, char **argv)
 {
+    // As both the middleware and the agency program start.
+    qx::keepFreedAnswerMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int orders = argc > 1 ? atoi(argv[1]) : 3000;

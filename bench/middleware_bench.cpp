@@ -16,7 +16,7 @@
 #include "servers/db/seed.h"
 #include "servers/db/sqlite_statement.h"
 #include "servers/middleware/answer.h"
-#include "servers/middleware/answer_memory.h"
+#include "core/freed_memory.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/session_token.h"
@@ -975,7 +975,7 @@ void runSoak(LoadClient &client, const RequestFrames &requests, const ServerProc
 int main(int argc, char **argv)
 {
     // The in-process comparisons run with the server's own settings.
-    mw::keepFreedAnswerMemory();
+    qx::keepFreedAnswerMemory();
     db::configureSqliteForThreadOwnedConnections();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;

@@ -157,13 +157,13 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
         return true;
     }
     for (;;) {
-        const std::optional<QString> page = readPage(timeoutMs);
+        const std::optional<QByteArray> page = readPage(timeoutMs);
         if (!page) {
             failRequest(TCPClient->errorString(), slList);
             return true;
         }
         const bool complete = GetRecvPage(*page);
-        slList << *page;
+        slList << QString::fromUtf8(*page);
         if (complete)
             break;
     }
@@ -174,16 +174,17 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
 }
 
 // Reads up to the next ETX and drops the header; nothing on time-out or a dropped link.
-std::optional<QString> Tdm::readPage(int timeoutMs)
+std::optional<QByteArray> Tdm::readPage(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         m_pending += TCPClient->readAll();
         const qsizetype end = m_pending.indexOf(ETX);
         if (end >= 0) {
-            const QString frame = QString::fromUtf8(m_pending.constData(), end);
+            // The header is single-byte characters: its size in bytes is HEADER_CHARS.
+            const QByteArray page = end > HEADER_CHARS ? m_pending.sliced(HEADER_CHARS, end - HEADER_CHARS) : QByteArray();
             m_pending.remove(0, end + 1);
-            return frame.size() > HEADER_CHARS ? frame.mid(HEADER_CHARS) : QString();
+            return page;
         }
         if (deadline.hasExpired() || !TCPClient->waitForReadyRead(int(deadline.remainingTime())))
             return std::nullopt;
@@ -200,10 +201,9 @@ void Tdm::failRequest(const QString &error, QStringList &slList)
     disconnectClient();
 }
 
-bool Tdm::GetRecvPage(const QString &page)
+bool Tdm::GetRecvPage(const QByteArray &utf8)
 {
     pugi::xml_document doc;
-    const QByteArray utf8 = page.toUtf8();
     if (!doc.load_buffer(utf8.constData(), size_t(utf8.size())))
         return true;
     if (pagePauseMs > 0)

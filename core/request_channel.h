@@ -85,8 +85,8 @@ signals:
     void requestEnds();
 
 private:
-    bool GetRecvPage(const QString &page);
-    std::optional<QString> readPage(int timeoutMs);
+    bool GetRecvPage(const QByteArray &utf8);
+    std::optional<QByteArray> readPage(int timeoutMs);
     void failRequest(const QString &error, QStringList &slList);
     void disconnectClient();
     void handleConnected();

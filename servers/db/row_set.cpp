@@ -15,8 +15,8 @@ RowSet RowSet::fromLists(const QList<QStringList> &rows)
 
 void RowSet::appendCell(QByteArrayView utf8)
 {
-    m_text.append(utf8);
-    m_cellEnds.push_back(m_text.size());
+    m_text.append(utf8.data(), size_t(utf8.size()));
+    m_cellEnds.push_back(qsizetype(m_text.size()));
 }
 
 void RowSet::endRow()

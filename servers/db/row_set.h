@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 namespace qx::db {
@@ -31,12 +32,12 @@ public:
     qsizetype size() const { return qsizetype(m_rowEnds.size()); }
     bool isEmpty() const { return m_rowEnds.empty(); }
     int columnCount(qsizetype row) const { return int(m_rowEnds[size_t(row)] - firstCellOf(row)); }
-    qsizetype textSize() const { return m_text.size(); } // all cells' bytes
+    qsizetype textSize() const { return qsizetype(m_text.size()); } // all cells' bytes
     QByteArrayView cell(qsizetype row, int column) const
     {
         const qsizetype index = firstCellOf(row) + column;
         const qsizetype start = cellStart(index);
-        return QByteArrayView(m_text).sliced(start, m_cellEnds[size_t(index)] - start);
+        return QByteArrayView(m_text.data() + start, m_cellEnds[size_t(index)] - start);
     }
 
     QStringList value(qsizetype row) const; // empty when out of range
@@ -65,7 +66,7 @@ private:
     qsizetype cellStart(qsizetype cell) const { return cell == 0 ? 0 : m_cellEnds[size_t(cell - 1)]; }
     qsizetype firstCellOf(qsizetype row) const { return row == 0 ? 0 : m_rowEnds[size_t(row - 1)]; }
 
-    QByteArray m_text;
+    std::string m_text; // cheaper than QByteArray for hundreds of thousands of small appends
     std::vector<qsizetype> m_cellEnds; // end offset in m_text of every cell
     std::vector<qsizetype> m_rowEnds;  // index in m_cellEnds past the row's last cell
 };

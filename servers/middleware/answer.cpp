@@ -3,6 +3,7 @@
 #include "service_error.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace qx::mw {
@@ -77,11 +78,24 @@ bool isNonCharacter(const uchar *p, int length) // U+FFFE, U+FFFF
     return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
 }
 
+void appendBytes(QByteArray &out, QByteArrayView bytes)
+{
+    out.append(bytes);
+}
+
+// The answer's rows are built in a std::string: its small appends are much
+// cheaper than QByteArray's, and a board answer makes hundreds of thousands.
+void appendBytes(std::string &out, QByteArrayView bytes)
+{
+    out.append(bytes.data(), size_t(bytes.size()));
+}
+
 // Appends UTF-8 text as an attribute value: markup escaped, and whatever
 // XML 1.0 cannot carry (control characters, broken sequences, U+FFFE/FFFF)
 // replaced by U+FFFD, so no value can break the document or put an ETX into
 // a frame.
-void appendAttributeText(QByteArray &out, QByteArrayView text)
+template <typename Buffer>
+void appendAttributeText(Buffer &out, QByteArrayView text)
 {
     const auto *p = reinterpret_cast<const uchar *>(text.data());
     const uchar *end = p + text.size();
@@ -89,19 +103,19 @@ void appendAttributeText(QByteArray &out, QByteArrayView text)
         const uchar *run = p;
         while (p < end && kPlain[*p])
             ++p;
-        out.append(reinterpret_cast<const char *>(run), p - run);
+        appendBytes(out, QByteArrayView(run, p - run));
         if (p == end)
             break;
         if (*p < 0x80) {
-            out.append(asciiEscape(*p));
+            appendBytes(out, asciiEscape(*p));
             ++p;
             continue;
         }
         const int length = sequenceLength(p, end);
         if (length == 0 || isNonCharacter(p, length))
-            out.append(kReplacement);
+            appendBytes(out, kReplacement);
         else
-            out.append(reinterpret_cast<const char *>(p), length);
+            appendBytes(out, QByteArrayView(p, length));
         p += qMax(length, 1);
     }
 }
@@ -159,21 +173,21 @@ QByteArray page(const QByteArray &start, const PageInfo &info, QByteArrayView re
 
 // Every row as its <Result .../> element, back to back; ends[i] is where
 // row i's element ends.
-QByteArray resultElements(const db::RowSet &rows, std::vector<qsizetype> &ends)
+std::string resultElements(const db::RowSet &rows, std::vector<qsizetype> &ends)
 {
     constexpr qsizetype kElementOverhead = 32; // tags, separators, some escapes
-    QByteArray out;
-    out.reserve(rows.textSize() + rows.textSize() / 8 + rows.size() * kElementOverhead);
+    std::string out;
+    out.reserve(size_t(rows.textSize() + rows.textSize() / 8 + rows.size() * kElementOverhead));
     ends.reserve(size_t(rows.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         out.append("<Result Value=\"");
         for (int c = 0; c < rows.columnCount(r); ++c) {
             if (c > 0)
-                out.append(kSeparator);
+                appendBytes(out, kSeparator);
             appendAttributeText(out, rows.cell(r, c));
         }
         out.append("\"/>");
-        ends.push_back(out.size());
+        ends.push_back(qsizetype(out.size()));
     }
     return out;
 }
@@ -207,7 +221,7 @@ QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &ro
 {
     const QByteArray start = answerStart(header, ServiceError::Ok, QString());
     std::vector<qsizetype> ends;
-    const QByteArray elements = resultElements(rows, ends);
+    const std::string elements = resultElements(rows, ends);
     const QList<RowRange> ranges = splitPages(ends, pageSize, kMaxBodySize - start.size() - kMaxDataTagSize - kAnswerEnd.size());
     if (ranges.isEmpty() || (!mayAddPages && ranges.size() > 1))
         return {buildErrorAnswer(header, ServiceError::AnswerTooLarge,
@@ -218,7 +232,7 @@ QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &ro
         const RowRange &range = ranges[i];
         const qsizetype from = range.first == 0 ? 0 : ends[size_t(range.first - 1)];
         const qsizetype to = range.count == 0 ? from : ends[size_t(range.first + range.count - 1)];
-        pages.append(page(start, {range.count, i + 1, ranges.size()}, QByteArrayView(elements).sliced(from, to - from)));
+        pages.append(page(start, {range.count, i + 1, ranges.size()}, QByteArrayView(elements.data() + from, to - from)));
     }
     return pages;
 }

@@ -1,9 +1,9 @@
 // The middleware server: frames of SQL text in, rows out, on the central database.
-#include "answer_memory.h"
 #include "central_db_executor.h"
 #include "middleware_server.h"
 #include "server_log.h"
 
+#include "core/freed_memory.h"
 #include "servers/db/sqlite_statement.h"
 #include "servers/stop_signals.h"
 
@@ -15,7 +15,7 @@ using namespace qx::mw;
 
 int main(int argc, char **argv)
 {
-    keepFreedAnswerMemory();
+    qx::keepFreedAnswerMemory();
     qx::db::configureSqliteForThreadOwnedConnections();
     QCoreApplication app(argc, argv);
     const ConfigLoad load = loadServerConfig(app.arguments());

@@ -1,8 +1,8 @@
-#include "answer_memory.h"
+#include "core/freed_memory.h"
 
 #include <malloc.h>
 
-namespace qx::mw {
+namespace qx {
 
 void keepFreedAnswerMemory()
 {
@@ -12,4 +12,4 @@ void keepFreedAnswerMemory()
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
-} // namespace qx::mw
+} // namespace qx
