@@ -69,10 +69,21 @@ int main(int argc, char **argv)
         window.repaint();
         pressMs << timer.nsecsElapsed() / 1e6;
     }
+    // The same presses without drawing: the database's share.
+    QList<double> storeMs;
+    for (int i = 0; i < presses; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.controller().pressItem(i % kItems);
+        storeMs << timer.nsecsElapsed() / 1e6;
+    }
     const Stats press = statsOf(pressMs);
+    const Stats store = statsOf(storeMs);
     std::printf("pos_order_bench: %d lines on the order, footer %s\n", int(window.controller().lines().size()),
                 qPrintable(window.footerTexts().join(QLatin1Char(' '))));
     std::printf("  press a tile until drawn (%3d runs): p50 %6.2f ms  p99 %6.2f ms  mean %6.2f ms  (goal < 16 ms)\n",
                 presses, press.p50, press.p99, press.mean);
+    std::printf("  of which update + reload  (%3d runs): p50 %6.2f ms  p99 %6.2f ms  mean %6.2f ms\n", presses, store.p50,
+                store.p99, store.mean);
     return 0;
 }

@@ -25,9 +25,12 @@ const QColor FlagOn(0xFF, 0x00, 0x00);
 
 enum Column { ColMenu, ColCount, ColUnit, ColAmount, ColService, ColPacking, ColBowl, ColLarge, ColumnCount };
 
+// Restyling a button is costly; a tile keeps its sheet while its colour stays.
 void paint(QPushButton *button, const QColor &colour)
 {
-    button->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+    const QString sheet = QStringLiteral("background-color: %1;").arg(colour.name());
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
 }
 
 QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
