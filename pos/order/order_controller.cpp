@@ -54,12 +54,6 @@ OrderLine lineOf(const QSqlRecord &row)
     return line;
 }
 
-// A line's amount follows its flags: a service line is free.
-qint64 lineAmount(qint64 unitPrice, qint64 count, bool service)
-{
-    return service ? 0 : unitPrice * count;
-}
-
 } // namespace
 
 qint64 Product::price(PriceKind kind, bool largePortion) const
@@ -306,7 +300,7 @@ const OrderLine *OrderController::editableSelectedLine()
 
 void OrderController::pressPriceKind(PriceKind kind)
 {
-    if (kind == m_priceKind) {
+    if (kind == m_priceKind || kind == PriceKind::None) {
         m_priceKind = PriceKind::None;
         emit priceKindChanged();
         return;
@@ -317,22 +311,27 @@ void OrderController::pressPriceKind(PriceKind kind)
         const Product *product = menuItem(line.code);
         if (line.paid() || !product)
             continue;
-        const qint64 unit = product->price(kind, line.largePortion);
-        m_db.execute(QStringLiteral("update order_list SET"
-                                    " s_cnt = :s_cnt   "
-                                    ",s_danga = :s_danga   "
-                                    ",s_price = :s_price   "
-                                    "WHERE uid = :uid    "),
-                     {{QStringLiteral("s_cnt"), line.count},
-                      {QStringLiteral("s_danga"), unit},
-                      {QStringLiteral("s_price"), lineAmount(unit, line.count, line.service)},
-                      {QStringLiteral("uid"), line.uid}});
+        setLinePrice(line, line.count, product->price(kind, line.largePortion));
     }
     OrderLoad();
     static const QString names[] = {QString(), QStringLiteral("매장가"), QStringLiteral("포장가"), QStringLiteral("배달가")};
     const QString &name = names[int(kind)];
     setStatus(name + QStringLiteral(" 처리를 하였습니다."));
     inform(name + QStringLiteral("로 처리를 하였습니다."));
+}
+
+// Count and unit price of a line; a service line stays free.
+void OrderController::setLinePrice(const OrderLine &line, qint64 count, qint64 unitPrice)
+{
+    m_db.execute(QStringLiteral("update order_list SET      "
+                                "   s_cnt = :s_cnt          "
+                                "  ,s_danga = :s_danga      "
+                                "  ,s_price = :s_price      "
+                                "WHERE uid = :uid           "),
+                 {{QStringLiteral("s_cnt"), count},
+                  {QStringLiteral("s_danga"), unitPrice},
+                  {QStringLiteral("s_price"), line.service ? 0 : unitPrice * count},
+                  {QStringLiteral("uid"), line.uid}});
 }
 
 void OrderController::pressItem(int index)
@@ -343,48 +342,44 @@ void OrderController::pressItem(int index)
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(),
                                     [&](const OrderLine &line) { return !line.paid() && line.code == product.code; });
     if (first != m_lines.cend()) {
-        const qint64 count = first->count + 1;
-        const qint64 unit = product.price(m_priceKind, first->largePortion);
-        m_db.execute(QStringLiteral("update order_list SET      "
-                                    "   s_cnt = :s_cnt          "
-                                    "  ,s_danga = :s_danga      "
-                                    "  ,s_price = :s_price      "
-                                    "WHERE uid = :uid           "),
-                     {{QStringLiteral("s_cnt"), count},
-                      {QStringLiteral("s_danga"), unit},
-                      {QStringLiteral("s_price"), lineAmount(unit, count, first->service)},
-                      {QStringLiteral("uid"), first->uid}});
+        setLinePrice(*first, first->count + 1, product.price(m_priceKind, first->largePortion));
     } else {
-        const qint64 unit = product.price(m_priceKind, false);
-        const bool delivery = m_target.delivery;
-        const std::optional<qint64> uid = m_db.insert(
-            QStringLiteral("insert into order_list (cid, floor_no, table_no, menu_name, menu_code, s_cnt, s_danga, s_price,"
-                           " add_price, wdate, order_status, service_yn, packing_yn, bowl_yn, double_m, delivery_yn,"
-                           " delivery_idx, member_tel) VALUES (:cid, :floor_no, :table_no, :menu_name, :menu_code, :s_cnt,"
-                           " :s_danga, :s_price, :add_price, :wdate, :order_status, :service_yn, :packing_yn, :bowl_yn,"
-                           " :double_m, :delivery_yn, :delivery_idx, :member_tel)"),
-            {{QStringLiteral("cid"), m_session.StoreID},
-             {QStringLiteral("floor_no"), m_target.floor},
-             {QStringLiteral("table_no"), m_target.table},
-             {QStringLiteral("menu_name"), product.name},
-             {QStringLiteral("menu_code"), product.code},
-             {QStringLiteral("s_cnt"), 1},
-             {QStringLiteral("s_danga"), unit},
-             {QStringLiteral("s_price"), unit},
-             {QStringLiteral("add_price"), 0},
-             {QStringLiteral("wdate"), nowText()},
-             {QStringLiteral("order_status"), 0},
-             {QStringLiteral("service_yn"), 0},
-             {QStringLiteral("packing_yn"), 0},
-             {QStringLiteral("bowl_yn"), 0},
-             {QStringLiteral("double_m"), 0},
-             {QStringLiteral("delivery_yn"), delivery ? 1 : 0},
-             {QStringLiteral("delivery_idx"), delivery ? m_target.table : 0},
-             {QStringLiteral("member_tel"), delivery ? m_customer.tel : QStringLiteral("0")}});
-        if (!uid)
-            fail(QStringLiteral("db error"));
+        insertLine(product.name, product.code, product.price(m_priceKind, false));
     }
     OrderLoad();
+}
+
+// A new line of one unit. Delivery lines carry the delivery number and the
+// customer's telephone; dining lines "0".
+void OrderController::insertLine(const QString &name, const QString &code, qint64 unitPrice)
+{
+    const bool delivery = m_target.delivery;
+    const std::optional<qint64> uid = m_db.insert(
+        QStringLiteral("insert into order_list (cid, floor_no, table_no, menu_name, menu_code, s_cnt, s_danga, s_price,"
+                       " add_price, wdate, order_status, service_yn, packing_yn, bowl_yn, double_m, delivery_yn,"
+                       " delivery_idx, member_tel) VALUES (:cid, :floor_no, :table_no, :menu_name, :menu_code, :s_cnt,"
+                       " :s_danga, :s_price, :add_price, :wdate, :order_status, :service_yn, :packing_yn, :bowl_yn,"
+                       " :double_m, :delivery_yn, :delivery_idx, :member_tel)"),
+        {{QStringLiteral("cid"), m_session.StoreID},
+         {QStringLiteral("floor_no"), m_target.floor},
+         {QStringLiteral("table_no"), m_target.table},
+         {QStringLiteral("menu_name"), name},
+         {QStringLiteral("menu_code"), code},
+         {QStringLiteral("s_cnt"), 1},
+         {QStringLiteral("s_danga"), unitPrice},
+         {QStringLiteral("s_price"), unitPrice},
+         {QStringLiteral("add_price"), 0},
+         {QStringLiteral("wdate"), nowText()},
+         {QStringLiteral("order_status"), 0},
+         {QStringLiteral("service_yn"), 0},
+         {QStringLiteral("packing_yn"), 0},
+         {QStringLiteral("bowl_yn"), 0},
+         {QStringLiteral("double_m"), 0},
+         {QStringLiteral("delivery_yn"), delivery ? 1 : 0},
+         {QStringLiteral("delivery_idx"), delivery ? m_target.table : 0},
+         {QStringLiteral("member_tel"), delivery ? m_customer.tel : QStringLiteral("0")}});
+    if (!uid)
+        fail(QStringLiteral("db error"));
 }
 
 void OrderController::updateSelected(const QString &tsql, const QVariantMap &values)
@@ -446,16 +441,16 @@ void OrderController::setLarge()
 }
 
 // The first open line decides the new value for all open lines.
-void OrderController::toggleWholeOrder(const char *column, const QString &statusText)
+void OrderController::toggleWholeOrder(const char *column, bool OrderLine::*flag, const QString &statusText)
 {
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); });
     if (first == m_lines.cend())
         return;
-    const bool on = QLatin1String(column) == QLatin1String("packing_yn") ? first->packing : first->bowl;
     QVariantMap params;
     const QString condition = orderCondition(params);
-    m_db.execute(QStringLiteral("update order_list SET %1 = %2 WHERE uid > 0").arg(QLatin1String(column), on ? QStringLiteral("0") : QStringLiteral("1"))
-                     + condition + QStringLiteral(" and order_status=0"),
+    params.insert(QStringLiteral("value"), (*first).*flag ? 0 : 1);
+    m_db.execute(QStringLiteral("update order_list SET %1 = :value WHERE uid > 0").arg(QLatin1String(column)) + condition
+                     + QStringLiteral(" and order_status=0"),
                  params);
     OrderLoad();
     setStatus(statusText);
@@ -463,12 +458,12 @@ void OrderController::toggleWholeOrder(const char *column, const QString &status
 
 void OrderController::togglePacking()
 {
-    toggleWholeOrder("packing_yn", QStringLiteral("포장처리하였습니다."));
+    toggleWholeOrder("packing_yn", &OrderLine::packing, QStringLiteral("포장처리하였습니다."));
 }
 
 void OrderController::toggleBowl()
 {
-    toggleWholeOrder("bowl_yn", QStringLiteral("그릇 수거처리를 하였습니다.."));
+    toggleWholeOrder("bowl_yn", &OrderLine::bowl, QStringLiteral("그릇 수거처리를 하였습니다.."));
 }
 
 void OrderController::cancelLine()
@@ -669,24 +664,7 @@ void OrderController::redeemPoints(qint64 points)
         inform(QStringLiteral("사용할 수 있는 포인트가 없습니다."));
         return;
     }
-    const bool delivery = m_target.delivery;
-    const std::optional<qint64> uid = m_db.insert(
-        QStringLiteral("insert into order_list (cid, floor_no, table_no, menu_name, menu_code, s_cnt, s_danga, s_price,"
-                       " add_price, wdate, order_status, service_yn, packing_yn, bowl_yn, double_m, delivery_yn,"
-                       " delivery_idx, member_tel) VALUES (:cid, :floor_no, :table_no, :menu_name, :menu_code, 1,"
-                       " :s_price, :s_price, 0, :wdate, 0, 0, 0, 0, 0, :delivery_yn, :delivery_idx, :member_tel)"),
-        {{QStringLiteral("cid"), m_session.StoreID},
-         {QStringLiteral("floor_no"), m_target.floor},
-         {QStringLiteral("table_no"), m_target.table},
-         {QStringLiteral("menu_name"), QStringLiteral("포인트 사용")},
-         {QStringLiteral("menu_code"), PointLineCode},
-         {QStringLiteral("s_price"), -usable},
-         {QStringLiteral("wdate"), nowText()},
-         {QStringLiteral("delivery_yn"), delivery ? 1 : 0},
-         {QStringLiteral("delivery_idx"), delivery ? m_target.table : 0},
-         {QStringLiteral("member_tel"), m_customer.tel}});
-    if (!uid)
-        fail(QStringLiteral("db error"));
+    insertLine(QStringLiteral("포인트 사용"), PointLineCode, -usable);
     OrderLoad();
 }
 

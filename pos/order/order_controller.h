@@ -172,8 +172,10 @@ private:
     const Product *menuItem(const QString &code) const;
     const OrderLine *selectedLine() const;
     const OrderLine *editableSelectedLine();
+    void setLinePrice(const OrderLine &line, qint64 count, qint64 unitPrice);
+    void insertLine(const QString &name, const QString &code, qint64 unitPrice);
     void updateSelected(const QString &tsql, const QVariantMap &values);
-    void toggleWholeOrder(const char *column, const QString &statusText);
+    void toggleWholeOrder(const char *column, bool OrderLine::*flag, const QString &statusText);
     void payThroughTerminal(TerminalKind kind);
     std::optional<qint64> OrderSaleInput(int method, qint64 total, const TerminalResult &result);
     bool OrderListUpdate(qint64 saleUid);

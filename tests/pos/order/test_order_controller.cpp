@@ -479,7 +479,8 @@ void TestOrderController::paymentFields()
     QCOMPARE(row.value("table_no").toInt(), 1);
     QCOMPARE(row.value("cancel_yn").toInt(), 0);
     QCOMPARE(row.value("price_1st").isNull(), amount.isEmpty());
-    QCOMPARE(row.value("price_1st").toString(), amount.isEmpty() ? QString() : amount);
+    if (!amount.isEmpty())
+        QCOMPARE(row.value("price_1st").toString(), amount);
     QCOMPARE(row.value("result_card_num").toString(), amount.isEmpty() ? QString() : QStringLiteral("4518****1234"));
     QCOMPARE(row.value("result_ok_num").toString(), result.approvalNumber);
     QCOMPARE(row.value("result_store_id").toString(), result.terminalId);
