@@ -308,6 +308,35 @@ std::optional<qint64> TmsDB::insert(const QString &tsql, const QVariantMap &para
     return query->value(0).toLongLong();
 }
 
+bool TmsDB::transaction()
+{
+    if (!DBConnect())
+        return false;
+    QSqlDatabase db = connection();
+    if (!db.transaction()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool TmsDB::commit()
+{
+    QSqlDatabase db = connection();
+    if (!db.commit()) {
+        m_lastError = db.lastError().text();
+        Log(QStringLiteral("TmsDB.commit:") + m_lastError);
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void TmsDB::rollback()
+{
+    connection().rollback();
+}
+
 QString dateTimeText(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QDateTime)

@@ -66,6 +66,12 @@ public:
     // highest uid of the store" afterwards could return the other's).
     std::optional<qint64> insert(const QString &tsql, const QVariantMap &params = {});
 
+    // Statements that must land together (a sale and the lines it settles)
+    // run between these; rollback undoes them all.
+    bool transaction();
+    bool commit();
+    void rollback();
+
     // The connection, for tests that look under the statements.
     QSqlDatabase connection() const;
 

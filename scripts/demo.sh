@@ -136,7 +136,18 @@ else
   sleep "${SCREENSHOT_DELAY:-15}"
   DISPLAY=:91 import -window root "$RUN/screenshots/QX_Shop.png"
   DISPLAY=:92 import -window root "$RUN/screenshots/QX_ADM.png"
-  echo "demo: screenshots in $RUN/screenshots/ (QX_Shop.png, QX_ADM.png); Ctrl-C stops the demo"
+  # The order window of table 3 and the customer display on a second
+  # screen: a virtual display with two screens, one shot of each.
+  Xvfb :93 -screen 0 1600x1000x24 -screen 1 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  cp "$RUN/shop/pos.db" "$RUN/order_demo.db"
+  TZ=Asia/Seoul DISPLAY=:93 "$BIN/qx_pos_order_demo" "$RUN/order_demo.db" "$STORE_ID" >"$RUN/order_demo.log" 2>&1 &
+  pids+=($!)
+  sleep 3
+  DISPLAY=:93.0 import -window root "$RUN/screenshots/POS_order.png"
+  DISPLAY=:93.1 import -window root "$RUN/screenshots/POS_customer_display.png"
+  echo "demo: screenshots in $RUN/screenshots/ (QX_Shop.png, QX_ADM.png, POS_order.png, POS_customer_display.png); Ctrl-C stops the demo"
 fi
 
 if [ -n "${DEMO_SECONDS:-}" ]; then

@@ -373,6 +373,8 @@ void Tfrm_Main::openPos()
         return;
     if (!frmPOSMain) {
         frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        if (m_callerId)
+            frmPOSMain->setDevices(m_callerId->devices());
         m_client->addWidget(frmPOSMain);
         connect(&frmPOSMain->controller(), &pos::PosMainController::deliveryRequested, this, [this](const QString &text) {
             if (m_quickEntry)

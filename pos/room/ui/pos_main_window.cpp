@@ -2,6 +2,12 @@
 
 #include "pos/room/ui/table_frames.h"
 
+#include "pos/devices/pos_devices.h"
+#include "pos/devices/store_device_settings.h"
+#include "pos/order/ui/customer_display_window.h"
+#include "pos/order/ui/order_window.h"
+#include "pos/pos_database.h"
+
 #include "core/clock.h"
 #include "orderdesk/ui/daum_zipcode.h"
 
@@ -10,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,6 +43,8 @@ TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter
     : QWidget(parent)
     , m_room(session, db, geocoding, settings)
     , m_settings(settings)
+    , m_db(db)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("POSMain"));
     auto *top = new QHBoxLayout;
@@ -69,6 +79,7 @@ TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter
     connect(&m_room, &PosMainController::selectionChanged, this, &TfrmPOSMain::showSelection);
     connect(&m_room, &PosMainController::modeChanged, this, &TfrmPOSMain::showMode);
     connect(&m_room, &PosMainController::memberFormChanged, this, &TfrmPOSMain::showMemberForm);
+    connect(&m_room, &PosMainController::orderViewRequested, this, &TfrmPOSMain::OrderView);
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &TfrmPOSMain::tickClock);
     m_clockTimer.start();
@@ -86,6 +97,9 @@ TfrmPOSMain::~TfrmPOSMain()
 {
     if (m_addressFinder)
         m_addressFinder->closeForGood();
+    for (QWidget *window : std::initializer_list<QWidget *>{frmSetOrder, m_customerOrder, m_greeting})
+        if (window)
+            window->deleteLater();
 }
 
 QWidget *TfrmPOSMain::buildFloors()
@@ -178,6 +192,60 @@ void TfrmPOSMain::showEvent(QShowEvent *event)
     m_shown = true;
     m_floors->setCurrentIndex(0);
     m_room.FormShow();
+    if (dualMonitor()) {
+        m_greeting = new TfrmScreen2Main;
+        placeOnCustomerScreen(m_greeting, customerScreen());
+        m_greeting->show();
+    }
+}
+
+void TfrmPOSMain::setDevices(PosDevices *devices)
+{
+    m_devices = devices;
+}
+
+bool TfrmPOSMain::dualMonitor()
+{
+    if (m_devices)
+        return m_devices->settings().dualMonitor;
+    if (!m_db.DBConnect())
+        return false;
+    const std::optional<StoreDeviceSettings> settings = loadStoreDeviceSettings(m_db.connection(), m_session.StoreID);
+    return settings && settings->dualMonitor;
+}
+
+QScreen *TfrmPOSMain::customerScreen() const
+{
+    return pos::customerScreen(QGuiApplication::screens(), window()->screen());
+}
+
+// The order window is made once and shown again for every table or
+// delivery; the customer display follows it when the store has one.
+void TfrmPOSMain::OrderView(const OrderTarget &target)
+{
+    if (!frmSetOrder) {
+        frmSetOrder = new TfrmSetOrder(m_session, m_db, m_devices, m_memberPicker);
+        connect(&frmSetOrder->controller(), &OrderController::orderClosed, this, &TfrmPOSMain::orderClosed);
+        connect(&frmSetOrder->controller(), &OrderController::deliveryRequested, &m_room,
+                &PosMainController::deliveryRequested);
+    }
+    frmSetOrder->OrderView(target);
+    if (dualMonitor()) {
+        if (!m_customerOrder)
+            m_customerOrder = new TfrmScreen2OrderList(frmSetOrder->controller());
+        placeOnCustomerScreen(m_customerOrder, customerScreen());
+        m_customerOrder->show();
+    }
+}
+
+void TfrmPOSMain::orderClosed(const OrderTarget &target)
+{
+    if (m_customerOrder)
+        m_customerOrder->hide();
+    if (target.delivery)
+        m_room.LoadDeliveryData();
+    else
+        m_room.OrderDataViewReload();
 }
 
 void TfrmPOSMain::showTables(int floor)

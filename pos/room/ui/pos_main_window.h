@@ -2,6 +2,8 @@
 // `TfrmPOSMain`: the two floors of tables, the table options, the strip of
 // open deliveries, the customer quick entry and the day closing. A thin
 // view over PosMainController.
+#include "pos/order/ui/customer_display_window.h"
+#include "pos/order/ui/order_window.h"
 #include "pos/room/pos_main_controller.h"
 
 #include <QList>
@@ -15,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QHBoxLayout;
+class QScreen;
 
 namespace qx::orderdesk {
 class TfrmDaumZipcode;
@@ -22,6 +25,8 @@ class TfrmDaumZipcode;
 
 namespace qx::pos {
 
+class MemberPicker;
+class PosDevices;
 class TframeTable;
 class TframeDTable;
 
@@ -36,6 +41,14 @@ public:
     // The frame of a dining table, for the views and tests that follow.
     TframeTable *tableFrame(int floor, int position) const;
     QList<TframeDTable *> deliveryFrames() const { return m_deliveryFrames; }
+
+    // The card terminal and printer, and the customer picker, for the order
+    // window; either may be absent. Set before the first table is opened.
+    void setDevices(PosDevices *devices);
+    void setMemberPicker(MemberPicker *picker) { m_memberPicker = picker; }
+    TfrmSetOrder *orderWindow() const { return frmSetOrder; }
+    TfrmScreen2OrderList *customerOrderDisplay() const { return m_customerOrder; }
+    TfrmScreen2Main *customerGreeting() const { return m_greeting; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,6 +65,10 @@ private:
     void takeMemberForm();
     void openAddressSearch();
     void tickClock();
+    void OrderView(const OrderTarget &target);
+    void orderClosed(const OrderTarget &target);
+    bool dualMonitor();
+    QScreen *customerScreen() const;
 
     PosMainController m_room;
     DeploymentSettings m_settings;
@@ -72,6 +89,13 @@ private:
     QLabel *RzStatusPane2 = nullptr; // card-terminal results
     QTimer m_clockTimer;
     QPointer<orderdesk::TfrmDaumZipcode> m_addressFinder;
+    TmsDB &m_db;
+    const TUSER_INFO &m_session;
+    QPointer<PosDevices> m_devices;
+    MemberPicker *m_memberPicker = nullptr;
+    QPointer<TfrmSetOrder> frmSetOrder;
+    QPointer<TfrmScreen2OrderList> m_customerOrder;
+    QPointer<TfrmScreen2Main> m_greeting;
 };
 
 } // namespace qx::pos

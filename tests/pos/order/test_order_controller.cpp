@@ -1,0 +1,705 @@
+// Taking an order and settling it, on a real database: lines and their
+// options, price kinds, the footer, payment with its stored fields, dishes,
+// points, the printed order and the hand-over to the delivery side.
+#include "pos_room_fixture.h"
+
+#include "../devices/memory_serial_link.h"
+
+#include "pos/devices/pos_devices.h"
+#include "pos/order/member_picker.h"
+#include "pos/order/order_controller.h"
+#include "pos/room/pos_main_controller.h"
+
+#include "core/clock.h"
+#include "core/utilities.h"
+
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qx::pos;
+
+Q_DECLARE_METATYPE(qx::pos::PriceKind)
+
+namespace {
+
+// Item codes of the menu below, in tile order of category "01".
+const QString Jajang = QStringLiteral("0000000001");
+const QString Jjamppong = QStringLiteral("0000000002");
+const QString Tangsuyuk = QStringLiteral("0000000003");
+
+class PickerDouble : public MemberPicker {
+public:
+    std::optional<MemberChoice> choice;
+    int asked = 0;
+    std::optional<MemberChoice> pick() override
+    {
+        ++asked;
+        return choice;
+    }
+};
+
+QStringList column(const QList<OrderLine> &lines, qint64 OrderLine::*field)
+{
+    QStringList values;
+    for (const OrderLine &line : lines)
+        values << QString::number(line.*field);
+    return values;
+}
+
+} // namespace
+
+class TestOrderController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void sameItemTwiceIsOneLine();
+    void newLinePrice_data();
+    void newLinePrice();
+    void priceKindReprices_data();
+    void priceKindReprices();
+    void serviceAndFooter_data();
+    void serviceAndFooter();
+    void pressingAgainKeepsTheLineFlags();
+    void packingToggledTwice_data();
+    void packingToggledTwice();
+    void cancelLine();
+    void paidLinesAreLocked();
+    void dishes_data();
+    void dishes();
+    void paymentFields_data();
+    void paymentFields();
+    void cardThroughTheTerminal();
+    void noTerminalFallsBackToStandAlone_data();
+    void noTerminalFallsBackToStandAlone();
+    void payingKeepsEarlierSaleNumbers();
+    void failedSaleStoresNothing_data();
+    void failedSaleStoresNothing();
+    void pointsAccrueAndRedeem();
+    void printedOrderLines_data();
+    void printedOrderLines();
+    void printWithoutPrinterShowsTheReceipt();
+    void deliveryHandOver_data();
+    void deliveryHandOver();
+
+private:
+    void addMenu();
+    void open(int floor = 1, int table = 2);
+    void openDelivery(int number, const QString &tel = {});
+    void press(const QString &code);
+    void select(const QString &code);
+    QSqlRecord sale();
+    QStringList lineStatuses();
+
+    std::unique_ptr<PosTestDatabase> m_database;
+    std::unique_ptr<PosFixture> m_pos;
+    PickerDouble m_picker;
+    std::unique_ptr<OrderController> m_order;
+};
+
+void TestOrderController::init()
+{
+    QString reason;
+    m_database = PosTestDatabase::create(&reason);
+    if (!m_database)
+        QSKIP(qPrintable(reason));
+    m_pos = std::make_unique<PosFixture>(m_database->settings());
+    m_picker = PickerDouble{};
+    addMenu();
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, nullptr, &m_picker);
+}
+
+void TestOrderController::cleanup()
+{
+    m_order.reset();
+    m_pos.reset();
+    m_database.reset();
+}
+
+// Two categories; prices are store / packed / delivered, then large portions.
+void TestOrderController::addMenu()
+{
+    for (const auto &[code, name, sort] : {std::tuple{"01", "식사", 1}, std::tuple{"02", "요리", 2}})
+        QVERIFY(m_pos->db.insert(QStringLiteral("insert into category (cid, lcode, lname, sort) values (:cid, :lcode, :lname, :sort)"),
+                                 {{"cid", m_pos->session.StoreID}, {"lcode", code}, {"lname", name}, {"sort", sort}}));
+    struct Item {
+        const char *category;
+        QString code;
+        const char *name;
+        int s, p, d, s2, p2, d2, rate, sort;
+    };
+    const Item items[] = {
+        {"01", Jajang, "짜장면", 6000, 5500, 7000, 7000, 6500, 8000, 10, 1},
+        {"01", Jjamppong, "짬뽕", 8000, 7500, 9000, 9500, 9000, 10500, 0, 2},
+        {"01", Tangsuyuk, "탕수육", 15000, 14000, 16000, 20000, 19000, 21000, 5, 3},
+        {"02", QStringLiteral("0000000004"), "깐풍기", 25000, 24000, 26000, 30000, 29000, 31000, 0, 1},
+    };
+    for (const Item &item : items)
+        QVERIFY(m_pos->db.insert(
+            QStringLiteral("insert into product_item (cid, category, p_name, p_code, price_s, price_p, price_d, price_s2,"
+                           " price_p2, price_d2, point_rate, sort, wdate) values (:cid, :category, :p_name, :p_code, :s, :p,"
+                           " :d, :s2, :p2, :d2, :rate, :sort, '2026-12-01 10:00:00')"),
+            {{"cid", m_pos->session.StoreID}, {"category", item.category}, {"p_name", item.name}, {"p_code", item.code},
+             {"s", item.s}, {"p", item.p}, {"d", item.d}, {"s2", item.s2}, {"p2", item.p2}, {"d2", item.d2},
+             {"rate", item.rate}, {"sort", item.sort}}));
+}
+
+void TestOrderController::open(int floor, int table)
+{
+    m_order->open(OrderTarget{floor, table, false, {}});
+}
+
+void TestOrderController::openDelivery(int number, const QString &tel)
+{
+    m_order->open(OrderTarget{1, number, true, Customer{tel, {}, {}, {}, {}}});
+}
+
+void TestOrderController::press(const QString &code)
+{
+    const QList<Product> &products = m_order->products();
+    for (int i = 0; i < products.size(); ++i)
+        if (products[i].code == code)
+            return m_order->pressItem(i);
+    QFAIL(qPrintable(QStringLiteral("no tile ") + code));
+}
+
+void TestOrderController::select(const QString &code)
+{
+    const QList<OrderLine> &lines = m_order->lines();
+    for (int row = 0; row < lines.size(); ++row)
+        if (lines[row].code == code)
+            return m_order->selectLine(row);
+    QFAIL(qPrintable(QStringLiteral("no line ") + code));
+}
+
+QSqlRecord TestOrderController::sale()
+{
+    const auto rows = m_pos->db.select(QStringLiteral("select * from order_sale where cid=:cid order by uid desc"),
+                                       {{"cid", m_pos->session.StoreID}});
+    return rows && !rows->isEmpty() ? rows->first() : QSqlRecord();
+}
+
+QStringList TestOrderController::lineStatuses()
+{
+    QStringList statuses;
+    const auto rows = m_pos->db.select(QStringLiteral("select order_status, order_sale_uid from order_list where cid=:cid order by uid asc"),
+                                       {{"cid", m_pos->session.StoreID}});
+    for (const QSqlRecord &row : *rows)
+        statuses << row.value(0).toString() + QLatin1Char('/') + row.value(1).toString();
+    return statuses;
+}
+
+void TestOrderController::sameItemTwiceIsOneLine()
+{
+    open();
+    press(Jajang);
+    press(Jajang);
+    QCOMPARE(m_order->lines().size(), 1);
+    QCOMPARE(m_order->lines().first().count, 2);
+    QCOMPARE(m_order->lines().first().amount, 12000);
+    QVERIFY(m_order->onOrder(Jajang));
+    QVERIFY(!m_order->onOrder(Jjamppong));
+}
+
+void TestOrderController::newLinePrice_data()
+{
+    QTest::addColumn<PriceKind>("kind");
+    QTest::addColumn<qint64>("unit");
+    QTest::newRow("매장가") << PriceKind::Store << qint64(6000);
+    QTest::newRow("포장가") << PriceKind::Packing << qint64(5500);
+    QTest::newRow("배달가") << PriceKind::Delivery << qint64(7000);
+    QTest::newRow("none down") << PriceKind::None << qint64(0);
+}
+
+void TestOrderController::newLinePrice()
+{
+    QFETCH(PriceKind, kind);
+    QFETCH(qint64, unit);
+    open();
+    // The first showing has "매장가" down; pressing it again raises it.
+    if (kind != PriceKind::Store)
+        m_order->pressPriceKind(kind == PriceKind::None ? PriceKind::Store : kind);
+    QCOMPARE(m_order->priceKind(), kind);
+    press(Jajang);
+    QCOMPARE(m_order->lines().first().unitPrice, unit);
+    QCOMPARE(m_order->lines().first().amount, unit);
+}
+
+// Every open line takes the chosen kind, as a large portion when it is one;
+// a service line stays free. Lines are 짜장면 ×2, 짬뽕 large, 탕수육 service.
+void TestOrderController::priceKindReprices_data()
+{
+    QTest::addColumn<PriceKind>("kind");
+    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("포장가") << PriceKind::Packing << QStringList{"5500", "9000", "14000"}
+                         << QStringList{"11000", "9000", "0"} << QStringLiteral("포장가 처리를 하였습니다.");
+    QTest::newRow("배달가") << PriceKind::Delivery << QStringList{"7000", "10500", "16000"}
+                         << QStringList{"14000", "10500", "0"} << QStringLiteral("배달가 처리를 하였습니다.");
+}
+
+void TestOrderController::priceKindReprices()
+{
+    QFETCH(PriceKind, kind);
+    QFETCH(QStringList, units);
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, status);
+    open();
+    press(Jajang);
+    press(Jajang);
+    press(Jjamppong);
+    press(Tangsuyuk);
+    select(Jjamppong);
+    m_order->setLarge();
+    select(Tangsuyuk);
+    m_order->setService();
+    m_order->pressCategory(1); // repricing does not depend on the shown category
+    m_pos->presenter.shown.clear();
+    m_order->pressPriceKind(kind);
+    QCOMPARE(column(m_order->lines(), &OrderLine::unitPrice), units);
+    QCOMPARE(column(m_order->lines(), &OrderLine::amount), amounts);
+    QCOMPARE(m_order->statusText(), status);
+    QCOMPARE(m_pos->messages(), QStringList{status.replace(QStringLiteral(" 처리"), QStringLiteral("로 처리"))});
+}
+
+void TestOrderController::serviceAndFooter_data()
+{
+    QTest::addColumn<QString>("option"); // applied to 짬뽕
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<qint64>("unitSum");
+    QTest::addColumn<qint64>("footer");
+    QTest::newRow("plain") << "" << QStringList{"12000", "8000"} << qint64(14000) << qint64(20000);
+    QTest::newRow("서비스") << "service" << QStringList{"12000", "0"} << qint64(14000) << qint64(12000);
+    QTest::newRow("곱배기") << "large" << QStringList{"12000", "9500"} << qint64(15500) << qint64(21500);
+    QTest::newRow("서비스 then 일반") << "service,normal" << QStringList{"12000", "8000"} << qint64(14000) << qint64(20000);
+    QTest::newRow("곱배기 then 서비스") << "large,service" << QStringList{"12000", "0"} << qint64(15500) << qint64(12000);
+}
+
+void TestOrderController::serviceAndFooter()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, amounts);
+    QFETCH(qint64, unitSum);
+    QFETCH(qint64, footer);
+    open();
+    press(Jajang);
+    press(Jajang);
+    press(Jjamppong);
+    for (const QString &step : option.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        select(Jjamppong);
+        if (step == QLatin1String("service"))
+            m_order->setService();
+        else if (step == QLatin1String("large"))
+            m_order->setLarge();
+        else
+            m_order->setNormal();
+    }
+    QCOMPARE(column(m_order->lines(), &OrderLine::amount), amounts);
+    QCOMPARE(m_order->footer().count, 3);
+    QCOMPARE(m_order->footer().unitSum, unitSum);
+    QCOMPARE(m_order->footer().amount, footer);
+    // The stored lines say the same as the footer.
+    QCOMPARE(m_pos->count(QStringLiteral("select sum(s_price) from order_list where cid=:cid"), {{"cid", m_pos->session.StoreID}}),
+             int(footer));
+}
+
+// A free line pressed again stays free; a large portion stays large.
+void TestOrderController::pressingAgainKeepsTheLineFlags()
+{
+    open();
+    press(Jajang);
+    press(Jjamppong);
+    select(Jajang);
+    m_order->setService();
+    select(Jjamppong);
+    m_order->setLarge();
+    press(Jajang);
+    press(Jjamppong);
+    const QList<OrderLine> &lines = m_order->lines();
+    QCOMPARE(lines[0].count, 2);
+    QVERIFY(lines[0].service);
+    QCOMPARE(lines[0].amount, 0);
+    QCOMPARE(lines[1].count, 2);
+    QVERIFY(lines[1].largePortion);
+    QCOMPARE(lines[1].unitPrice, 9500);
+    QCOMPARE(lines[1].amount, 19000);
+}
+
+void TestOrderController::packingToggledTwice_data()
+{
+    QTest::addColumn<bool>("packedBefore");
+    QTest::newRow("unpacked") << false;
+    QTest::newRow("packed") << true;
+}
+
+void TestOrderController::packingToggledTwice()
+{
+    QFETCH(bool, packedBefore);
+    open();
+    press(Jajang);
+    press(Jjamppong);
+    if (packedBefore)
+        m_order->togglePacking();
+    const auto packing = [this] {
+        QList<bool> flags;
+        for (const OrderLine &line : m_order->lines())
+            flags << line.packing;
+        return flags;
+    };
+    const QList<bool> before = packing();
+    QCOMPARE(before, (QList<bool>{packedBefore, packedBefore}));
+    m_order->togglePacking();
+    QCOMPARE(packing(), (QList<bool>{!packedBefore, !packedBefore}));
+    QCOMPARE(m_order->statusText(), QStringLiteral("포장처리하였습니다."));
+    m_order->togglePacking();
+    QCOMPARE(packing(), before);
+}
+
+void TestOrderController::cancelLine()
+{
+    open();
+    press(Jajang);
+    press(Jjamppong);
+    m_order->cancelLine();
+    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("취소할 주문목록을 선택하십시오.")});
+    QCOMPARE(m_order->lines().size(), 2);
+    select(Jajang);
+    m_order->cancelLine();
+    QCOMPARE(m_order->lines().size(), 1);
+    QCOMPARE(m_order->lines().first().code, Jjamppong);
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("주문을 취소하였습니다."));
+    QCOMPARE(m_order->selectedRow(), -1);
+}
+
+// A paid line still listed for its dishes keeps what was paid.
+void TestOrderController::paidLinesAreLocked()
+{
+    openDelivery(7);
+    press(Jajang);
+    m_order->toggleBowl();
+    m_order->payCash();
+    openDelivery(7);
+    QCOMPARE(m_order->lines().size(), 1);
+    QVERIFY(m_order->lines().first().paid());
+    m_pos->presenter.shown.clear();
+    for (void (OrderController::*action)() : {&OrderController::cancelLine, &OrderController::setService,
+                                               &OrderController::setNormal, &OrderController::setLarge}) {
+        select(Jajang);
+        (m_order.get()->*action)();
+    }
+    m_order->pressPriceKind(PriceKind::Store);
+    QCOMPARE(m_pos->messages().mid(0, 4), QStringList(4, QStringLiteral("결제가 완료된 주문은 변경할 수 없습니다.")));
+    QCOMPARE(m_order->lines().size(), 1);
+    QCOMPARE(m_order->lines().first().amount, 7000);
+    QVERIFY(!m_order->lines().first().service);
+}
+
+// "그릇수거": refused before payment and for an order without dishes; after
+// payment the order leaves the order window and the delivery strip.
+void TestOrderController::dishes_data()
+{
+    QTest::addColumn<bool>("delivery");
+    QTest::addColumn<bool>("bowl");
+    QTest::newRow("delivery") << true << true;
+    QTest::newRow("dining table") << false << true;
+    QTest::newRow("no dishes") << true << false;
+}
+
+void TestOrderController::dishes()
+{
+    QFETCH(bool, delivery);
+    QFETCH(bool, bowl);
+    const auto openOrder = [&] { delivery ? openDelivery(4, QStringLiteral("010-1111-2222")) : open(1, 3); };
+    openOrder();
+    press(Jajang);
+    press(Jjamppong);
+    if (bowl)
+        m_order->toggleBowl();
+    QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
+    m_order->collectDishes();
+    QCOMPARE(m_pos->messages().last(), bowl ? QStringLiteral("아직 결제가 진행되지 않았습니다..\r\n결제 처리를 먼저 확인하십시오.")
+                                            : QStringLiteral("그릇 수거 주문이 아닙니다."));
+    QCOMPARE(closed.size(), 0);
+    if (!bowl)
+        return;
+
+    m_order->payCash();
+    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    room.LoadDeliveryData();
+    QCOMPARE(room.deliveries().size(), delivery ? 1 : 0); // paid, dishes still out
+    openOrder();
+    QCOMPARE(m_order->lines().size(), 2);
+    closed.clear();
+    m_order->collectDishes();
+    QCOMPARE(closed.size(), 1);
+    openOrder();
+    QVERIFY(m_order->lines().isEmpty());
+    room.LoadDeliveryData();
+    QVERIFY(room.deliveries().isEmpty());
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where bowl_return_chk=1")), 2);
+}
+
+void TestOrderController::paymentFields_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("method");
+    QTest::newRow("cash") << int(CashFlag) << QString() << 2;
+    QTest::newRow("stand-alone terminal") << int(StandAloneFlag) << QString() << 5;
+    QTest::newRow("card") << int(CardFlag) << QStringLiteral("18000") << 1;
+    QTest::newRow("cash receipt") << int(CashReceiptFlag) << QStringLiteral("18000") << 3;
+}
+
+void TestOrderController::paymentFields()
+{
+    QFETCH(int, flag);
+    QFETCH(QString, amount);
+    QFETCH(int, method);
+    open(2, 1);
+    press(Jajang);
+    press(Jajang);
+    press(Tangsuyuk);
+    m_order->selectLine(1);
+    m_order->setService();
+    TerminalResult result;
+    if (!amount.isEmpty())
+        result = TerminalResult{flag, "01", "4518****1234", amount, "30012345", "261213", "121530", "000123", "8812345", "T0001"};
+    QVERIFY(m_order->OrderBuyEndProcess(flag, result));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("결제 처리되었습니다."));
+    const QSqlRecord row = sale();
+    QCOMPARE(row.value("tot_price").toInt(), 12000);
+    QCOMPARE(row.value("price_1st_method").toInt(), method);
+    QCOMPARE(row.value("buy_type").toInt(), method);
+    QCOMPARE(row.value("price_2nd_method").toInt(), 0);
+    QCOMPARE(row.value("floor_no").toInt(), 2);
+    QCOMPARE(row.value("table_no").toInt(), 1);
+    QCOMPARE(row.value("cancel_yn").toInt(), 0);
+    QCOMPARE(row.value("price_1st").isNull(), amount.isEmpty());
+    if (!amount.isEmpty())
+        QCOMPARE(row.value("price_1st").toString(), amount);
+    QCOMPARE(row.value("result_card_num").toString(), amount.isEmpty() ? QString() : QStringLiteral("4518****1234"));
+    QCOMPARE(row.value("result_ok_num").toString(), result.approvalNumber);
+    QCOMPARE(row.value("result_store_id").toString(), result.terminalId);
+    const QString uid = row.value("uid").toString();
+    QCOMPARE(lineStatuses(), QStringList(2, QStringLiteral("1/") + uid));
+    QVERIFY(m_order->lines().isEmpty());
+}
+
+// "카드결제" asks the terminal for the open total; its approval pays.
+void TestOrderController::cardThroughTheTerminal()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    QTemporaryDir dir;
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(dir.filePath(QStringLiteral("QX_env.ini"))), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QVERIFY(link);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    open();
+    press(Tangsuyuk);
+    m_order->payCard();
+    QCOMPARE(link->written, SaleRequest(TerminalKind::Card, 15000));
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0); // nothing until approved
+
+    const QByteArray f(1, FS);
+    const QByteArray body = QByteArray(1, STX) + "0090" + "0102" + f + "01" + f + "4518****1234" + f + "15000" + f + f + f
+        + f + "30012345" + f + "261213" + f + "121530" + f + "000123" + f + "8812345" + f + "T0001" + f;
+    link->feed(body + ETX + packetBcc(body));
+    const QSqlRecord row = sale();
+    QCOMPARE(row.value("price_1st_method").toInt(), 1);
+    QCOMPARE(row.value("price_1st").toInt(), 15000);
+    QCOMPARE(row.value("result_ok_num").toString(), QStringLiteral("30012345"));
+    QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + row.value("uid").toString()});
+}
+
+void TestOrderController::noTerminalFallsBackToStandAlone_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("sales");
+    QTest::newRow("paid on a stand-alone terminal") << qx::mrOk << 1;
+    QTest::newRow("not paid") << qx::mrCancel << 0;
+}
+
+void TestOrderController::noTerminalFallsBackToStandAlone()
+{
+    QFETCH(int, answer);
+    QFETCH(int, sales);
+    open();
+    press(Jajang);
+    m_pos->presenter.answers << answer;
+    m_order->payCashReceipt();
+    QCOMPARE(m_pos->messages().first(), QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?"));
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), sales);
+    if (sales)
+        QCOMPARE(sale().value("price_1st_method").toInt(), 5);
+    else
+        QCOMPARE(lineStatuses(), QStringList{QStringLiteral("0/0")});
+}
+
+void TestOrderController::payingKeepsEarlierSaleNumbers()
+{
+    open(1, 5);
+    press(Jajang);
+    m_order->toggleBowl(); // its dishes keep the first line on the order after payment
+    m_order->payCash();
+    const QString first = sale().value("uid").toString();
+    open(1, 5);
+    press(Jjamppong);
+    press(Jajang); // the paid 짜장면 line is not reused
+    QCOMPARE(m_order->lines().size(), 3);
+    m_order->payCash();
+    const QString second = sale().value("uid").toString();
+    QVERIFY(first != second);
+    QCOMPARE(lineStatuses(), (QStringList{"1/" + first, "1/" + second, "1/" + second}));
+    QCOMPARE(sale().value("tot_price").toInt(), 14000);
+}
+
+// A sale that cannot be stored stops the payment: no sale row, no line paid.
+void TestOrderController::failedSaleStoresNothing_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::newRow("sale row refused") << QStringLiteral("DROP TABLE order_sale");
+    QTest::newRow("lines refused after the sale row")
+        << QStringLiteral("ALTER TABLE order_list RENAME COLUMN order_sale_uid TO sale_uid_gone");
+}
+
+void TestOrderController::failedSaleStoresNothing()
+{
+    QFETCH(QString, breakage);
+    open();
+    press(Jajang);
+    press(Jjamppong);
+    QVERIFY(execRaw(m_pos->db, breakage));
+    QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
+    QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {}));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("db error"));
+    QVERIFY(!m_pos->messages().contains(QStringLiteral("결제 처리되었습니다.")));
+    QCOMPARE(closed.size(), 0);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_status=0")), 2);
+    if (breakage.startsWith(QLatin1String("ALTER")))
+        QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
+}
+
+// 짜장면 earns 10 %, 탕수육 5 %; redeemed points are a line and leave the
+// balance only when that sale is paid.
+void TestOrderController::pointsAccrueAndRedeem()
+{
+    const QString tel = QStringLiteral("010-5555-6666");
+    m_pos->addMember(tel, QStringLiteral("김손님"), QStringLiteral("서울 중구 1"), QStringLiteral("2층"), "37.5", "127.0", 1000);
+    const auto balance = [&] {
+        return m_pos->count(QStringLiteral("select point from member where tel=:tel"), {{"tel", tel}});
+    };
+    openDelivery(3);
+    press(Jajang);   // 7000 delivered
+    press(Tangsuyuk); // 16000
+    m_picker.choice = MemberChoice{Customer{tel, QStringLiteral("서울 중구 1"), QStringLiteral("2층"), "37.5", "127.0"}, 1500};
+    m_order->pickMember();
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("고객 정보를 적용시켰습니다."));
+    QCOMPARE(m_order->memberInfo(), QStringLiteral("[010-5555-6666] 서울 중구 1 2층"));
+    QCOMPARE(m_order->lines().size(), 3);
+    QCOMPARE(m_order->lines().last().code, PointLineCode);
+    QCOMPARE(m_order->lines().last().amount, -1000); // no more than the balance
+    QCOMPARE(m_order->footer().amount, 22000);
+    QCOMPARE(balance(), 1000);
+    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    QCOMPARE(sale().value("tot_price").toInt(), 22000);
+    QCOMPARE(balance(), 1000 - 1000 + 700 + 800);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where member_tel=:tel"), {{"tel", tel}}), 3);
+
+    // Nothing left to redeem.
+    openDelivery(3, tel);
+    press(Jajang);
+    m_picker.choice->redeemPoints = 99999;
+    m_picker.choice->customer.tel = tel;
+    m_order->pickMember();
+    QVERIFY(!m_pos->messages().contains(QStringLiteral("사용할 수 있는 포인트가 없습니다.")));
+    QCOMPARE(m_order->lines().last().amount, -1500);
+    QCOMPARE(m_order->footer().amount, 5500);
+}
+
+void TestOrderController::printedOrderLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const QString amount = QStringLiteral("         12,000"); // 15 columns
+    QTest::newRow("short") << "짜장면" << QStringLiteral("짜장면") + QString(21, QLatin1Char(' ')) + amount;
+    QTest::newRow("27 columns exactly") << QString(27, QLatin1Char('A')) << QString(27, QLatin1Char('A')) + amount;
+    QTest::newRow("longer, not cut") << QStringLiteral("삼선해물누룽지탕특대사이즈곱배기") << QStringLiteral("삼선해물누룽지탕특대사이즈곱배기") + amount;
+}
+
+void TestOrderController::printedOrderLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    OrderLine line;
+    line.name = name;
+    line.amount = 12000;
+    const QStringList lines = orderPrintLines({line}, Customer{});
+    QCOMPARE(lines, QStringList{expected});
+    QCOMPARE(qx::codePageLength(lines.first()), std::max(27, qx::codePageLength(name)) + 15);
+    const QStringList withAddress = orderPrintLines({line}, Customer{"010-1", "서울 중구 1", "2층", "", ""});
+    QCOMPARE(withAddress.mid(1), (QStringList{QString(42, QLatin1Char('-')), QStringLiteral("고객전화 : 010-1"),
+                                              QStringLiteral("주소 : 서울 중구 1 2층")}));
+}
+
+void TestOrderController::printWithoutPrinterShowsTheReceipt()
+{
+    m_pos->session.StoreName = QStringLiteral("행복반점");
+    open();
+    press(Jajang);
+    QSignalSpy preview(m_order.get(), &OrderController::printPreview);
+    QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
+    m_order->printOrder();
+    QCOMPARE(preview.size(), 1);
+    const QStringList receipt = preview.first().first().toStringList();
+    QVERIFY(receipt.contains(orderPrintLines(m_order->lines(), {}).first()));
+    QVERIFY(receipt.contains(QStringLiteral("가맹점 명 :행복반점")));
+    QCOMPARE(closed.size(), 1);
+}
+
+void TestOrderController::deliveryHandOver_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("known customer") << true << qx::mrOk << QStringLiteral("010-7777-8888|서울 중구 1|2층|37.5,127.0|14000");
+    QTest::newRow("unknown, go on") << false << qx::mrOk << QStringLiteral("010-7777-8888|||,|14000");
+    QTest::newRow("unknown, stop") << false << qx::mrCancel << QString();
+}
+
+void TestOrderController::deliveryHandOver()
+{
+    QFETCH(bool, known);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    const QString tel = QStringLiteral("010-7777-8888");
+    if (known)
+        m_pos->addMember(tel, QStringLiteral("박"), QStringLiteral("서울 중구 1"), QStringLiteral("2층"), "37.5", "127.0");
+    openDelivery(9, tel);
+    press(Jajang);
+    press(Jajang);
+    m_pos->presenter.answers << answer;
+    QSignalSpy handed(m_order.get(), &OrderController::deliveryRequested);
+    QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
+    m_order->requestDelivery();
+    QCOMPARE(m_pos->messages().contains(QStringLiteral("고객의 정보가 없습니다.\n\r그래도 배달페이지도 이동 하시겠습니까?")), !known);
+    QCOMPARE(handed.size(), text.isEmpty() ? 0 : 1);
+    QCOMPARE(closed.size(), handed.size());
+    if (!text.isEmpty())
+        QCOMPARE(handed.first().first().toString(), text);
+}
+
+QTEST_GUILESS_MAIN(TestOrderController)
+#include "test_order_controller.moc"
