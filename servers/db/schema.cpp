@@ -3,6 +3,7 @@
 #include "servers/db/connection.h"
 #include "servers/db/order_counters.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -381,6 +382,9 @@ bool createSchema(QSqlDatabase &db, Backend backend, QString *error)
 
 bool checkCentralDatabase(const DbConfig &config, QString *message)
 {
+    // Opening would create an empty file, owned by whoever asked.
+    if (config.backend == Backend::Sqlite && !QFileInfo::exists(config.sqlitePath))
+        return fail(message, QStringLiteral("the database file %1 does not exist (qx_db create)").arg(config.sqlitePath));
     const QString name = uniqueConnectionName(QStringLiteral("check"));
     QString error;
     int version = -1;
