@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -112,11 +113,54 @@ bool restoreSqlite(const DbConfig &config, const QString &file, QString *error)
 
 // ---- PostgreSQL ----
 
-bool runClient(const QString &program, const QStringList &arguments, QString *error)
+// The connection settings without the password, which reaches pg_dump and
+// pg_restore as PGPASSWORD: on their command line any user could read it.
+struct ClientConnection {
+    QString connInfo;
+    QString password;
+};
+
+QString quotedConnValue(QString value)
 {
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+bool clientConnection(const QString &connInfo, ClientConnection *client, QString *error)
+{
+    char *message = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connInfo.toUtf8().constData(), &message);
+    if (!options) {
+        fail(error, message ? QString::fromUtf8(message).trimmed() : QStringLiteral("cannot read the connection settings"));
+        PQfreemem(message);
+        return false;
+    }
+    QStringList settings;
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (qstrcmp(o->keyword, "password") == 0)
+            client->password = QString::fromUtf8(o->val);
+        else
+            settings << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quotedConnValue(QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    client->connInfo = settings.join(QLatin1Char(' '));
+    return true;
+}
+
+bool runClient(const QString &program, const QString &connInfo, const QStringList &arguments, QString *error)
+{
+    ClientConnection client;
+    if (!clientConnection(connInfo, &client, error))
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!client.password.isEmpty())
+        environment.insert(QStringLiteral("PGPASSWORD"), client.password);
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
+    process.start(program, QStringList{QStringLiteral("--dbname=") + client.connInfo} + arguments);
     if (!process.waitForStarted())
         return fail(error, QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString()));
     process.closeWriteChannel();
@@ -153,11 +197,10 @@ bool backupPostgres(const DbConfig &config, const QString &file, QString *error)
     if (!currentSchema(config, &schema, error))
         return false;
     const QString part = file + QStringLiteral(".part");
-    QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                          QStringLiteral("--file=") + part, QStringLiteral("--dbname=") + config.pgConnInfo};
+    QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--no-owner"), QStringLiteral("--file=") + part};
     if (schema != QLatin1String("public"))
         arguments << QStringLiteral("--schema=") + schema;
-    if (!runClient(QStringLiteral("pg_dump"), arguments, error)) {
+    if (!runClient(QStringLiteral("pg_dump"), config.pgConnInfo, arguments, error)) {
         QFile::remove(part);
         return false;
     }
@@ -168,10 +211,9 @@ bool restorePostgres(const DbConfig &config, const QString &file, QString *error
 {
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("no backup file %1").arg(file));
-    return runClient(QStringLiteral("pg_restore"),
+    return runClient(QStringLiteral("pg_restore"), config.pgConnInfo,
                      {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                      QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
-                      QStringLiteral("--dbname=") + config.pgConnInfo, file},
+                      QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), file},
                      error);
 }
 
