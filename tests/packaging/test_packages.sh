@@ -89,6 +89,8 @@ check "middleware.ini is made, readable by its group only" test "$(stat -c %a "$
 key=$(sed -n 's/^session_key=//p' "$INI" 2>/dev/null || true)
 check "middleware.ini has its own 256-bit session key" grep -qxE '[0-9a-f]{64}' <<<"$key"
 check "qx.env is made" grep -q '^QX_DB_BACKEND=--sqlite' "$ROOT/etc/qx/qx.env"
+check "qx.env reads as a shell file too (the maintainer script and the backup unit)" \
+    env -i sh -c '. "$1" && test "$QX_WEB_OPTIONS" = "--host 0.0.0.0 --port 9090 --update-dir /var/lib/qx/update"' sh "$ROOT/etc/qx/qx.env"
 echo "listen_note=kept" >>"$INI"
 check "a reinstall (upgrade) succeeds" dpkg_root -i "$SERVER"
 check "the upgrade keeps the operator's settings and key" \
