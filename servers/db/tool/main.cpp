@@ -176,6 +176,16 @@ int runCommand(const QString &command, QSqlDatabase &db, Backend backend)
     return 0;
 }
 
+// The commands with arguments after the database name have all of them.
+bool argumentsComplete(const QStringList &args)
+{
+    if (args[1] == QLatin1String("backup") || args[1] == QLatin1String("restore"))
+        return args.size() == 5;
+    if (args[1] == QLatin1String("password"))
+        return args.size() == 6;
+    return true;
+}
+
 // Backup and restore open their own connections (or run the PostgreSQL
 // client programs), never the tool's session.
 int copyCommand(const QString &command, const DbConfig &config, const QString &file)
@@ -198,7 +208,7 @@ int main(int argc, char **argv)
                                QStringLiteral("migrate"), QStringLiteral("role"), QStringLiteral("password"),
                                QStringLiteral("backup"), QStringLiteral("restore")};
     const std::optional<DbConfig> config = configFrom(args);
-    if (!config || !commands.contains(args[1]))
+    if (!config || !commands.contains(args[1]) || !argumentsComplete(args))
         return usage();
     if (args[1] == QLatin1String("backup") || args[1] == QLatin1String("restore"))
         return copyCommand(args[1], *config, args[4]);

@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"drop", "--sqlite", "x.db"};
         QTest::newRow("unknown backend") << QStringList{"create", "--mysql", "x"};
         QTest::newRow("missing target") << QStringList{"seed", "--sqlite"};
+        QTest::newRow("backup without a file") << QStringList{"backup", "--sqlite", "x.db"};
+        QTest::newRow("restore without a file") << QStringList{"restore", "--sqlite", "x.db"};
+        QTest::newRow("password without kind and ID") << QStringList{"password", "--sqlite", "x.db"};
     }
 
     void wrongArgumentsShowUsage()
