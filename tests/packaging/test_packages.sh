@@ -6,6 +6,8 @@
 #
 #   tests/packaging/test_packages.sh BUILD_DIR
 set -euo pipefail
+# dpkg installs into the scratch root as root only (CI runs as root).
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: the scratch-root installation needs root"; exit 77; }
 BUILD_DIR=$(cd "${1:?build folder}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qx_packages.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
