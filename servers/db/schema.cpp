@@ -1,7 +1,9 @@
 #include "servers/db/schema.h"
 
+#include "servers/db/connection.h"
 #include "servers/db/order_counters.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -290,24 +292,141 @@ QStringList schemaStatements(Backend backend)
     return out;
 }
 
-bool createSchema(QSqlDatabase &db, Backend backend, QString *error)
+namespace {
+
+bool fail(QString *error, const QString &why)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &statement : statements)
+        if (!q.exec(statement))
+            return fail(error, q.lastError().text() + QStringLiteral("\n") + statement);
+    return true;
+}
+
+// Runs `work` in a transaction, committed only when it succeeds.
+template <typename Work>
+bool inTransaction(QSqlDatabase &db, QString *error, Work work)
+{
+    if (!db.transaction())
+        return fail(error, db.lastError().text());
+    if (!work()) {
+        db.rollback();
         return false;
     }
+    return db.commit() || fail(error, db.lastError().text());
+}
+
+bool tableExists(QSqlDatabase &db, Backend backend, const QString &name, bool *exists, QString *error)
+{
     QSqlQuery q(db);
-    for (const QString &statement : schemaStatements(backend)) {
-        if (!q.exec(statement)) {
-            if (error)
-                *error = q.lastError().text() + QStringLiteral("\n") + statement;
-            q.finish();
-            db.rollback();
+    q.prepare(backend == Backend::Postgres
+                  ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                   "WHERE table_schema = current_schema() AND table_name = lower(?)")
+                  : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        return fail(error, q.lastError().text());
+    *exists = q.value(0).toInt() > 0;
+    return true;
+}
+
+const QString kVersionTable = QStringLiteral("QX_SCHEMA_VERSION");
+
+QStringList versionStatements()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS QX_SCHEMA_VERSION (VERSION INTEGER NOT NULL)"),
+            QStringLiteral("DELETE FROM QX_SCHEMA_VERSION"),
+            QStringLiteral("INSERT INTO QX_SCHEMA_VERSION (VERSION) VALUES (%1)").arg(kSchemaVersion)};
+}
+
+} // namespace
+
+int schemaVersion(QSqlDatabase &db, Backend backend, QString *error)
+{
+    bool hasVersion = false;
+    bool hasOrders = false;
+    if (!tableExists(db, backend, kVersionTable, &hasVersion, error)
+        || !tableExists(db, backend, QStringLiteral("ORDERS"), &hasOrders, error))
+        return -1;
+    if (!hasVersion)
+        return hasOrders ? 1 : 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(VERSION) FROM QX_SCHEMA_VERSION")) || !q.next())
+        return fail(error, q.lastError().text()), -1;
+    return q.value(0).toInt();
+}
+
+bool createSchema(QSqlDatabase &db, Backend backend, QString *error)
+{
+    return inTransaction(db, error, [&] {
+        const int version = schemaVersion(db, backend, error);
+        if (version < 0)
             return false;
-        }
+        if (version != 0 && version < kSchemaVersion)
+            return fail(error, QStringLiteral("the database has schema version %1; migrate it to %2 first")
+                                   .arg(version).arg(kSchemaVersion));
+        if (version > kSchemaVersion)
+            return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
+                                   .arg(version).arg(kSchemaVersion));
+        return execAll(db, schemaStatements(backend), error)
+            && (version == kSchemaVersion || execAll(db, versionStatements(), error));
+    });
+}
+
+bool checkCentralDatabase(const DbConfig &config, QString *message)
+{
+    // Opening would create an empty file, owned by whoever asked.
+    if (config.backend == Backend::Sqlite && !QFileInfo::exists(config.sqlitePath))
+        return fail(message, QStringLiteral("the database file %1 does not exist (qx_db create)").arg(config.sqlitePath));
+    const QString name = uniqueConnectionName(QStringLiteral("check"));
+    QString error;
+    int version = -1;
+    {
+        QSqlDatabase db = openDatabase(config, name, &error);
+        if (db.isOpen())
+            version = schemaVersion(db, config.backend, &error);
     }
-    return db.commit();
+    closeDatabase(name);
+    if (version < 0)
+        return fail(message, QStringLiteral("the database cannot be read: %1").arg(error));
+    if (version == 0)
+        return fail(message, QStringLiteral("the database holds no central schema (qx_db create)"));
+    if (version < kSchemaVersion)
+        return fail(message, QStringLiteral("the database has schema version %1 (qx_db migrate brings it to %2)")
+                                 .arg(version).arg(kSchemaVersion));
+    if (version > kSchemaVersion)
+        return fail(message, QStringLiteral("the database has schema version %1, newer than this program's %2")
+                                 .arg(version).arg(kSchemaVersion));
+    if (message)
+        *message = QStringLiteral("database ready, schema version %1").arg(version);
+    return true;
+}
+
+bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error)
+{
+    return inTransaction(db, error, [&] {
+        const int version = schemaVersion(db, backend, error);
+        if (from)
+            *from = version;
+        if (version < 0)
+            return false;
+        if (version == 0)
+            return fail(error, QStringLiteral("the database holds no central schema; create it instead"));
+        if (version > kSchemaVersion)
+            return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
+                                   .arg(version).arg(kSchemaVersion));
+        // Version 2 added only the version row. Changes the idempotent
+        // statements cannot make (a new column, a changed type) become a step
+        // per version here, run before them.
+        return execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);
+    });
 }
 
 } // namespace qx::db

@@ -57,7 +57,26 @@ const QSet<QString> &textColumnNames();
 // (creating over an existing schema changes nothing).
 QStringList schemaStatements(Backend backend);
 
-// Runs schemaStatements() in one transaction.
+// The schema version this program creates and works with. The database
+// records its own in the one row of QX_SCHEMA_VERSION; a database made before
+// that table existed is version 1, an empty one version 0.
+inline constexpr int kSchemaVersion = 2;
+
+// The version of the schema in the database, or -1 with *error set.
+int schemaVersion(QSqlDatabase &db, Backend backend, QString *error);
+
+// Creates the schema in an empty database, or confirms a current one, in one
+// transaction. A database of an older version is left alone (see
+// migrateSchema), a newer one refused.
 bool createSchema(QSqlDatabase &db, Backend backend, QString *error);
+
+// Opens the database and confirms that its schema is the version this
+// program works with (the servers' --check); *message tells what was found
+// and what to do about it.
+bool checkCentralDatabase(const DbConfig &config, QString *message);
+
+// Brings a database of an older schema version to kSchemaVersion in one
+// transaction, keeping its rows; *from gets the version found.
+bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error);
 
 } // namespace qx::db

@@ -4,7 +4,9 @@
 #include "server_log.h"
 
 #include "core/freed_memory.h"
+#include "servers/db/schema.h"
 #include "servers/db/sqlite_statement.h"
+#include "servers/service_notify.h"
 #include "servers/stop_signals.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,12 @@ int main(int argc, char **argv)
         return 2;
     }
     const ServerConfig &config = load.config;
+    if (load.checkRequested) {
+        QString message;
+        const bool ready = qx::db::checkCentralDatabase(toDbConfig(config), &message);
+        std::fprintf(ready ? stdout : stderr, "qx_middleware: settings ok; %s\n", qPrintable(message));
+        return ready ? 0 : 1;
+    }
     setLogLevel(config.logLevel);
     if (!setLogFile(config.logFile, config.logMaxBytes)) {
         std::fprintf(stderr, "qx_middleware: cannot open log file %s\n", qPrintable(config.logFile));
@@ -47,7 +55,9 @@ int main(int argc, char **argv)
         logLine(LogLevel::Error, QStringLiteral("middleware cannot start: %1").arg(error));
         return 1;
     }
+    qx::servers::notifyReady();
     const int received = qx::servers::waitForStopSignal(stopSignals);
+    qx::servers::notifyStopping();
     logLine(LogLevel::Info, QStringLiteral("signal %1 received").arg(received));
     server.stop();
     return 0;

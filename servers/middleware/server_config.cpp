@@ -159,6 +159,8 @@ ConfigLoad loadServerConfig(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("INI configuration file."), QStringLiteral("file"));
     parser.addOption(configOption);
+    const QCommandLineOption checkOption(QStringLiteral("check"), QStringLiteral("Check the settings and the database, then exit."));
+    parser.addOption(checkOption);
     for (const Setting &setting : settings())
         parser.addOption(QCommandLineOption(QLatin1String(setting.option), QLatin1String(setting.description),
                                             QLatin1String(setting.valueName)));
@@ -189,6 +191,7 @@ ConfigLoad loadServerConfig(const QStringList &arguments)
         if (const QString error = setting.apply(load.config, value); !error.isEmpty())
             return failed(load, error);
     }
+    load.checkRequested = parser.isSet(checkOption);
     load.ok = true;
     return load;
 }

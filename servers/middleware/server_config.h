@@ -65,6 +65,7 @@ struct ServerConfig {
 struct ConfigLoad {
     bool ok = false;
     bool helpRequested = false;
+    bool checkRequested = false; // --check: confirm the settings and the database, then exit
     QString error; // or the help text when helpRequested
     ServerConfig config;
 };

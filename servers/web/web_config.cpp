@@ -88,6 +88,8 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
                                     QStringLiteral("file"));
     parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads, config, networks, timeout, queued, deadline,
                        connections, tlsCert, tlsKey});
+    const QCommandLineOption check({QStringLiteral("check")}, QStringLiteral("Check the settings and the database, then exit."));
+    parser.addOption(check);
     if (!parser.parse(arguments))
         return failed(parser.errorText());
     if (parser.isSet(help)) {
@@ -140,6 +142,7 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
     c.geoApiKey = parser.value(geoKey);
     if (c.geoApiKey.isEmpty())
         return failed(QStringLiteral("the geocoding key must not be empty"));
+    load.checkRequested = parser.isSet(check);
     load.ok = true;
     return load;
 }

@@ -38,6 +38,7 @@ struct WebConfig {
 struct WebConfigLoad {
     bool ok = false;
     bool helpRequested = false;
+    bool checkRequested = false; // --check: confirm the settings and the database, then exit
     QString message; // the error, or the help text when helpRequested
     WebConfig config;
 };

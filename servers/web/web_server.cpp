@@ -296,6 +296,15 @@ struct WebServer::Impl {
                                  });
     }
 
+    // For load balancers and monitoring: 200 while the database answers.
+    void routeHealth()
+    {
+        http.Get("/healthz", wrap([this](const auto &) {
+            return db->run(QStringLiteral("SELECT 1")).ok ? Reply::text(200, QStringLiteral("ok"))
+                                                          : Reply::text(503, QStringLiteral("database unavailable"));
+        }));
+    }
+
     void routeAll()
     {
         http().set_payload_max_length(kMaxBody);
@@ -332,6 +341,7 @@ struct WebServer::Impl {
         routeDelayState();
         routePages();
         routeUpdates();
+        routeHealth();
     }
 };
 

@@ -4,10 +4,14 @@
 //   qx_db create  --sqlite FILE | --pg CONNINFO
 //   qx_db seed    --sqlite FILE | --pg CONNINFO   (creates the schema first)
 //   qx_db archive --sqlite FILE | --pg CONNINFO
+//   qx_db migrate --sqlite FILE | --pg CONNINFO   (brings an older schema up to date)
+//   qx_db backup  --sqlite FILE | --pg CONNINFO BACKUPFILE   (while the servers run)
+//   qx_db restore --sqlite FILE | --pg CONNINFO BACKUPFILE   (servers stopped)
 //   qx_db role    --pg CONNINFO [NAME]           (the middleware's role, default qx_middleware)
 //   qx_db password --sqlite FILE | --pg CONNINFO store|agency|rider ID
 //                 (reads the new password from the first line of standard input)
 #include "servers/db/archive.h"
+#include "servers/db/backup.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
 #include "servers/db/password_hash.h"
@@ -41,7 +45,8 @@ QTextStream &out()
 
 int usage()
 {
-    err() << "usage: qx_db create|seed|archive --sqlite FILE | --pg CONNINFO\n"
+    err() << "usage: qx_db create|seed|archive|migrate --sqlite FILE | --pg CONNINFO\n"
+             "       qx_db backup|restore --sqlite FILE | --pg CONNINFO BACKUPFILE\n"
              "       qx_db role --pg CONNINFO [NAME]\n"
              "       qx_db password --sqlite FILE | --pg CONNINFO store|agency|rider ID   (password on stdin)\n";
     return 2;
@@ -49,7 +54,8 @@ int usage()
 
 std::optional<DbConfig> configFrom(const QStringList &args)
 {
-    const bool sized = args.size() == 4 || (args.size() == 5 && args[1] == QLatin1String("role"))
+    const bool sized = args.size() == 4
+                    || (args.size() == 5 && QStringList{"role", "backup", "restore"}.contains(args[1]))
                     || (args.size() == 6 && args[1] == QLatin1String("password"));
     if (!sized)
         return std::nullopt;
@@ -152,12 +158,43 @@ int runCommand(const QString &command, QSqlDatabase &db, Backend backend)
             return fail(QStringLiteral("seed"), error);
         out() << "demo data seeded" << Qt::endl;
     }
+    if (command == QLatin1String("migrate")) {
+        int from = 0;
+        if (!migrateSchema(db, backend, &from, &error))
+            return fail(QStringLiteral("migrate"), error);
+        if (from == kSchemaVersion)
+            out() << "schema version " << from << " is current" << Qt::endl;
+        else
+            out() << "schema migrated from version " << from << " to " << kSchemaVersion << Qt::endl;
+    }
     if (command == QLatin1String("archive")) {
         const ArchiveResult r = archivePastOrders(db, backend, koreanNow().date());
         if (!r.ok)
             return fail(QStringLiteral("archive"), r.error);
         out() << "archived " << r.moved << " orders" << Qt::endl;
     }
+    return 0;
+}
+
+// The commands with arguments after the database name have all of them.
+bool argumentsComplete(const QStringList &args)
+{
+    if (args[1] == QLatin1String("backup") || args[1] == QLatin1String("restore"))
+        return args.size() == 5;
+    if (args[1] == QLatin1String("password"))
+        return args.size() == 6;
+    return true;
+}
+
+// Backup and restore open their own connections (or run the PostgreSQL
+// client programs), never the tool's session.
+int copyCommand(const QString &command, const DbConfig &config, const QString &file)
+{
+    QString error;
+    const bool backup = command == QLatin1String("backup");
+    if (!(backup ? backupDatabase(config, file, &error) : restoreDatabase(config, file, &error)))
+        return fail(command, error);
+    out() << (backup ? "backup written to " : "restored from ") << file << Qt::endl;
     return 0;
 }
 
@@ -168,10 +205,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QStringList commands{QStringLiteral("create"), QStringLiteral("seed"), QStringLiteral("archive"),
-                               QStringLiteral("role"), QStringLiteral("password")};
+                               QStringLiteral("migrate"), QStringLiteral("role"), QStringLiteral("password"),
+                               QStringLiteral("backup"), QStringLiteral("restore")};
     const std::optional<DbConfig> config = configFrom(args);
-    if (!config || !commands.contains(args[1]))
+    if (!config || !commands.contains(args[1]) || !argumentsComplete(args))
         return usage();
+    if (args[1] == QLatin1String("backup") || args[1] == QLatin1String("restore"))
+        return copyCommand(args[1], *config, args[4]);
     const bool role = args[1] == QLatin1String("role");
     if (role && config->backend != Backend::Postgres)
         return fail(QStringLiteral("role"), QStringLiteral("only PostgreSQL has roles"));

@@ -1,21 +1,13 @@
 // The qx_db command as the demo script and the operators call it.
-#include "db_test_support.h"
+#include "qx_db_tool_run.h"
 
 #include "servers/db/password_hash.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace qx::db;
 
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-} // namespace
+using test::ToolRun;
 
 class TestQxDbTool : public QObject {
     Q_OBJECT
@@ -23,24 +15,9 @@ class TestQxDbTool : public QObject {
 private:
     std::unique_ptr<test::TestDatabase> m_db;
 
-    ToolRun tool(const QStringList &args, const QByteArray &input = {})
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(QX_DB_TOOL), args);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAll())};
-    }
+    ToolRun tool(const QStringList &args, const QByteArray &input = {}) { return test::runQxDb(args, input); }
 
-    QStringList target() const
-    {
-        if (m_db->backend() == Backend::Postgres)
-            return {QStringLiteral("--pg"), m_db->config().pgConnInfo};
-        return {QStringLiteral("--sqlite"), m_db->config().sqlitePath};
-    }
+    QStringList target() const { return test::toolTarget(*m_db); }
 
     ToolRun command(const QString &name) { return tool(QStringList{name} + target()); }
 
@@ -68,6 +45,9 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"drop", "--sqlite", "x.db"};
         QTest::newRow("unknown backend") << QStringList{"create", "--mysql", "x"};
         QTest::newRow("missing target") << QStringList{"seed", "--sqlite"};
+        QTest::newRow("backup without a file") << QStringList{"backup", "--sqlite", "x.db"};
+        QTest::newRow("restore without a file") << QStringList{"restore", "--sqlite", "x.db"};
+        QTest::newRow("password without kind and ID") << QStringList{"password", "--sqlite", "x.db"};
     }
 
     void wrongArgumentsShowUsage()

@@ -5,15 +5,12 @@
 #include "servers/db/seed.h"
 #include "servers/middleware/session_token.h"
 #include "servers/middleware/service_error.h"
-#include "tests/servers/db/db_test_support.h"
 
+#include "middleware_process.h"
 #include "raw_client.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTest>
 
 using namespace qx::mw;
 
@@ -23,13 +20,6 @@ constexpr int kClients = 8;
 const QString kKey = QStringLiteral("kill test key");
 const QString kComplaint = QStringLiteral(
     "INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('rider03', '2026-01-01 10:00:00', '%1')");
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -51,28 +41,12 @@ private:
 void TestMiddlewareKill::initTestCase()
 {
     QX_CREATE_DEMO_DATABASE(m_db);
-    m_port = freePort();
+    m_port = freeLoopbackPort();
 }
 
 bool TestMiddlewareKill::startServer()
 {
-    QStringList arguments{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--ports"), QString::number(m_port),
-                          QStringLiteral("--session-key"), kKey, QStringLiteral("--log-level"), QStringLiteral("error")};
-    if (m_db->backend() == qx::db::Backend::Postgres)
-        arguments << QStringLiteral("--backend") << QStringLiteral("postgres") << QStringLiteral("--pg-conninfo") << m_db->config().pgConnInfo;
-    else
-        arguments << QStringLiteral("--sqlite-path") << m_db->config().sqlitePath;
-    m_server.start(QStringLiteral(QX_MIDDLEWARE_BINARY), arguments);
-    if (!m_server.waitForStarted(10000))
-        return false;
-    for (int i = 0; i < 250; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-        if (probe.waitForConnected(200))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return startMiddlewareProcess(m_server, m_port, *m_db, kKey);
 }
 
 QHash<QString, int> TestMiddlewareKill::storedMarkers()
