@@ -82,10 +82,12 @@ check "both packages install into the scratch root" dpkg_root -i "$SERVER" "$DES
 check "dpkg records both as installed" \
     test "$(dpkg-query --admindir="$ROOT/var/lib/dpkg" -W -f='${Status}\n' qx-server qx-desk | grep -c 'install ok installed')" = 2
 check "the system user qx exists" grep -q '^qx:' "$ROOT/etc/passwd"
-for d in var/lib/qx var/lib/qx/update var/backups/qx; do
+for d in var/lib/qx var/backups/qx; do
     check "/$d is made, owned by qx, closed to others" \
         test "$(stat -c '%a %u' "$ROOT/$d" 2>/dev/null)" = "750 $(awk -F: '$1 == "qx" {print $3}' "$ROOT/etc/passwd")"
 done
+check "/var/lib/qx/update is the operator's, readable by the servers' group only" \
+    test "$(stat -c '%a %u %g' "$ROOT/var/lib/qx/update" 2>/dev/null)" = "750 0 $(awk -F: '$1 == "qx" {print $4}' "$ROOT/etc/passwd")"
 INI=$ROOT/etc/qx/middleware.ini
 check "middleware.ini is made, readable by its group only" test "$(stat -c %a "$INI" 2>/dev/null)" = 640
 key=$(sed -n 's/^session_key=//p' "$INI" 2>/dev/null || true)
