@@ -246,7 +246,7 @@ void TestMemberController::addressPickFillsBothFields()
     m_members->FormShow();
     m_members->setForm(MemberRecord{-1, "01011112222", "김하나", "old", "old detail", {}, {}, {}, 0});
     m_members->addressPicked(*qx::orderdesk::parseAddressTitle(QStringLiteral("addr서울 마포구 양화로 45,3층,남는 조각")));
-    QCOMPARE(m_members->form().addr1, QStringLiteral("서울+마포구+양화로+45"));
+    QCOMPARE(m_members->form().addr1, QStringLiteral("서울 마포구 양화로 45"));
     QCOMPARE(m_members->form().addr2, QStringLiteral("3층"));
     QCOMPARE(m_members->form().tel, QStringLiteral("01011112222"));
 }
