@@ -59,6 +59,11 @@ SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, P
         connect(m_devices, &PosDevices::OrderBuyCancel, this, &SalesListController::recordTerminalCancel);
 }
 
+PosDevices *SalesListController::devices() const
+{
+    return m_devices;
+}
+
 void SalesListController::FormShow()
 {
     setRange(clock().now().date(), clock().now().date());

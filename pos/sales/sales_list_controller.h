@@ -34,6 +34,7 @@ public:
     // payments then cannot be cancelled from here.
     SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QObject *parent = nullptr);
 
+    PosDevices *devices() const;
     SaleListModel &sales() { return m_sales; }
     SaleLineModel &lines() { return m_lines; }
 
