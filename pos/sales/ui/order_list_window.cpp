@@ -98,11 +98,17 @@ TfrmOrderList::TfrmOrderList(const TUSER_INFO &session, TmsDB &db, PosDevices *d
                                                                        m_controller.cancelSelected(1);
                                                                    },
                                                                    ngSaleList));
-    ngSaleList->setColumnWidth(SaleListModel::PayDate, 150);
-    ngSaleList->setColumnWidth(SaleListModel::First, 120);
+    // Fixed widths: fitting them to the contents would read every row of a month.
+    for (const auto &[column, width] : {std::pair{SaleListModel::PayDate, 140}, {SaleListModel::Total, 80},
+                                        {SaleListModel::First, 115}, {SaleListModel::FirstMethod, 80},
+                                        {SaleListModel::Cancelled, 60}, {SaleListModel::Closed, 60}})
+        ngSaleList->setColumnWidth(column, width);
     connect(ngSaleList, &QTableView::clicked, this, [this](const QModelIndex &index) { m_controller.selectSale(index.row()); });
     ngOrderList = grid(&m_controller.lines(), &SaleLineModel::hiddenColumn);
     ngOrderList->horizontalHeader()->setSectionResizeMode(SaleLineModel::MenuName, QHeaderView::Stretch);
+    for (const auto &[column, width] : {std::pair{SaleLineModel::Count, 45}, {SaleLineModel::UnitPrice, 70},
+                                        {SaleLineModel::Amount, 75}})
+        ngOrderList->setColumnWidth(column, width);
     m_saleFooter = footer();
     m_lineFooter = footer();
 
@@ -119,8 +125,9 @@ TfrmOrderList::TfrmOrderList(const TUSER_INFO &session, TmsDB &db, PosDevices *d
     auto *split = new QSplitter;
     split->addWidget(left);
     split->addWidget(right);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 1);
+    split->setSizes({560, 258});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildTopBar());
