@@ -335,21 +335,11 @@ void PosMainController::addressPicked(const orderdesk::AddressPick &pick)
 
 bool PosMainController::GetDaumGPSData()
 {
-    QString httpError;
-    const QByteArray body = m_geocoding.get(store::geocodeUrl(m_settings, m_form.addr1.trimmed()), &httpError);
-    const store::GeocodeAnswer answer = store::parseGeocodeAnswer(body);
-    if (!answer.wellFormed) {
-        const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
-        Log(QStringLiteral("TfrmPOSMain.GetDaumGPSData:XML Load error:") + reason);
-        fail(QStringLiteral("XML Load error:") + reason);
+    const auto located = store::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
+    if (!located)
         return false;
-    }
-    if (answer.newAddress.isEmpty()) {
-        inform(QStringLiteral("주소가 정확하지 않습니다."));
-        return false;
-    }
-    m_form.lat = answer.lat;
-    m_form.lon = answer.lng;
+    m_form.lat = located->latitude;
+    m_form.lon = located->longitude;
     return true;
 }
 

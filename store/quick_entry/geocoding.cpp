@@ -1,5 +1,7 @@
 #include "geocoding.h"
 
+#include "core/log.h"
+#include "core/message_box.h"
 #include "core/utilities.h"
 
 #include <QEventLoop>
@@ -63,6 +65,24 @@ GeocodeAnswer parseGeocodeAnswer(const QByteArray &body)
         answer.lng = text(item, "lng");
     }
     return answer;
+}
+
+std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
+                                         const QString &logTag)
+{
+    QString httpError;
+    const GeocodeAnswer answer = parseGeocodeAnswer(http.get(geocodeUrl(settings, address.trimmed()), &httpError));
+    if (!answer.wellFormed) {
+        const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
+        Log(logTag + QStringLiteral(":XML Load error:") + reason);
+        fail(QStringLiteral("XML Load error:") + reason);
+        return std::nullopt;
+    }
+    if (answer.newAddress.isEmpty()) {
+        inform(QStringLiteral("주소가 정확하지 않습니다."));
+        return std::nullopt;
+    }
+    return Coordinates{answer.lat, answer.lng};
 }
 
 } // namespace qx::store

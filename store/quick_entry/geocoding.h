@@ -1,9 +1,12 @@
 #pragma once
 #include "core/settings.h"
+#include "store/quick_entry/favourite_areas.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace qx::store {
 
@@ -44,5 +47,12 @@ struct GeocodeAnswer {
     QString lng;
 };
 GeocodeAnswer parseGeocodeAnswer(const QByteArray &body);
+
+// Coordinates of an address as every address form of the counter takes
+// them: an answer that is not XML is logged under `logTag` and shown as
+// "XML Load error:"; an address the service does not know shows
+// "주소가 정확하지 않습니다."; nothing in both cases.
+std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
+                                         const QString &logTag);
 
 } // namespace qx::store

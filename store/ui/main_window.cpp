@@ -12,7 +12,9 @@
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 #include "orderdesk/waiting_order_popup.h"
+#include "pos/customers/ui/member_window.h"
 #include "pos/room/ui/pos_main_window.h"
+#include "pos/sales/ui/order_list_window.h"
 #include "pos/settings/ui/pos_set_window.h"
 #include "store/board/board_controller.h"
 #include "store/caller_id/caller_id_desk.h"
@@ -135,9 +137,9 @@ void Tfrm_Main::buildMenus()
     // The point of sale's windows join these entries when it is built in.
     QMenu *pos = menuBar()->addMenu(QStringLiteral("매장관리(POS)"));
     m_posActions << pos->addAction(QStringLiteral("매장관리"), this, &Tfrm_Main::openPos);
-    pos->addAction(QStringLiteral("매출현황"))->setEnabled(false);
+    m_posActions << pos->addAction(QStringLiteral("매출현황"), this, &Tfrm_Main::openSalesList);
     m_posActions << pos->addAction(QStringLiteral("기초관리"), this, &Tfrm_Main::openPosSettings);
-    pos->addAction(QStringLiteral("고객관리"))->setEnabled(false);
+    m_posActions << pos->addAction(QStringLiteral("고객관리"), this, &Tfrm_Main::openMembers);
     for (QAction *action : m_posActions)
         action->setEnabled(false);
     menuBar()->addAction(QStringLiteral("판매관리(ASP)"), this, [this] { openStorePage(StorePage::SalesManagement); });
@@ -162,7 +164,7 @@ QWidget *Tfrm_Main::buildHeader()
     addButton(QStringLiteral("공지"), [this] { openStorePage(StorePage::Notice); });
     m_posButtons << addButton(QStringLiteral("매장관리 (POS)"), [this] { openPos(); });
     addButton(QStringLiteral("배달대행 접수현황"), [this] { showBoard(); });
-    addButton(QStringLiteral("매출조회"), [] {})->setEnabled(false);
+    m_posButtons << addButton(QStringLiteral("매출조회"), [this] { openSalesList(); });
     addButton(QStringLiteral("판매관리"), [this] { openStorePage(StorePage::SalesManagement); });
     for (QPushButton *button : m_posButtons)
         button->setEnabled(false);
@@ -394,11 +396,47 @@ void Tfrm_Main::openPosSettings()
     frmPosSet->raise();
 }
 
+void Tfrm_Main::openSalesList()
+{
+    if (!msDB)
+        return;
+    if (m_callerId && !m_callerId->devices()) {
+        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
+        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
+    }
+    pos::PosDevices *devices = m_callerId ? m_callerId->devices() : nullptr;
+    // Opening the point of sale again replaces its devices.
+    if (frmOrderList && frmOrderList->controller().devices() != devices) {
+        frmOrderList->deleteLater();
+        frmOrderList = nullptr;
+    }
+    if (!frmOrderList)
+        frmOrderList = new pos::TfrmOrderList(m_main.state().session.user, *msDB, devices, this);
+    frmOrderList->show();
+    frmOrderList->raise();
+}
+
+void Tfrm_Main::openMembers()
+{
+    if (!msDB)
+        return;
+    if (!frmMember) {
+        frmMember = new pos::TfrmMember(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load(), this);
+        connect(&frmMember->controller(), &pos::MemberController::deliveryRequested, this, [this](const QString &text) {
+            if (m_quickEntry)
+                m_quickEntry->DeliveryRequest(text);
+        });
+        connect(&frmMember->controller(), &pos::MemberController::boardRequested, this, &Tfrm_Main::showBoard);
+    }
+    frmMember->show();
+    frmMember->raise();
+}
+
 void Tfrm_Main::closePos()
 {
     if (m_callerId)
         m_callerId->closePointOfSale();
-    for (QWidget *window : std::initializer_list<QWidget *>{frmPOSMain, frmPosSet})
+    for (QWidget *window : std::initializer_list<QWidget *>{frmPOSMain, frmPosSet, frmOrderList, frmMember})
         if (window)
             window->deleteLater();
 }

@@ -30,6 +30,8 @@ class TfrmMapView;
 class WaitingOrderPopup;
 }
 namespace qx::pos {
+class TfrmMember;
+class TfrmOrderList;
 class TfrmPOSMain;
 class TfrmPosSet;
 class TmsDB;
@@ -91,6 +93,10 @@ public:
     void setPosDatabase(pos::TmsDB *db);
     // "기초관리": the point of sale's settings, created once.
     void openPosSettings();
+    // "매출현황" / "매출조회": the sales list, with the card terminal when attached.
+    void openSalesList();
+    // "고객관리".
+    void openMembers();
 
     orderdesk::TfrmMapView *mapView() const;
     orderdesk::TfrmDaumZipcode *addressFinder() const;
@@ -144,6 +150,8 @@ private:
     pos::TmsDB *msDB = nullptr;
     QPointer<pos::TfrmPOSMain> frmPOSMain;
     QPointer<pos::TfrmPosSet> frmPosSet;
+    QPointer<pos::TfrmOrderList> frmOrderList;
+    QPointer<pos::TfrmMember> frmMember;
 };
 
 } // namespace qx::store

@@ -43,11 +43,17 @@ void PosFixture::addLine(int floor, int table, const QString &menu, int price, c
                     {"wdate", "2026-12-13 12:00:00"}, {"order_status", 0}, {"bowl_yn", 0}, {"bowl_return_chk", 0},
                     {"delivery_yn", 0}, {"delivery_idx", 0}, {"member_tel", "0"}};
     row.insert(values);
-    QStringList columns = row.keys();
+    QVERIFY(insertRow(QStringLiteral("order_list"), row) > 0);
+}
+
+qint64 PosFixture::insertRow(const QString &table, const QVariantMap &values)
+{
+    const QStringList columns = values.keys();
     QStringList params;
     for (const QString &column : columns)
         params << QLatin1Char(':') + column;
-    QVERIFY(db.insert(QStringLiteral("insert into order_list (%1) values (%2)").arg(columns.join(", "), params.join(", ")), row));
+    return db.insert(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(", "), params.join(", ")), values)
+        .value_or(-1);
 }
 
 void PosFixture::addMember(const QString &tel, const QString &name, const QString &addr1, const QString &addr2,

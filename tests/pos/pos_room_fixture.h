@@ -33,6 +33,8 @@ struct PosFixture {
     void addLine(int floor, int table, const QString &menu, int price, const QVariantMap &values = {});
     void addMember(const QString &tel, const QString &name, const QString &addr1, const QString &addr2,
                    const QString &lat, const QString &lon, int point = 0);
+    // A row with the given columns; its uid, or -1 when the insert failed.
+    qint64 insertRow(const QString &table, const QVariantMap &values);
     int count(const QString &tsql, const QVariantMap &params = {});
     QStringList messages() const;
 

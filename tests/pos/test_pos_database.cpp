@@ -20,6 +20,7 @@ private slots:
     void createsTheSevenTablesAtTheNewestVersion();
     void dataSurvivesReopening();
     void upgradesAnOlderFileInPlace();
+    void versionOneGainsTheCustomerAndSaleIndexes();
     void dateTimeReadsBackToTheSecond();
     void insertReturnsItsOwnKeyWhileAnotherStationWrites();
     void failuresReturnNothing_data();
@@ -90,6 +91,53 @@ void TestPosDatabase::upgradesAnOlderFileInPlace()
     const auto kept = reopened.select(QStringLiteral("select n from keep_me"));
     QVERIFY(kept);
     QCOMPARE(kept->first().value(0).toInt(), 7);
+}
+
+namespace {
+
+bool indexExists(TmsDB &db, bool postgres, const QString &name)
+{
+    QSqlQuery query(db.connection());
+    query.prepare(postgres ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
+                           : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    query.addBindValue(name);
+    return query.exec() && query.next();
+}
+
+} // namespace
+
+// A database of the first layout (no index on a customer's deliveries or a
+// payment's lines) is raised on open and keeps its rows.
+void TestPosDatabase::versionOneGainsTheCustomerAndSaleIndexes()
+{
+    const bool pg = m_database->postgres();
+    {
+        TmsDB db(m_database->settings());
+        QVERIFY(db.DBConnect());
+        QVERIFY(db.insert(QStringLiteral("insert into order_list (cid, member_tel, delivery_yn) values (:cid, :tel, 1)"),
+                          {{"cid", "S1"}, {"tel", "01012345678"}}));
+        for (const char *index : {"ix_order_list_member", "ix_order_list_sale"})
+            QVERIFY(execRaw(db, QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+        QVERIFY(execRaw(db, QStringLiteral("UPDATE pos_schema SET version = 1")));
+        QCOMPARE(db.schemaVersion(), 1);
+        QVERIFY(!indexExists(db, pg, QStringLiteral("ix_order_list_member")));
+    }
+    TmsDB reopened(m_database->settings());
+    QVERIFY2(reopened.DBConnect(), qPrintable(reopened.lastError()));
+    QCOMPARE(reopened.schemaVersion(), 2);
+    QVERIFY(indexExists(reopened, pg, QStringLiteral("ix_order_list_member")));
+    QVERIFY(indexExists(reopened, pg, QStringLiteral("ix_order_list_sale")));
+    QCOMPARE(reopened.select(QStringLiteral("select member_tel from order_list where uid > 0"))->first().value(0).toString(),
+             QStringLiteral("01012345678"));
+    if (!pg) {
+        QSqlQuery plan(reopened.connection());
+        QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM order_list"
+                                         " WHERE cid = 'S1' AND member_tel = '01012345678' AND delivery_yn = 1")));
+        QString steps;
+        while (plan.next())
+            steps += plan.value(3).toString();
+        QVERIFY2(steps.contains(QStringLiteral("ix_order_list_member")), qPrintable(steps));
+    }
 }
 
 void TestPosDatabase::dateTimeReadsBackToTheSecond()

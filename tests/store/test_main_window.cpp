@@ -9,7 +9,10 @@
 #include "store/ui/main_window.h"
 #include "orderdesk/ui/map_view.h"
 #include "pos/pos_database.h"
+#include "store/caller_id/caller_id_desk.h"
+#include "pos/customers/ui/member_window.h"
 #include "pos/room/ui/pos_main_window.h"
+#include "pos/sales/ui/order_list_window.h"
 
 #include "core/session.h"
 
@@ -143,6 +146,43 @@ private slots:
         QCOMPARE(fields.phone, QStringLiteral("01012345678"));
         QCOMPARE(fields.addr1, QStringLiteral("서울 중구 세종대로 110"));
         QCOMPARE(fields.mapX, QStringLiteral("37.5665"));
+    }
+
+    // "매출조회" and "고객관리" open their windows once, over the point of
+    // sale's database; the sales list is given the counter's devices.
+    void salesAndCustomerWindowsOpen()
+    {
+        QPushButton *salesButton = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("매출조회"))
+                salesButton = button;
+        QVERIFY(!salesButton->isEnabled());
+        pos::PosDatabaseSettings settings;
+        settings.database = posDir.filePath(QStringLiteral("pos.db"));
+        posDb = std::make_unique<pos::TmsDB>(settings);
+        QVERIFY(posDb->insert(QStringLiteral("insert into member (cid, tel, names) values (:cid, '01012345678', '김손님')"),
+                              {{"cid", qx::GT_USERIF.StoreID}}));
+        window->setPosDatabase(posDb.get());
+        window->createChildWindows();
+        QVERIFY(salesButton->isEnabled());
+        QTest::mouseClick(salesButton, Qt::LeftButton);
+        QTest::mouseClick(salesButton, Qt::LeftButton);
+        QCOMPARE(window->findChildren<pos::TfrmOrderList *>().size(), 1);
+        auto *sales = window->findChild<pos::TfrmOrderList *>();
+        QVERIFY(sales->isVisible());
+        QCOMPARE(sales->controller().devices(), window->callerId()->devices());
+
+        QAction *members = nullptr;
+        for (QAction *action : window->menuBar()->findChildren<QAction *>())
+            if (action->text() == QStringLiteral("고객관리"))
+                members = action;
+        QVERIFY(members && members->isEnabled());
+        members->trigger();
+        auto *memberWindow = window->findChild<pos::TfrmMember *>();
+        QVERIFY(memberWindow && memberWindow->isVisible());
+        QVERIFY(memberWindow->controller().members().rowOf(1) >= 0); // the customer stored above
+        sales->close();
+        memberWindow->close();
     }
 
     void boardButtonShowsTheBoard()

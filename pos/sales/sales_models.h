@@ -1,0 +1,99 @@
+#pragma once
+// The two grids of the sales list: the payments (`ngSaleList`) and the
+// lines of the chosen payment (`ngOrderList`). Read-only: nothing typed
+// into them would be stored.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+namespace qx::pos {
+
+// The words the list shows for a payment method code; empty for an unknown code.
+QString paymentMethodName(int code);
+
+struct SaleRow {
+    qint64 uid = 0;
+    QString wdate;
+    qint64 totPrice = 0;
+    qint64 price1st = 0;
+    qint64 price2nd = 0;
+    int method1st = 0;
+    int method2nd = 0;
+    bool cancelled = false;
+    bool closed = false; // "마감": part of a day closing
+    QString cardNumber;
+    QString approvalNumber;
+    QString approvalDate;
+    QString approvalTime;
+    QString sequenceNumber;
+    QString merchantNumber;
+    QString terminalId;
+};
+
+struct SaleLine {
+    qint64 uid = 0;
+    QString menuName;
+    QString menuCode;
+    qint64 count = 0;
+    qint64 unitPrice = 0;
+    qint64 amount = 0;
+};
+
+class SaleListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        Uid,
+        PayDate,     // "결제일"
+        Total,       // "총결제금"
+        First,       // "1차 결제"
+        Second,      // "2차 결제" (hidden)
+        FirstMethod, // "1차 방식"
+        SecondMethod, // "2차 방식" (hidden)
+        Cancelled,   // "취소여부"
+        Closed,      // "마감여부"
+        CardNumber,
+        ApprovalNumber,
+        ApprovalDate,
+        ApprovalTime,
+        SequenceNumber,
+        MerchantNumber,
+        TerminalId,
+        ColumnCount
+    };
+    static bool hiddenColumn(int column);
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(QList<SaleRow> rows);
+    const QList<SaleRow> &rows() const { return m_rows; }
+    int rowOf(qint64 uid) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<SaleRow> m_rows;
+};
+
+class SaleLineModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Uid, MenuName, MenuCode, Count, UnitPrice, Amount, ColumnCount };
+    static bool hiddenColumn(int column) { return column == Uid || column == MenuCode; }
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(QList<SaleLine> rows);
+    const QList<SaleLine> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<SaleLine> m_rows;
+};
+
+} // namespace qx::pos
