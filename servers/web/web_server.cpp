@@ -299,7 +299,7 @@ struct WebServer::Impl {
     // For load balancers and monitoring: 200 while the database answers.
     void routeHealth()
     {
-        http.Get("/healthz", wrap([this](const auto &) {
+        http().Get("/healthz", wrap([this](const auto &) {
             return db->run(QStringLiteral("SELECT 1")).ok ? Reply::text(200, QStringLiteral("ok"))
                                                           : Reply::text(503, QStringLiteral("database unavailable"));
         }));
