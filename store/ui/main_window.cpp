@@ -12,6 +12,7 @@
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 #include "orderdesk/waiting_order_popup.h"
+#include "pos/customers/ui/member_list_chooser.h"
 #include "pos/customers/ui/member_window.h"
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/sales/ui/order_list_window.h"
@@ -377,6 +378,8 @@ void Tfrm_Main::openPos()
         frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
         if (m_callerId)
             frmPOSMain->setDevices(m_callerId->devices());
+        m_memberChooser = std::make_unique<pos::MemberListChooser>(m_main.state().session.user, *msDB, this);
+        frmPOSMain->setMemberPicker(m_memberChooser.get());
         m_client->addWidget(frmPOSMain);
         connect(&frmPOSMain->controller(), &pos::PosMainController::deliveryRequested, this, [this](const QString &text) {
             if (m_quickEntry)

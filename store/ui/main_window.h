@@ -30,6 +30,7 @@ class TfrmMapView;
 class WaitingOrderPopup;
 }
 namespace qx::pos {
+class MemberListChooser;
 class TfrmMember;
 class TfrmOrderList;
 class TfrmPOSMain;
@@ -152,6 +153,7 @@ private:
     QPointer<pos::TfrmPosSet> frmPosSet;
     QPointer<pos::TfrmOrderList> frmOrderList;
     QPointer<pos::TfrmMember> frmMember;
+    std::unique_ptr<pos::MemberListChooser> m_memberChooser;
 };
 
 } // namespace qx::store

@@ -34,9 +34,9 @@ TfrmMemberList::TfrmMemberList(const TUSER_INFO &session, TmsDB &db, QWidget *pa
     layout->addWidget(search);
     layout->addWidget(m_grid, 1);
 
-    connect(search, &QLineEdit::textChanged, &m_picker, &MemberPicker::setSearch);
+    connect(search, &QLineEdit::textChanged, &m_picker, &MemberListController::setSearch);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) { m_picker.choose(index.row()); });
-    connect(&m_picker, &MemberPicker::memberChosen, this, &QDialog::accept);
+    connect(&m_picker, &MemberListController::memberChosen, this, &QDialog::accept);
 }
 
 std::optional<MemberRecord> TfrmMemberList::pickCustomer(const TUSER_INFO &session, TmsDB &db, QWidget *parent)

@@ -1,7 +1,7 @@
 #pragma once
 // `TfrmMemberList` ("회원정보"): the order window's customer picker, a thin
-// view over MemberPicker. pickCustomer() is the way to ask for a customer.
-#include "pos/customers/member_picker.h"
+// view over MemberListController. pickCustomer() is the way to ask for a customer.
+#include "pos/customers/member_list_controller.h"
 
 #include <QDialog>
 
@@ -18,14 +18,14 @@ public:
     // picker was closed without a choice.
     static std::optional<MemberRecord> pickCustomer(const TUSER_INFO &session, TmsDB &db, QWidget *parent = nullptr);
 
-    MemberPicker &picker() { return m_picker; }
+    MemberListController &picker() { return m_picker; }
     QTableView *grid() const { return m_grid; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    MemberPicker m_picker;
+    MemberListController m_picker;
     QTableView *m_grid = nullptr;
 };
 

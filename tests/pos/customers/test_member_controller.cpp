@@ -4,7 +4,7 @@
 #include "pos_room_fixture.h"
 
 #include "pos/customers/member_controller.h"
-#include "pos/customers/member_picker.h"
+#include "pos/customers/member_list_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -278,9 +278,9 @@ void TestMemberController::pickerChoosesACustomer()
 {
     m_pos->addMember("01011112222", "김하나", "서울 a", "1층", "37.5", "127.0");
     m_pos->addMember("01033334444", "박둘", "서울 c", "2층", "37.6", "127.1");
-    MemberPicker picker(m_pos->session, m_pos->db);
+    MemberListController picker(m_pos->session, m_pos->db);
     new QAbstractItemModelTester(&picker.members(), QAbstractItemModelTester::FailureReportingMode::QtTest, &picker);
-    QSignalSpy chosen(&picker, &MemberPicker::memberChosen);
+    QSignalSpy chosen(&picker, &MemberListController::memberChosen);
     picker.FormShow();
     QCOMPARE(picker.members().rowCount(), 2);
     QVERIFY(!picker.chosen());

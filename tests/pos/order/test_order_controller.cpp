@@ -9,6 +9,9 @@
 #include "pos/order/member_picker.h"
 #include "pos/order/order_controller.h"
 #include "pos/room/pos_main_controller.h"
+#include "pos/sales/sales_list_controller.h"
+
+#include "card_terminal.h"
 
 #include "core/clock.h"
 #include "core/utilities.h"
@@ -73,6 +76,7 @@ private slots:
     void paymentFields_data();
     void paymentFields();
     void cardThroughTheTerminal();
+    void cardSaleAndCancelOnASerialTerminal();
     void noTerminalFallsBackToStandAlone_data();
     void noTerminalFallsBackToStandAlone();
     void payingKeepsEarlierSaleNumbers();
@@ -522,6 +526,41 @@ void TestOrderController::cardThroughTheTerminal()
     QCOMPARE(row.value("price_1st").toInt(), 15000);
     QCOMPARE(row.value("result_ok_num").toString(), QStringLiteral("30012345"));
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + row.value("uid").toString()});
+}
+
+// End to end over a real serial port: the card terminal simulator on a
+// pseudo-terminal pair approves the order window's sale, then the sales
+// list's cancellation of it.
+void TestOrderController::cardSaleAndCancelOnASerialTerminal()
+{
+    qx::tools::CardTerminalSimulator terminal({0, -1, {}});
+    QVERIFY(terminal.pty().isValid());
+    qx::ManualClock clock(QDateTime::currentDateTime());
+    PosDevices devices(qtSerialLinkFactory(), qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, terminal.pty().slavePath(), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QVERIFY(devices.isOpen(PosDevices::Device::Terminal));
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    open();
+    press(Tangsuyuk);
+    m_order->payCard();
+    QTRY_COMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 1);
+    const QSqlRecord paid = sale();
+    QCOMPARE(paid.value("price_1st_method").toInt(), 1);
+    QCOMPARE(paid.value("price_1st").toInt(), 15000);
+    QCOMPARE(paid.value("result_ok_num").toString(), QStringLiteral("30000001"));
+    QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + paid.value("uid").toString()});
+
+    SalesListController list(m_pos->session, m_pos->db, &devices);
+    list.FormShow();
+    QCOMPARE(list.sales().rowCount(), 1);
+    list.selectSale(0);
+    list.cancelSelected();
+    QTRY_COMPARE(sale().value("cancel_yn").toInt(), 1);
+    QCOMPARE(sale().value("cancel_1st_price").toLongLong(), 15000);
+    QCOMPARE(lineStatuses(), QStringList{QStringLiteral("2/") + paid.value("uid").toString()});
+    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("결제 처리되었습니다.")});
 }
 
 void TestOrderController::noTerminalFallsBackToStandAlone_data()

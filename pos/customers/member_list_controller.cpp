@@ -1,29 +1,29 @@
-#include "pos/customers/member_picker.h"
+#include "pos/customers/member_list_controller.h"
 
 #include "core/message_box.h"
 
 namespace qx::pos {
 
-MemberPicker::MemberPicker(const TUSER_INFO &session, TmsDB &db, QObject *parent)
+MemberListController::MemberListController(const TUSER_INFO &session, TmsDB &db, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_db(db)
 {
 }
 
-void MemberPicker::FormShow()
+void MemberListController::FormShow()
 {
     m_chosen.reset();
     load();
 }
 
-void MemberPicker::setSearch(const QString &text)
+void MemberListController::setSearch(const QString &text)
 {
     m_search = text;
     load();
 }
 
-void MemberPicker::load()
+void MemberListController::load()
 {
     const std::optional<QList<MemberRecord>> rows = loadMembers(m_db, m_session.StoreID, m_search);
     if (!rows)
@@ -31,7 +31,7 @@ void MemberPicker::load()
     m_members.setRows(rows.value_or(QList<MemberRecord>{}));
 }
 
-void MemberPicker::choose(int row)
+void MemberListController::choose(int row)
 {
     if (row < 0 || row >= m_members.rows().size())
         return;

@@ -9,10 +9,10 @@
 
 namespace qx::pos {
 
-class MemberPicker : public QObject {
+class MemberListController : public QObject {
     Q_OBJECT
 public:
-    MemberPicker(const TUSER_INFO &session, TmsDB &db, QObject *parent = nullptr);
+    MemberListController(const TUSER_INFO &session, TmsDB &db, QObject *parent = nullptr);
 
     MemberModel &members() { return m_members; }
     // Showing: the list is read again and nothing is chosen yet.
