@@ -7,9 +7,11 @@
 #include "pos/order/ui/order_window.h"
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/room/ui/table_frames.h"
+#include "pos/sales/ui/order_list_window.h"
 
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -92,6 +94,15 @@ void TestOrderWindow::tableOrderedAndPaidInCash()
     QCOMPARE(sales->first().value(1).toInt(), 2);
     QCOMPARE(sales->first().value(3).toInt(), 2);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_status=1")), 3);
+
+    // The manager finds the sale, with its three lines, in today's sales list.
+    TfrmOrderList list(m_pos->session, m_pos->db, nullptr);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.saleGrid()->model()->rowCount(), 1);
+    QTest::mouseClick(list.saleGrid()->viewport(), Qt::LeftButton, {},
+                      list.saleGrid()->visualRect(list.saleGrid()->model()->index(0, SaleListModel::PayDate)).center());
+    QTRY_COMPARE(list.lineGrid()->model()->rowCount(), 3);
 }
 
 void TestOrderWindow::customerDisplayShowsTheFooterTotal()
