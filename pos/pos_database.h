@@ -42,6 +42,17 @@ inline constexpr int PosSchemaVersion = 2;
 
 using PosRows = QList<QSqlRecord>;
 
+// A column of a selected row by name, as text or as a number.
+inline QString text(const QSqlRecord &row, const char *column)
+{
+    return row.value(QLatin1String(column)).toString();
+}
+
+inline qint64 number(const QSqlRecord &row, const char *column)
+{
+    return row.value(QLatin1String(column)).toLongLong();
+}
+
 class TmsDB {
 public:
     explicit TmsDB(PosDatabaseSettings settings);

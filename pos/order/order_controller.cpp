@@ -18,16 +18,6 @@ namespace {
 
 const QString PaidLineLocked = QStringLiteral("결제가 완료된 주문은 변경할 수 없습니다.");
 
-QString text(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
-
-qint64 number(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toLongLong();
-}
-
 bool flag(const QSqlRecord &row, const char *column)
 {
     return number(row, column) == 1;

@@ -27,11 +27,6 @@ const QString OpenDiningLines = QStringLiteral(
     " and order_status=0"
     " order by uid asc");
 
-QString text(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
-
 int integer(const QSqlRecord &row, const char *column)
 {
     return row.value(QLatin1String(column)).toInt();

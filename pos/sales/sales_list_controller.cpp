@@ -15,16 +15,6 @@ namespace {
 
 enum PaymentMethod { Card = 1, CashReceipt = 3 };
 
-QString text(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
-
-qint64 number(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toLongLong();
-}
-
 SaleRow saleRow(const QSqlRecord &row)
 {
     return SaleRow{number(row, "uid"),

@@ -14,16 +14,6 @@ namespace {
 
 const QString Cid = QStringLiteral("cid");
 
-QString text(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
-
-qint64 number(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toLongLong();
-}
-
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");

@@ -130,9 +130,9 @@ private slots:
         QCOMPARE(answer.status, 403);
         QVERIFY(!answer.body.contains(QLatin1String("<table")));
         QCOMPARE(web->get("/c_driver_list.php?adm_id=admin01&adm_ctype=3").status, 200);
-        const QStringList lines = guarded->logLines();
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.last().contains(QLatin1String(" 127.0.0.1 GET /c_driver_list.php 403 ")), qPrintable(lines.last()));
+        // The server logs a request once its answer is out, so the line may trail the answer a little.
+        QTRY_VERIFY2(!guarded->logLines().filter(QStringLiteral(" 127.0.0.1 GET /c_driver_list.php 403 ")).isEmpty(),
+                     qPrintable(guarded->logLines().join(QLatin1Char('\n'))));
     }
 
     void pagesShowTheOwnersRows_data()
