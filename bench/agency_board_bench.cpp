@@ -48,19 +48,6 @@ bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
     return ok;
 }
 
-template <typename Step>
-QList<double> timed(int runs, Step step)
-{
-    QList<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        samples << timer.nsecsElapsed() / 1e6;
-    }
-    return samples;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,18 +87,18 @@ int main(int argc, char **argv)
     view.resize(1600, 1000);
     view.show();
 
-    const Stats full = statsOf(timed(reloads, [&] {
+    const Stats full = statsOf(timed(reloads, [&](int) {
         board.proc_ManualSearch();
         view.viewport()->repaint();
     }));
     const int rows = int(board.rows().size());
-    const Stats quiet = statsOf(timed(quietTicks, [&] { board.tick(); }));
+    const Stats quiet = statsOf(timed(quietTicks, [&](int) { board.tick(); }));
     board.searchTimer().stop();
 
     // The board query alone, as the board sends it on a full reload.
     const QString boardSql = agencyBoardSql();
     const qsizetype pages = qx::programRequests().selectPages(boardSql, 2000).size();
-    const Stats query = statsOf(timed(queries, [&] { qx::programRequests().selectPages(boardSql, 2000); }));
+    const Stats query = statsOf(timed(queries, [&](int) { qx::programRequests().selectPages(boardSql, 2000); }));
 
     std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
     std::printf("rows on the board: %d (answer pages: %d, +%d ms of page pauses on the wire)\n", rows,

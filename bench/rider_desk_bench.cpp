@@ -85,19 +85,6 @@ bool prepareDatabase(const qx::db::DbConfig &config, int mapRiders, int overview
     return ok;
 }
 
-template <typename Step>
-QList<double> timed(int runs, Step step)
-{
-    QList<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        samples << timer.nsecsElapsed() / 1e6;
-    }
-    return samples;
-}
-
 qx::agency::AgencySession sessionOf(const QString &agency)
 {
     qx::agency::AgencySession session;
