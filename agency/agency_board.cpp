@@ -328,7 +328,7 @@ void AgencyBoard::proc_load_Grid()
 {
     for (BoardRow &row : m_rows)
         advanceMinute(row);
-    emit rowsUpdated();
+    emit elapsedAdvanced();
 }
 
 QStringList AgencyBoard::counterPanes() const

@@ -106,8 +106,8 @@ public:
 signals:
     // The rows were loaded again (same UIDs or not).
     void rowsLoaded();
-    // Only values of the rows changed (minute advance).
-    void rowsUpdated();
+    // Only the elapsed columns of running rows changed (minute advance).
+    void elapsedAdvanced();
     void countsChanged();
     // The state items or the two buttons changed.
     void filterChanged();

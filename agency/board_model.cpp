@@ -7,7 +7,7 @@ BoardModel::BoardModel(AgencyBoard &board, QObject *parent)
     , m_board(board)
 {
     connect(&board, &AgencyBoard::rowsLoaded, this, &BoardModel::reload);
-    connect(&board, &AgencyBoard::rowsUpdated, this, &BoardModel::valuesChanged);
+    connect(&board, &AgencyBoard::elapsedAdvanced, this, &BoardModel::elapsedChanged);
     reload();
 }
 
@@ -75,8 +75,22 @@ void BoardModel::reload()
 
 void BoardModel::valuesChanged()
 {
+    columnsChanged(0, ColumnCount - 1);
+}
+
+// Only the two elapsed columns: a sorting view above then re-sorts nothing
+// unless it sorts by them, which keeps the minute advance of thousands of
+// rows cheap.
+void BoardModel::elapsedChanged()
+{
+    static_assert(C_ElapsedMinutes == C_Elapsed + 1);
+    columnsChanged(C_Elapsed, C_ElapsedMinutes);
+}
+
+void BoardModel::columnsChanged(int first, int last)
+{
     if (!m_uids.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_uids.size()) - 1, ColumnCount - 1));
+        emit dataChanged(index(0, first), index(int(m_uids.size()) - 1, last));
 }
 
 } // namespace qx::agency

@@ -28,6 +28,8 @@ public:
 private:
     void reload();
     void valuesChanged();
+    void elapsedChanged();
+    void columnsChanged(int first, int last);
 
     AgencyBoard &m_board;
     QStringList m_uids; // the orders the view was last told about

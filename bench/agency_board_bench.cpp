@@ -95,9 +95,19 @@ int main(int argc, char **argv)
     const Stats quiet = statsOf(timed(quietTicks, [&](int) { board.tick(); }));
     board.searchTimer().stop();
 
-    // The board query alone, as the board sends it on a full reload.
+    // The board query alone, as the board sends it on a full reload: read
+    // bare at the middleware, then through the program's channel. Each
+    // middleware worker first runs it once, as it would early in the day.
     const QString boardSql = agencyBoardSql();
     const qsizetype pages = qx::programRequests().selectPages(boardSql, 2000).size();
+    for (int i = 0; i < qx::mw::ServerConfig().workers; ++i)
+        qx::programRequests().selectPages(boardSql, 2000);
+    bool answered = true;
+    const Stats bare = statsOf(timed(queries, [&](int) { answered = middleware.bareSelectPages(boardSql) && answered; }));
+    if (!answered) {
+        std::fprintf(stderr, "the middleware left a bare board query unanswered\n");
+        return 1;
+    }
     const Stats query = statsOf(timed(queries, [&](int) { qx::programRequests().selectPages(boardSql, 2000); }));
 
     std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
@@ -107,7 +117,9 @@ int main(int argc, char **argv)
                 full.p50, full.p99, full.mean);
     std::printf("quiet tick (change check, no change), %d ticks: p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n", quietTicks,
                 quiet.p50, quiet.p99, quiet.mean);
-    std::printf("board query at the middleware (all pages), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
+    std::printf("board query at the middleware (all pages, read bare), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
+                queries, bare.p50, bare.p99, bare.mean);
+    std::printf("board query through the program's channel (all pages), %d runs: p50 %.1f ms, p99 %.1f ms, mean %.1f ms\n",
                 queries, query.p50, query.p99, query.mean);
     return 0;
 }

@@ -5,11 +5,14 @@
 #include "core/login.h"
 #include "core/request_channel.h"
 #include "core/envelopes.h"
+#include "core/paths.h"
+#include "core/wire_frame.h"
 #include "servers/db/connection.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
 
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -53,6 +56,34 @@ public:
         return true;
     }
 
+    // Sends `sql` as the program's paged select over a connection of its own
+    // and reads the answer to its last page without parsing it: the time the
+    // middleware takes, less the program's own reading. False when no
+    // complete answer came.
+    bool bareSelectPages(const QString &sql)
+    {
+        if (m_bare.state() != QAbstractSocket::ConnectedState) {
+            m_bare.connectToHost(QStringLiteral("127.0.0.1"), m_server->ports().first());
+            if (!m_bare.waitForConnected(3000))
+                return false;
+        }
+        const QString envelope = qx::fillTemplate(
+            qx::templateText(qx::GXML_DATA, qx::XMLDIRECTORY + QStringLiteral("SEL02.XML")), {}, qx::KEY_SELECT, sql);
+        m_bare.write(qx::encodeFrame(envelope));
+        QByteArray answer;
+        qsizetype pageStart = 0;
+        for (;;) {
+            if (!m_bare.waitForReadyRead(5000))
+                return false;
+            answer += m_bare.readAll();
+            for (qsizetype end; (end = answer.indexOf(qx::wire::ETX, pageStart)) >= 0; pageStart = end + 1) {
+                const QByteArrayView page = QByteArrayView(answer).sliced(pageStart, end - pageStart);
+                if (page.first(qMin(page.size(), qsizetype(4096))).contains(QByteArrayView("HasMore=\"N\"")))
+                    return true;
+            }
+        }
+    }
+
     ~BenchMiddleware()
     {
         qx::dm = nullptr;
@@ -63,4 +94,5 @@ public:
 private:
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
     qx::Tdm m_channel;
+    QTcpSocket m_bare;
 };

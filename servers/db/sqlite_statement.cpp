@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <charconv>
+
 namespace qx::db {
 
 namespace {
@@ -73,23 +75,35 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_statement);
 }
 
+// Read through the column's value object: one lookup per value instead of
+// one per call, which a board's two hundred thousand values feel. The
+// connection belongs to this thread, so the value needs no lock.
 void SqliteStatement::appendValue(RowSet &rows, int column) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    sqlite3_value *value = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         rows.appendCell({});
         return;
     case SQLITE_FLOAT:
-        rows.appendCell(realText(sqlite3_column_double(m_statement, column)));
+        rows.appendCell(realText(sqlite3_value_double(value)));
         return;
     case SQLITE_BLOB: {
-        const void *bytes = sqlite3_column_blob(m_statement, column);
-        rows.appendCell(QByteArrayView(static_cast<const char *>(bytes), sqlite3_column_bytes(m_statement, column)));
+        const void *bytes = sqlite3_value_blob(value);
+        rows.appendCell(QByteArrayView(static_cast<const char *>(bytes), sqlite3_value_bytes(value)));
         return;
     }
-    default: { // integers come back in decimal, text as stored
-        const unsigned char *text = sqlite3_column_text(m_statement, column);
-        rows.appendCell(QByteArrayView(reinterpret_cast<const char *>(text), sqlite3_column_bytes(m_statement, column)));
+    case SQLITE_INTEGER: {
+        // Written here rather than by SQLite, which would allocate the text
+        // inside the row for every integer.
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value)).ptr;
+        rows.appendCell(QByteArrayView(digits, end - digits));
+        return;
+    }
+    default: { // text as stored
+        const unsigned char *text = sqlite3_value_text(value);
+        rows.appendCell(QByteArrayView(reinterpret_cast<const char *>(text), sqlite3_value_bytes(value)));
         return;
     }
     }

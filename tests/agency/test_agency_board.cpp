@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 using namespace qx::agency;
@@ -286,7 +287,7 @@ private slots:
         const int done = f->addOrder(8, 3, "RIDER_ID = 'r1'");
         auto b = board();
         b->pressAll();
-        QSignalSpy updated(b.get(), &AgencyBoard::rowsUpdated);
+        QSignalSpy updated(b.get(), &AgencyBoard::elapsedAdvanced);
         QCOMPARE(rowOf(*b, running)->elapsed, 4);
         for (int pass = 1; pass < AgencyBoard::QuietPassesPerMinute; ++pass)
             b->tick();
@@ -373,6 +374,31 @@ private slots:
         QCOMPARE(model.rowOf(QString::number(second)), 0);
         QCOMPARE(model.rowOf(QString::number(first)), 1);
         QCOMPARE(model.data(model.index(1, C_Rider), Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+    }
+
+    void minuteAdvanceReachesASortedView()
+    {
+        const int older = f->addOrder(5, 3, "RIDER_ID = 'r1'");
+        const int newer = f->addOrder(6, 7, "RIDER_ID = 'r1'");
+        auto b = board();
+        b->pressAll();
+        BoardModel model(*b);
+        QSortFilterProxyModel sorted;
+        sorted.setSourceModel(&model);
+        sorted.setSortRole(BoardModel::SortRole);
+        sorted.sort(C_Uid, Qt::DescendingOrder);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        for (int pass = 0; pass < AgencyBoard::QuietPassesPerMinute; ++pass)
+            b->tick();
+        QCOMPARE(changes.size(), 1);
+        const auto topLeft = changes.first().at(0).value<QModelIndex>();
+        const auto bottomRight = changes.first().at(1).value<QModelIndex>();
+        QVERIFY(topLeft.column() <= C_Elapsed && bottomRight.column() >= C_ElapsedMinutes);
+        QCOMPARE(bottomRight.row(), 1);
+        QCOMPARE(sorted.index(0, C_Uid).data(BoardModel::UidRole).toString(), QString::number(newer));
+        QCOMPARE(sorted.index(0, C_Elapsed).data().toString(), "9");
+        QCOMPARE(sorted.index(1, C_Uid).data(BoardModel::UidRole).toString(), QString::number(older));
+        QCOMPARE(sorted.index(1, C_Elapsed).data().toString(), "5");
     }
 };
 
