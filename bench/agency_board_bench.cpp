@@ -63,9 +63,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     qx::initPaths(dir.path());
-    const qx::db::DbConfig config = benchDatabaseConfig(dir);
+    BenchDatabase database(dir);
+    const qx::db::DbConfig &config = database.config();
     QString error;
-    if (!prepareDatabase(config, orders, &error)) {
+    if (!database.create(&error) || !prepareDatabase(config, orders, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }

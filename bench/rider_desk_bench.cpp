@@ -105,9 +105,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     qx::initPaths(dir.path());
-    const qx::db::DbConfig config = benchDatabaseConfig(dir);
+    BenchDatabase database(dir);
+    const qx::db::DbConfig &config = database.config();
     QString error;
-    if (!prepareDatabase(config, mapRiders, overviewRiders, &error)) {
+    if (!database.create(&error) || !prepareDatabase(config, mapRiders, overviewRiders, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }

@@ -41,12 +41,13 @@ QueryResult failure(const char *code, const QString &message)
     return r;
 }
 
-// A translated text and, on SQLite, its statement prepared on this
-// connection (absent while SQLite refuses it: a later text may create the
-// table it names).
+// A translated text and its statement on this connection: on SQLite
+// prepared at once (absent while SQLite refuses it: a later text may create
+// the table it names), on PostgreSQL prepared when it runs again.
 struct CachedStatement {
     sql::Translation translation;
     std::unique_ptr<SqliteStatement> sqlite;
+    std::unique_ptr<PgStatement> postgres;
 };
 
 } // namespace
@@ -87,6 +88,13 @@ struct CentralDb::Impl {
         return result;
     }
 
+    QueryResult runOnPostgres(CachedStatement &statement)
+    {
+        if (!statement.postgres)
+            statement.postgres = std::make_unique<PgStatement>(postgres, statement.translation.sql);
+        return statement.postgres->run(limits(), config.abandon.get());
+    }
+
     RunLimits limits() const { return {config.maxAnswerRows, config.maxAnswerBytes, config.statementTimeoutMs}; }
     bool abandoned() const { return config.abandon && config.abandon->load(); }
 };
@@ -97,7 +105,7 @@ CentralDb::CentralDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 CentralDb::~CentralDb()
 {
-    d->statements.clear(); // finalized before their connection closes
+    d->statements.clear(); // finalized or deallocated before their connection closes
     d->db = QSqlDatabase();
     closeDatabase(d->connectionName);
 }
@@ -153,7 +161,7 @@ QueryResult CentralDb::run(const QString &mssql)
                                                       : QDeadlineTimer(QDeadlineTimer::Forever);
         return d->runOnSqlite(mssql, statement);
     }
-    return runOnPostgres(d->postgres, statement.translation.sql, d->limits(), d->config.abandon.get());
+    return d->runOnPostgres(statement);
 }
 
 } // namespace qx::db

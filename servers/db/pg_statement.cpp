@@ -49,10 +49,7 @@ Conversion conversionFor(Oid type)
     }
 }
 
-struct ResultDeleter {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using Result = PgResult;
 
 void appendBytes(RowSet &rows, const char *escaped)
 {
@@ -109,11 +106,12 @@ void cancelRunning(pg_conn *connection)
     }
 }
 
-// PQexec, reading the answer ourselves so every read acknowledges at once.
-// Null when the connection failed.
-Result execute(pg_conn *connection, const std::string &sql, const std::atomic_bool *abandon)
+// The answer to what `send` sent, read by ourselves so every read
+// acknowledges at once. Null when the connection failed.
+template <typename Send>
+Result awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *abandon)
 {
-    if (!PQsendQuery(connection, sql.c_str()))
+    if (!send())
         return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
     constexpr int kAbandonCheckMs = 100;
     pollfd socket{PQsocket(connection), POLLIN, 0};
@@ -158,6 +156,15 @@ bool reconnectIfLost(pg_conn *connection, int statementTimeoutMs)
     return true;
 }
 
+// Refused because the server no longer holds the prepared statement (the
+// connection was opened again) or holds it for a table since changed.
+// Either is raised before anything runs.
+bool isStalePrepared(const PGresult *result)
+{
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0);
+}
+
 QueryResult failure(const PGresult *result, pg_conn *connection)
 {
     QueryResult r;
@@ -181,15 +188,66 @@ pg_conn *postgresHandle(const QSqlDatabase &db)
     return *static_cast<pg_conn *const *>(handle.constData());
 }
 
-QueryResult runOnPostgres(pg_conn *connection, const std::string &sql, const RunLimits &limits,
-                          const std::atomic_bool *abandon)
+std::atomic<quint64> PgStatement::s_names{0};
+
+void PgResultDeleter::operator()(pg_result *result) const
 {
-    if (!reconnectIfLost(connection, limits.timeoutMs))
-        return failure(nullptr, connection);
-    const Result result = execute(connection, sql, abandon);
+    PQclear(result);
+}
+
+PgStatement::PgStatement(pg_conn *connection, std::string sql) : m_connection(connection), m_sql(std::move(sql)) {}
+
+PgStatement::~PgStatement()
+{
+    if (m_prepared && PQstatus(m_connection) == CONNECTION_OK)
+        Result(PQexec(m_connection, ("DEALLOCATE " + m_name).c_str()));
+}
+
+Result PgStatement::runPrepared(const std::atomic_bool *abandon)
+{
+    if (!m_prepared) {
+        m_name = "qx_statement_" + std::to_string(++s_names);
+        Result prepared = awaitAnswer(
+            m_connection,
+            [&] { return PQsendPrepare(m_connection, m_name.c_str(), m_sql.c_str(), 0, nullptr) == 1; }, abandon);
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return prepared;
+        m_prepared = true;
+    }
+    return awaitAnswer(
+        m_connection,
+        [&] { return PQsendQueryPrepared(m_connection, m_name.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1; },
+        abandon);
+}
+
+// A text run once goes as it is; from its second run on it is prepared, so
+// the server parses and plans a board's query once instead of at every
+// pass (a third of its time). The server forgets prepared statements when
+// the connection is opened again, and a changed table can make a prepared
+// SELECT * unusable: both are refused before anything runs, and the text
+// is then prepared afresh once.
+Result PgStatement::execute(const std::atomic_bool *abandon)
+{
+    if (!m_ranBefore) {
+        m_ranBefore = true;
+        return awaitAnswer(m_connection, [&] { return PQsendQuery(m_connection, m_sql.c_str()) == 1; }, abandon);
+    }
+    Result result = runPrepared(abandon);
+    if (result && isStalePrepared(result.get())) {
+        m_prepared = false;
+        result = runPrepared(abandon);
+    }
+    return result;
+}
+
+QueryResult PgStatement::run(const RunLimits &limits, const std::atomic_bool *abandon)
+{
+    if (!reconnectIfLost(m_connection, limits.timeoutMs))
+        return failure(nullptr, m_connection);
+    const Result result = execute(abandon);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        return failure(result.get(), connection);
+        return failure(result.get(), m_connection);
 
     QueryResult r;
     r.ok = true;

@@ -6,17 +6,43 @@
 
 #include <QSqlDatabase>
 #include <atomic>
+#include <memory>
 #include <string>
 
 struct pg_conn;
+struct pg_result;
 
 namespace qx::db {
 
 // The libpq connection under a QPSQL connection; null for any other driver.
 pg_conn *postgresHandle(const QSqlDatabase &db);
 
-// `abandon`, when set during the run, cancels the statement on the server.
-QueryResult runOnPostgres(pg_conn *connection, const std::string &sql, const RunLimits &limits = {},
-                          const std::atomic_bool *abandon = nullptr);
+struct PgResultDeleter {
+    void operator()(pg_result *result) const;
+};
+using PgResult = std::unique_ptr<pg_result, PgResultDeleter>;
+
+// One translated text on one connection.
+class PgStatement {
+public:
+    PgStatement(pg_conn *connection, std::string sql);
+    ~PgStatement();
+    PgStatement(const PgStatement &) = delete;
+    PgStatement &operator=(const PgStatement &) = delete;
+
+    // `abandon`, when set during the run, cancels the statement on the server.
+    QueryResult run(const RunLimits &limits = {}, const std::atomic_bool *abandon = nullptr);
+
+private:
+    PgResult execute(const std::atomic_bool *abandon);
+    PgResult runPrepared(const std::atomic_bool *abandon);
+
+    static std::atomic<quint64> s_names;
+    pg_conn *m_connection;
+    std::string m_sql;
+    std::string m_name; // of the prepared statement on the server
+    bool m_ranBefore = false;
+    bool m_prepared = false;
+};
 
 } // namespace qx::db

@@ -169,10 +169,14 @@ private slots:
             QSKIP("a PostgreSQL session");
         const QString pid = run(QStringLiteral("SELECT pg_backend_pid()")).rows.value(0).value(0);
         QVERIFY(!pid.isEmpty());
+        // Run twice, the text is prepared in the session about to go.
+        const QString count = QStringLiteral("SELECT COUNT(UID) FROM ORDERS");
+        QVERIFY(run(count).ok && run(count).ok);
+        const QString prepared = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE '%COUNT(UID)%'");
+        QCOMPARE(run(prepared).rows.value(0).value(0), QStringLiteral("1"));
         std::unique_ptr<CentralDb> admin = m_db->openCentral();
         QVERIFY(admin->run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)).ok);
 
-        const QString count = QStringLiteral("SELECT COUNT(UID) FROM ORDERS");
         QueryResult r = run(count);
         if (!r.ok) // the first request may still meet the dropped session
             r = run(count);
