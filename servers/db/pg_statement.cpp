@@ -106,20 +106,64 @@ void cancelRunning(pg_conn *connection)
     }
 }
 
-// The answer to what `send` sent, read by ourselves so every read
-// acknowledges at once. Null when the connection failed.
-template <typename Send>
-Result awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *abandon)
+} // namespace
+
+// Rows as they arrive, converted into the answer's text; stops taking them
+// once they pass the limits.
+class PgRowReader {
+public:
+    explicit PgRowReader(const RunLimits &limits) : m_limits(limits) {}
+
+    // False once the rows went past the limits.
+    bool take(const PGresult *result)
+    {
+        if (!m_overLimit.isEmpty())
+            return false;
+        const int columns = PQnfields(result);
+        if (m_conversions.empty()) {
+            for (int c = 0; c < columns; ++c)
+                m_conversions.push_back(conversionFor(PQftype(result, c)));
+        }
+        for (int row = 0, rowCount = PQntuples(result); row < rowCount; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result, row, c))
+                    m_rows.appendCell({});
+                else
+                    appendValue(m_rows, m_conversions[size_t(c)], PQgetvalue(result, row, c), PQgetlength(result, row, c));
+            }
+            m_rows.endRow();
+            m_overLimit = exceededLimit(m_limits, m_rows);
+            if (!m_overLimit.isEmpty()) {
+                m_rows = {};
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const QString &overLimit() const { return m_overLimit; }
+    RowSet takeRows() { return std::move(m_rows); }
+
+private:
+    RunLimits m_limits;
+    std::vector<Conversion> m_conversions;
+    RowSet m_rows;
+    QString m_overLimit;
+};
+
+namespace {
+
+// Waits until libpq holds a whole result, reading by ourselves so every read
+// acknowledges at once; `abandon` cancels the statement. On a failed
+// connection it returns early and PQgetResult then reports the failure.
+void awaitResult(pg_conn *connection, const std::atomic_bool *abandon, bool &cancelled)
 {
-    if (!send())
-        return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
     constexpr int kAbandonCheckMs = 100;
     pollfd socket{PQsocket(connection), POLLIN, 0};
-    bool cancelled = false;
     while (PQisBusy(connection)) {
         const int ready = poll(&socket, 1, abandon ? kAbandonCheckMs : -1);
         if (ready < 0 && errno != EINTR)
-            break;
+            return;
         if (ready == 0) {
             if (!cancelled && abandon->load()) {
                 cancelRunning(connection);
@@ -129,13 +173,37 @@ Result awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *aband
         }
         acknowledgeNow(connection);
         if (!PQconsumeInput(connection))
-            break;
+            return;
     }
-    // The last result of the text is the answer; earlier ones are freed.
+}
+
+// The answer to what `send` sent. Rows go one by one to `rows` while the
+// server still sends the next ones, so converting them overlaps its work;
+// the last result (the end of the rows, a count, an error) is returned.
+// Rows past the limits cancel the statement. Null when the connection failed.
+template <typename Send>
+Result awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *abandon, PgRowReader *rows = nullptr)
+{
+    if (!send())
+        return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
+    if (rows)
+        PQsetSingleRowMode(connection);
+    bool cancelled = false;
     Result last;
-    while (PGresult *next = PQgetResult(connection))
-        last.reset(next);
-    return last;
+    for (;;) {
+        awaitResult(connection, abandon, cancelled);
+        Result next(PQgetResult(connection));
+        if (!next)
+            return last;
+        const ExecStatusType status = PQresultStatus(next.get());
+        if (rows && (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) && !rows->take(next.get())
+            && !cancelled) {
+            cancelRunning(connection);
+            cancelled = true;
+        }
+        if (status != PGRES_SINGLE_TUPLE)
+            last = std::move(next);
+    }
 }
 
 // A connection the server dropped (a restart, the network) is opened again,
@@ -203,7 +271,7 @@ PgStatement::~PgStatement()
         Result(PQexec(m_connection, ("DEALLOCATE " + m_name).c_str()));
 }
 
-Result PgStatement::runPrepared(const std::atomic_bool *abandon)
+Result PgStatement::runPrepared(const std::atomic_bool *abandon, PgRowReader &rows)
 {
     if (!m_prepared) {
         m_name = "qx_statement_" + std::to_string(++s_names);
@@ -217,7 +285,7 @@ Result PgStatement::runPrepared(const std::atomic_bool *abandon)
     return awaitAnswer(
         m_connection,
         [&] { return PQsendQueryPrepared(m_connection, m_name.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1; },
-        abandon);
+        abandon, &rows);
 }
 
 // A text run once goes as it is; from its second run on it is prepared, so
@@ -226,16 +294,17 @@ Result PgStatement::runPrepared(const std::atomic_bool *abandon)
 // the connection is opened again, and a changed table can make a prepared
 // SELECT * unusable: both are refused before anything runs, and the text
 // is then prepared afresh once.
-Result PgStatement::execute(const std::atomic_bool *abandon)
+Result PgStatement::execute(const std::atomic_bool *abandon, PgRowReader &rows)
 {
     if (!m_ranBefore) {
         m_ranBefore = true;
-        return awaitAnswer(m_connection, [&] { return PQsendQuery(m_connection, m_sql.c_str()) == 1; }, abandon);
+        return awaitAnswer(
+            m_connection, [&] { return PQsendQuery(m_connection, m_sql.c_str()) == 1; }, abandon, &rows);
     }
-    Result result = runPrepared(abandon);
+    Result result = runPrepared(abandon, rows);
     if (result && isStalePrepared(result.get())) {
         m_prepared = false;
-        result = runPrepared(abandon);
+        result = runPrepared(abandon, rows);
     }
     return result;
 }
@@ -244,39 +313,23 @@ QueryResult PgStatement::run(const RunLimits &limits, const std::atomic_bool *ab
 {
     if (!reconnectIfLost(m_connection, limits.timeoutMs))
         return failure(nullptr, m_connection);
-    const Result result = execute(abandon);
+    PgRowReader rows(limits);
+    const Result result = execute(abandon, rows);
+    QueryResult r;
+    if (!rows.overLimit().isEmpty()) {
+        r.errorCode = QString::fromLatin1(kErrorDatabase);
+        r.errorMessage = rows.overLimit();
+        return r;
+    }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         return failure(result.get(), m_connection);
-
-    QueryResult r;
     r.ok = true;
     r.errorCode = QStringLiteral("0000");
-    if (status == PGRES_COMMAND_OK) {
+    if (status == PGRES_COMMAND_OK)
         r.rowsAffected = QByteArray(PQcmdTuples(result.get())).toLongLong();
-        return r;
-    }
-    const int columns = PQnfields(result.get());
-    std::vector<Conversion> conversions;
-    conversions.reserve(size_t(columns));
-    for (int c = 0; c < columns; ++c)
-        conversions.push_back(conversionFor(PQftype(result.get(), c)));
-    const int rowCount = PQntuples(result.get());
-    for (int row = 0; row < rowCount; ++row) {
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result.get(), row, c))
-                r.rows.appendCell({});
-            else
-                appendValue(r.rows, conversions[size_t(c)], PQgetvalue(result.get(), row, c), PQgetlength(result.get(), row, c));
-        }
-        r.rows.endRow();
-        if (const QString overLimit = exceededLimit(limits, r.rows); !overLimit.isEmpty()) {
-            r = {};
-            r.errorCode = QString::fromLatin1(kErrorDatabase);
-            r.errorMessage = overLimit;
-            return r;
-        }
-    }
+    else
+        r.rows = rows.takeRows();
     return r;
 }
 

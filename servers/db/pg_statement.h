@@ -17,6 +17,8 @@ namespace qx::db {
 // The libpq connection under a QPSQL connection; null for any other driver.
 pg_conn *postgresHandle(const QSqlDatabase &db);
 
+class PgRowReader;
+
 struct PgResultDeleter {
     void operator()(pg_result *result) const;
 };
@@ -34,8 +36,8 @@ public:
     QueryResult run(const RunLimits &limits = {}, const std::atomic_bool *abandon = nullptr);
 
 private:
-    PgResult execute(const std::atomic_bool *abandon);
-    PgResult runPrepared(const std::atomic_bool *abandon);
+    PgResult execute(const std::atomic_bool *abandon, PgRowReader &rows);
+    PgResult runPrepared(const std::atomic_bool *abandon, PgRowReader &rows);
 
     static std::atomic<quint64> s_names;
     pg_conn *m_connection;
