@@ -94,6 +94,8 @@ void appendBytes(std::string &out, QByteArrayView bytes)
 // XML 1.0 cannot carry (control characters, broken sequences, U+FFFE/FFFF)
 // replaced by U+FFFD, so no value can break the document or put an ETX into
 // a frame.
+// Text that needs nothing is copied in runs, not character by character:
+// a board's Korean names and addresses are most of its bytes.
 template <typename Buffer>
 void appendAttributeText(Buffer &out, QByteArrayView text)
 {
@@ -101,8 +103,17 @@ void appendAttributeText(Buffer &out, QByteArrayView text)
     const uchar *end = p + text.size();
     while (p < end) {
         const uchar *run = p;
-        while (p < end && kPlain[*p])
-            ++p;
+        int length = 0;
+        while (p < end) {
+            if (kPlain[*p]) {
+                ++p;
+                continue;
+            }
+            length = *p < 0x80 ? 0 : sequenceLength(p, end);
+            if (length == 0 || isNonCharacter(p, length))
+                break;
+            p += length;
+        }
         appendBytes(out, QByteArrayView(run, p - run));
         if (p == end)
             break;
@@ -111,11 +122,7 @@ void appendAttributeText(Buffer &out, QByteArrayView text)
             ++p;
             continue;
         }
-        const int length = sequenceLength(p, end);
-        if (length == 0 || isNonCharacter(p, length))
-            appendBytes(out, kReplacement);
-        else
-            appendBytes(out, QByteArrayView(p, length));
+        appendBytes(out, kReplacement);
         p += qMax(length, 1);
     }
 }
