@@ -5,6 +5,7 @@
 // on the offscreen platform.
 // Usage: agency_board_bench [orders] [reloads] [quiet ticks] [queries]
 #include "agency_day.h"
+#include "bench_database.h"
 #include "bench_middleware.h"
 #include "bench_stats.h"
 #include "agency/agency_board.h"
@@ -19,8 +20,6 @@
 #include "core/web_poster.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
-#include "servers/db/schema.h"
-#include "servers/db/seed.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
@@ -33,22 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-bool prepareDatabase(const qx::db::DbConfig &config, int count, QString *error)
-{
-    const QString name = qx::db::uniqueConnectionName(QStringLiteral("agency_board_bench"));
-    bool ok = false;
-    {
-        QSqlDatabase db = qx::db::openDatabase(config, name, error);
-        ok = db.isOpen() && qx::db::createSchema(db, config.backend, error)
-            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error) && addAgencyDay(db, count, error);
-    }
-    qx::db::closeDatabase(name);
-    return ok;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -63,13 +46,14 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     qx::initPaths(dir.path());
-    BenchDatabase database(dir);
-    const qx::db::DbConfig &config = database.config();
+    BenchDatabase database;
     QString error;
-    if (!database.create(&error) || !prepareDatabase(config, orders, &error)) {
+    const auto day = [orders](QSqlDatabase &db, QString *e) { return addAgencyDay(db, orders, e); };
+    if (!database.create(BenchDatabase::postgresRequested(), day, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }
+    const qx::db::DbConfig &config = database.config();
 
     // The pauses between answer pages are reported separately.
     BenchMiddleware middleware;

@@ -41,16 +41,7 @@ inline bool addAgencyDay(QSqlDatabase &db, int count, QString *error)
     }
     if (!ok && error && error->isEmpty())
         *error = insert.lastError().isValid() ? insert.lastError().text() : db.lastError().text();
-    if (!ok || !db.commit())
-        return false;
-    // PostgreSQL's autovacuum gathers the statistics of such a load within a
-    // minute; the benchmark queries at once, so it gathers them itself.
-    if (db.driverName() == QLatin1String("QPSQL") && !QSqlQuery(db).exec(QStringLiteral("ANALYZE"))) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    return true;
+    return ok && db.commit();
 }
 
 class NoWeb : public qx::WebPoster {

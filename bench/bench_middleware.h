@@ -12,62 +12,8 @@
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/server_log.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <memory>
-
-// The database of one run: a SQLite file in `dir`, or a schema of its own
-// in the PostgreSQL cluster of QX_PG_CONNINFO when that is set (dropped at
-// the end), so that runs do not find each other's data.
-class BenchDatabase {
-public:
-    explicit BenchDatabase(const QTemporaryDir &dir)
-    {
-        m_config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
-        if (!qEnvironmentVariableIsSet("QX_PG_CONNINFO"))
-            return;
-        m_config.backend = qx::db::Backend::Postgres;
-        m_clusterConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
-        m_schema = QStringLiteral("qx_bench_") + QUuid::createUuid().toString(QUuid::Id128);
-        m_config.pgConnInfo = m_clusterConnInfo + QStringLiteral(" options='-c search_path=%1'").arg(m_schema);
-    }
-    ~BenchDatabase()
-    {
-        if (!m_schema.isEmpty())
-            execOnCluster(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema), nullptr);
-    }
-
-    const qx::db::DbConfig &config() const { return m_config; }
-    bool create(QString *error)
-    {
-        return m_schema.isEmpty() || execOnCluster(QStringLiteral("CREATE SCHEMA ") + m_schema, error);
-    }
-
-private:
-    bool execOnCluster(const QString &sql, QString *error) const
-    {
-        qx::db::DbConfig cluster = m_config;
-        cluster.pgConnInfo = m_clusterConnInfo;
-        const QString name = qx::db::uniqueConnectionName(QStringLiteral("bench_cluster"));
-        bool ok = false;
-        {
-            QSqlDatabase db = qx::db::openDatabase(cluster, name, error);
-            QSqlQuery query(db);
-            ok = db.isOpen() && query.exec(sql);
-            if (!ok && error && error->isEmpty())
-                *error = query.lastError().text();
-        }
-        qx::db::closeDatabase(name);
-        return ok;
-    }
-
-    qx::db::DbConfig m_config;
-    QString m_clusterConnInfo;
-    QString m_schema;
-};
 
 class BenchMiddleware {
 public:

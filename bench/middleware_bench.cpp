@@ -21,6 +21,7 @@
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/session_token.h"
 #include "agency_day.h"
+#include "bench_database.h"
 #include "bench_stats.h"
 #include "tests/servers/middleware/request_templates.h"
 
@@ -119,65 +120,26 @@ QString boardSql(const QString &storeId, const QString &start, const QString &en
 
 // ---------------------------------------------------------------- database
 
-class BenchDatabase {
+// The run's database: a store whose board holds a day, the agency's day,
+// and the stores the load clients play.
+class LoadDatabase {
 public:
     bool create(bool postgres, QString *error)
     {
-        m_config.backend = postgres ? db::Backend::Postgres : db::Backend::Sqlite;
-        if (postgres) {
-            m_baseConnInfo = qEnvironmentVariable("QX_PG_CONNINFO");
-            if (m_baseConnInfo.isEmpty()) {
-                *error = QStringLiteral("QX_PG_CONNINFO is not set");
-                return false;
-            }
-            m_schema = QStringLiteral("qx_bench_%1").arg(QCoreApplication::applicationPid());
-            if (!execOnBase(QStringLiteral("CREATE SCHEMA ") + m_schema, error))
-                return false;
-            m_config.pgConnInfo = m_baseConnInfo + QStringLiteral(" options='-c search_path=%1'").arg(m_schema);
-        } else {
-            m_config.sqlitePath = m_dir.filePath(QStringLiteral("central.db"));
-        }
-        const QString name = db::uniqueConnectionName(QStringLiteral("bench"));
-        bool ok = false;
-        {
-            QSqlDatabase sql = db::openDatabase(m_config, name, error);
-            ok = sql.isOpen() && db::createSchema(sql, m_config.backend, error)
-                && db::seedDemoData(sql, m_config.backend, db::koreanNow(), error) && addBoardStore(sql, error)
-                && addAgencyDay(sql, kAgencyOrders, error)
-                && analyze(sql, error) && readStores(sql, error);
-        }
-        db::closeDatabase(name);
-        return ok;
-    }
-    ~BenchDatabase()
-    {
-        if (!m_schema.isEmpty())
-            execOnBase(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema), nullptr);
+        return m_database.create(
+            postgres,
+            [this](QSqlDatabase &sql, QString *e) {
+                return addBoardStore(sql, e) && addAgencyDay(sql, kAgencyOrders, e) && readStores(sql, e);
+            },
+            error);
     }
 
-    const db::DbConfig &config() const { return m_config; }
+    const db::DbConfig &config() const { return m_database.config(); }
     const QStringList &stores() const { return m_stores; }
     QString dayStart() const { return db::sqlDate(db::koreanNow().date()) + QStringLiteral(" 00:00:00"); }
     QString dayEnd() const { return db::sqlDate(db::koreanNow().date()) + QStringLiteral(" 23:59:59"); }
 
 private:
-    bool execOnBase(const QString &sql, QString *error)
-    {
-        db::DbConfig base = m_config;
-        base.pgConnInfo = m_baseConnInfo;
-        const QString name = db::uniqueConnectionName(QStringLiteral("bench_base"));
-        bool ok = false;
-        {
-            QSqlDatabase conn = db::openDatabase(base, name, error);
-            QSqlQuery query(conn);
-            ok = conn.isOpen() && query.exec(sql);
-            if (!ok && error && conn.isOpen())
-                *error = query.lastError().text();
-        }
-        db::closeDatabase(name);
-        return ok;
-    }
-
     // One store whose board holds kBoardOrders orders of today.
     bool addBoardStore(QSqlDatabase &sql, QString *error)
     {
@@ -208,19 +170,6 @@ private:
         return ok && sql.commit();
     }
 
-    // Statistics as autovacuum keeps them on a live PostgreSQL database;
-    // SQLite gathers none on its own and runs without.
-    bool analyze(QSqlDatabase &sql, QString *error)
-    {
-        if (m_config.backend != db::Backend::Postgres)
-            return true;
-        QSqlQuery query(sql);
-        if (query.exec(QStringLiteral("VACUUM ANALYZE")))
-            return true;
-        *error = query.lastError().text();
-        return false;
-    }
-
     bool readStores(QSqlDatabase &sql, QString *error)
     {
         QSqlQuery query(sql);
@@ -233,10 +182,7 @@ private:
         return !m_stores.isEmpty();
     }
 
-    QTemporaryDir m_dir;
-    db::DbConfig m_config;
-    QString m_baseConnInfo;
-    QString m_schema;
+    BenchDatabase m_database;
     QStringList m_stores;
 };
 
@@ -542,7 +488,7 @@ struct RequestFrames {
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
 
-RequestFrames requestsFor(const BenchDatabase &database, bool signedIn)
+RequestFrames requestsFor(const LoadDatabase &database, bool signedIn)
 {
     RequestFrames requests;
     const auto store = [&](const QString &storeId) { return sessionToken(mw::SessionRole::Store, storeId, signedIn); };
@@ -788,7 +734,7 @@ void runBoardLoads(LoadClient &client, const char *name, const Board &board, con
 }
 
 // (b) board loads
-void runBoards(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port)
+void runBoards(LoadClient &client, const RequestFrames &requests, const LoadDatabase &database, quint16 port)
 {
     runBoardLoads(client, "store board", requests.board, database.config(), port);
     runBoardLoads(client, "agency board", requests.agencyBoard, database.config(), port);
@@ -826,7 +772,7 @@ void runIdleAndRestart(LoadClient &client, const RequestFrames &requests, Server
 }
 
 // (d) overhead against direct calls
-void runOverhead(LoadClient &client, const RequestFrames &requests, const BenchDatabase &database, quint16 port, int seconds)
+void runOverhead(LoadClient &client, const RequestFrames &requests, const LoadDatabase &database, quint16 port, int seconds)
 {
     client.open(port, 1);
     constexpr int kOverheadCount = 20000;
@@ -899,7 +845,7 @@ LoadFigure measuredLoop(const ServerProcess &server, const std::function<ClosedL
 // (f) the firewall and session tokens on (protect, every request signed)
 // against both off (no token sent, none asked for), in alternating rounds so
 // that a neighbour's load on the machine falls on both alike; medians.
-void runFirewallComparison(const ServerSetup &setup, const BenchDatabase &database, int seconds)
+void runFirewallComparison(const ServerSetup &setup, const LoadDatabase &database, int seconds)
 {
     constexpr int kRounds = 5;
     const RequestFrames signedIn = requestsFor(database, true);
@@ -1000,7 +946,7 @@ int main(int argc, char **argv)
     const QStringList parts = parser.value(onlyOption).split(QLatin1Char(','));
     mw::raiseFileLimit();
 
-    BenchDatabase database;
+    LoadDatabase database;
     QString error;
     if (!database.create(parser.isSet(pgOption), &error))
         qFatal("cannot prepare the database: %s", qPrintable(error));

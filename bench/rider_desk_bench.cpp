@@ -4,6 +4,7 @@
 // real middleware in-process on loopback over SQLite, or PostgreSQL when
 // QX_PG_CONNINFO is set, and the overview on the offscreen platform.
 // Usage: rider_desk_bench [map riders] [map loads] [overview riders] [overview opens]
+#include "bench_database.h"
 #include "bench_middleware.h"
 #include "bench_stats.h"
 #include "agency/riders/rider_monitor.h"
@@ -13,8 +14,6 @@
 #include "core/requests.h"
 #include "servers/db/connection.h"
 #include "servers/db/korean_time.h"
-#include "servers/db/schema.h"
-#include "servers/db/seed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,20 +70,6 @@ bool addRiders(QSqlDatabase &db, const QString &agency, int riders, int orders, 
     return ok && db.commit();
 }
 
-bool prepareDatabase(const qx::db::DbConfig &config, int mapRiders, int overviewRiders, QString *error)
-{
-    const QString name = qx::db::uniqueConnectionName(QStringLiteral("rider_desk_bench"));
-    bool ok = false;
-    {
-        QSqlDatabase db = qx::db::openDatabase(config, name, error);
-        ok = db.isOpen() && qx::db::createSchema(db, config.backend, error)
-            && qx::db::seedDemoData(db, config.backend, qx::db::koreanNow(), error)
-            && addRiders(db, MapAgency, mapRiders, 0, error) && addRiders(db, OverviewAgency, overviewRiders, 6, error);
-    }
-    qx::db::closeDatabase(name);
-    return ok;
-}
-
 qx::agency::AgencySession sessionOf(const QString &agency)
 {
     qx::agency::AgencySession session;
@@ -105,15 +90,17 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     qx::initPaths(dir.path());
-    BenchDatabase database(dir);
-    const qx::db::DbConfig &config = database.config();
+    BenchDatabase database;
     QString error;
-    if (!database.create(&error) || !prepareDatabase(config, mapRiders, overviewRiders, &error)) {
+    const auto riders = [&](QSqlDatabase &db, QString *e) {
+        return addRiders(db, MapAgency, mapRiders, 0, e) && addRiders(db, OverviewAgency, overviewRiders, 6, e);
+    };
+    if (!database.create(BenchDatabase::postgresRequested(), riders, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }
     BenchMiddleware middleware;
-    if (!middleware.start(config, qx::Program::Agency, QStringLiteral("admin01,1234"), 0, &error)) {
+    if (!middleware.start(database.config(), qx::Program::Agency, QStringLiteral("admin01,1234"), 0, &error)) {
         std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
         return 1;
     }
@@ -142,7 +129,7 @@ int main(int argc, char **argv)
         panels = window.RiderCount;
     }));
 
-    std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
+    std::printf("backend: %s\n", database.config().backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
     std::printf("map of %d riders, load with nothing moved (query, grid, feed built and compared), %d runs: "
                 "p50 %.1f ms, p99 %.1f ms, mean %.1f ms; pages built: %d (the first load only)\n",
                 drawn, mapLoads, unchanged.p50, unchanged.p99, unchanged.mean, pagesAfterUnchanged);
