@@ -42,41 +42,18 @@ std::optional<QList<MemberRecord>> loadMembers(TmsDB &db, const QString &storeId
     return members;
 }
 
-void MemberModel::setRows(QList<MemberRecord> rows)
+std::span<const QString> MemberModel::captions() const
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    static const std::array<QString, ColumnCount> kCaptions = {
+        QStringLiteral("uid"),  QStringLiteral("전화번호"), QStringLiteral("성명"), QStringLiteral("주소1"),
+        QStringLiteral("주소2"), QStringLiteral("우편번호"), QStringLiteral("LAT"),  QStringLiteral("LON"),
+        QStringLiteral("누적포인트")};
+    return kCaptions;
 }
 
-int MemberModel::rowOf(qint64 uid) const
+QVariant MemberModel::cell(const MemberRecord &member, int column) const
 {
-    for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].uid == uid)
-            return row;
-    return -1;
-}
-
-int MemberModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int MemberModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant MemberModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    if (role == Qt::TextAlignmentRole && index.column() == Point)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    const MemberRecord &member = m_rows[index.row()];
-    switch (index.column()) {
+    switch (column) {
     case Uid: return member.uid;
     case Tel: return member.tel;
     case Name: return member.name;
@@ -88,17 +65,6 @@ QVariant MemberModel::data(const QModelIndex &index, int role) const
     case Point: return formatMoney(member.point);
     default: return {};
     }
-}
-
-QVariant MemberModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const std::array<QString, ColumnCount> kCaptions = {
-        QStringLiteral("uid"),  QStringLiteral("전화번호"), QStringLiteral("성명"), QStringLiteral("주소1"),
-        QStringLiteral("주소2"), QStringLiteral("우편번호"), QStringLiteral("LAT"),  QStringLiteral("LON"),
-        QStringLiteral("누적포인트")};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return kCaptions[section];
 }
 
 } // namespace qx::pos

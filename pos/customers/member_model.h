@@ -2,7 +2,8 @@
 // The store's customers (table `member`) as the customer windows list them,
 // newest first. The grids are read-only: a customer is changed through the
 // edit fields and "저장", so nothing typed into a cell is ever lost unseen.
-#include <QAbstractTableModel>
+#include "pos/record_table_model.h"
+
 #include <QList>
 #include <QString>
 
@@ -29,23 +30,17 @@ struct MemberRecord {
 // those whose telephone or name contains it. Nothing when the select failed.
 std::optional<QList<MemberRecord>> loadMembers(TmsDB &db, const QString &storeId, const QString &search = {});
 
-class MemberModel : public QAbstractTableModel {
+class MemberModel : public RecordTableModel<MemberRecord> {
     Q_OBJECT
 public:
     enum Column { Uid, Tel, Name, Addr1, Addr2, Zipcode, Lat, Lon, Point, ColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<MemberRecord> rows);
-    const QList<MemberRecord> &rows() const { return m_rows; }
-    int rowOf(qint64 uid) const;
+    using RecordTableModel::RecordTableModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<MemberRecord> m_rows;
+protected:
+    std::span<const QString> captions() const override;
+    QVariant cell(const MemberRecord &member, int column) const override;
+    bool isAmount(int column) const override { return column == Point; }
 };
 
 } // namespace qx::pos

@@ -2,7 +2,8 @@
 // The two grids of the sales list: the payments (`ngSaleList`) and the
 // lines of the chosen payment (`ngOrderList`). Read-only: nothing typed
 // into them would be stored.
-#include <QAbstractTableModel>
+#include "pos/record_table_model.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,7 +40,7 @@ struct SaleLine {
     qint64 amount = 0;
 };
 
-class SaleListModel : public QAbstractTableModel {
+class SaleListModel : public RecordTableModel<SaleRow> {
     Q_OBJECT
 public:
     enum Column {
@@ -63,37 +64,26 @@ public:
     };
     static bool hiddenColumn(int column);
 
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<SaleRow> rows);
-    const QList<SaleRow> &rows() const { return m_rows; }
-    int rowOf(qint64 uid) const;
+    using RecordTableModel::RecordTableModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<SaleRow> m_rows;
+protected:
+    std::span<const QString> captions() const override;
+    QVariant cell(const SaleRow &row, int column) const override;
+    bool isAmount(int column) const override { return column == Total || column == First || column == Second; }
 };
 
-class SaleLineModel : public QAbstractTableModel {
+class SaleLineModel : public RecordTableModel<SaleLine> {
     Q_OBJECT
 public:
     enum Column { Uid, MenuName, MenuCode, Count, UnitPrice, Amount, ColumnCount };
     static bool hiddenColumn(int column) { return column == Uid || column == MenuCode; }
 
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<SaleLine> rows);
-    const QList<SaleLine> &rows() const { return m_rows; }
+    using RecordTableModel::RecordTableModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<SaleLine> m_rows;
+protected:
+    std::span<const QString> captions() const override;
+    QVariant cell(const SaleLine &line, int column) const override;
+    bool isAmount(int column) const override { return column >= Count; }
 };
 
 } // namespace qx::pos
