@@ -105,7 +105,13 @@ CentralDb::CentralDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 CentralDb::~CentralDb()
 {
-    d->statements.clear(); // finalized or deallocated before their connection closes
+    // A stopping middleware must not wait on a round trip per prepared
+    // statement to a server that may no longer answer.
+    for (const QString &text : d->statements.keys()) {
+        if (CachedStatement *statement = d->statements.object(text); statement->postgres)
+            statement->postgres->leaveToSessionEnd();
+    }
+    d->statements.clear(); // finalized before their connection closes
     d->db = QSqlDatabase();
     closeDatabase(d->connectionName);
 }

@@ -34,6 +34,9 @@ public:
 
     // `abandon`, when set during the run, cancels the statement on the server.
     QueryResult run(const RunLimits &limits = {}, const std::atomic_bool *abandon = nullptr);
+    // The connection is about to close and the server forgets the prepared
+    // statement with it: going then asks the server nothing.
+    void leaveToSessionEnd() { m_prepared = false; }
 
 private:
     PgResult execute(const std::atomic_bool *abandon, PgRowReader &rows);

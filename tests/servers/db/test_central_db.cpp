@@ -186,6 +186,24 @@ private slots:
         QCOMPARE(run(QStringLiteral("SELECT current_setting('TimeZone')")).rows.value(0).value(0), QStringLiteral("Asia/Seoul"));
     }
 
+    // A day brings many distinct texts; those the statement cache lets go
+    // are deallocated, or the server would hold every one of them.
+    void evictedStatementsLeaveTheServer()
+    {
+        if (m_db->backend() != Backend::Postgres)
+            QSKIP("prepared statements of a PostgreSQL session");
+        // Five texts of a million characters (the translation drops the
+        // padding): the cache holds four.
+        const auto padded = [](int n) { return QStringLiteral("SELECT %1 AS N").arg(n) + QString(1000000, QLatin1Char(' ')); };
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT _ AS N'");
+        for (int n = 0; n < 5; ++n) {
+            QCOMPARE(run(padded(n)).rows.value(0).value(0), QString::number(n));
+            QCOMPARE(run(padded(n)).rows.value(0).value(0), QString::number(n)); // prepared now
+        }
+        QCOMPARE(run(held).rows.value(0).value(0), QStringLiteral("4"));
+        QCOMPARE(run(padded(0)).rows.value(0).value(0), QStringLiteral("0")); // translated and run afresh
+    }
+
     void openFailsWithAReason()
     {
         DbConfig config = m_db->config();
