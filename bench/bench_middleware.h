@@ -5,7 +5,7 @@
 #include "core/login.h"
 #include "core/request_channel.h"
 #include "core/envelopes.h"
-#include "core/paths.h"
+#include "core/requests.h"
 #include "core/wire_frame.h"
 #include "servers/db/connection.h"
 #include "servers/middleware/central_db_executor.h"
@@ -54,9 +54,7 @@ public:
             if (!m_bare.waitForConnected(3000))
                 return false;
         }
-        const QString envelope = qx::fillTemplate(
-            qx::templateText(qx::GXML_DATA, qx::XMLDIRECTORY + QStringLiteral("SEL02.XML")), {}, qx::KEY_SELECT, sql);
-        m_bare.write(qx::encodeFrame(envelope));
+        m_bare.write(qx::encodeFrame(qx::programRequests().pagedSelectEnvelope(sql)));
         QByteArray answer;
         qsizetype pageStart = 0;
         for (;;) {

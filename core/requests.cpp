@@ -35,7 +35,12 @@ QString ChannelRequests::select(const QString &sql, int timeoutMs, const QString
 
 QStringList ChannelRequests::selectPages(const QString &sql, int timeoutMs)
 {
-    return send(fillTemplate(templateNamed("SEL02"), {}, KEY_SELECT, sql), timeoutMs);
+    return send(pagedSelectEnvelope(sql), timeoutMs);
+}
+
+QString ChannelRequests::pagedSelectEnvelope(const QString &sql) const
+{
+    return fillTemplate(templateNamed("SEL02"), {}, KEY_SELECT, sql);
 }
 
 QString ChannelRequests::execute(const QString &sql, const QString &clientKey)
@@ -45,7 +50,7 @@ QString ChannelRequests::execute(const QString &sql, const QString &clientKey)
     return pages.isEmpty() ? QString() : pages.first();
 }
 
-Requests &programRequests()
+ChannelRequests &programRequests()
 {
     static ChannelRequests channel(dm, GXML_DATA, GT_USERIF);
     return channel;

@@ -33,6 +33,9 @@ public:
     QStringList selectPages(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS) override;
     QString execute(const QString &sql, const QString &clientKey) override;
 
+    // The envelope selectPages sends for `sql`.
+    QString pagedSelectEnvelope(const QString &sql) const;
+
 private:
     QString templateNamed(const char *name) const;
     QStringList send(const QString &envelope, int timeoutMs) const;
@@ -43,6 +46,6 @@ private:
 };
 
 // The program's one channel: `dm`, `GXML_DATA` and `GT_USERIF`.
-Requests &programRequests();
+ChannelRequests &programRequests();
 
 } // namespace qx

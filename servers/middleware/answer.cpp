@@ -93,9 +93,8 @@ void appendBytes(std::string &out, QByteArrayView bytes)
 // Appends UTF-8 text as an attribute value: markup escaped, and whatever
 // XML 1.0 cannot carry (control characters, broken sequences, U+FFFE/FFFF)
 // replaced by U+FFFD, so no value can break the document or put an ETX into
-// a frame.
-// Text that needs nothing is copied in runs, not character by character:
-// a board's Korean names and addresses are most of its bytes.
+// a frame. Text that needs nothing is copied in runs, not character by
+// character: a board's Korean names and addresses are most of its bytes.
 template <typename Buffer>
 void appendAttributeText(Buffer &out, QByteArrayView text)
 {
