@@ -15,11 +15,6 @@ STATE_FILE=${QX_PG_STATE_FILE:-${TMPDIR:-/tmp}/qx_pg_cluster_$(id -u).env}
 
 die() { echo "pg_cluster: $*" >&2; exit 1; }
 
-# The server keeps the memory a board query frees (its sort of some thousand
-# wide rows) for the next one, as the README tells operators to do; left to
-# glibc's defaults every such query faults its pages in afresh.
-export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.trim_threshold=16777216:glibc.malloc.mmap_threshold=4194304}
-
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
     runuser -u postgres -- "$@"
