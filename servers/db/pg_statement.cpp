@@ -49,8 +49,6 @@ Conversion conversionFor(Oid type)
     }
 }
 
-using Result = PgResult;
-
 void appendBytes(RowSet &rows, const char *escaped)
 {
     size_t length = 0;
@@ -182,17 +180,17 @@ void awaitResult(pg_conn *connection, const std::atomic_bool *abandon, bool &can
 // the last result (the end of the rows, a count, an error) is returned.
 // Rows past the limits cancel the statement. Null when the connection failed.
 template <typename Send>
-Result awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *abandon, PgRowReader *rows = nullptr)
+PgResult awaitAnswer(pg_conn *connection, Send send, const std::atomic_bool *abandon, PgRowReader *rows = nullptr)
 {
     if (!send())
-        return Result(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
+        return PgResult(PQmakeEmptyPGresult(connection, PGRES_FATAL_ERROR));
     if (rows)
         PQsetSingleRowMode(connection);
     bool cancelled = false;
-    Result last;
+    PgResult last;
     for (;;) {
         awaitResult(connection, abandon, cancelled);
-        Result next(PQgetResult(connection));
+        PgResult next(PQgetResult(connection));
         if (!next)
             return last;
         const ExecStatusType status = PQresultStatus(next.get());
@@ -217,7 +215,7 @@ bool reconnectIfLost(pg_conn *connection, int statementTimeoutMs)
     if (PQstatus(connection) != CONNECTION_OK)
         return false;
     for (const QString &statement : sessionStatements(Backend::Postgres, statementTimeoutMs)) {
-        const Result set(PQexec(connection, statement.toUtf8().constData()));
+        const PgResult set(PQexec(connection, statement.toUtf8().constData()));
         if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
             return false;
     }
@@ -268,14 +266,14 @@ PgStatement::PgStatement(pg_conn *connection, std::string sql) : m_connection(co
 PgStatement::~PgStatement()
 {
     if (m_prepared && PQstatus(m_connection) == CONNECTION_OK)
-        Result(PQexec(m_connection, ("DEALLOCATE " + m_name).c_str()));
+        PgResult(PQexec(m_connection, ("DEALLOCATE " + m_name).c_str()));
 }
 
-Result PgStatement::runPrepared(const std::atomic_bool *abandon, PgRowReader &rows)
+PgResult PgStatement::runPrepared(const std::atomic_bool *abandon, PgRowReader &rows)
 {
     if (!m_prepared) {
         m_name = "qx_statement_" + std::to_string(++s_names);
-        Result prepared = awaitAnswer(
+        PgResult prepared = awaitAnswer(
             m_connection,
             [&] { return PQsendPrepare(m_connection, m_name.c_str(), m_sql.c_str(), 0, nullptr) == 1; }, abandon);
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
@@ -294,14 +292,14 @@ Result PgStatement::runPrepared(const std::atomic_bool *abandon, PgRowReader &ro
 // the connection is opened again, and a changed table can make a prepared
 // SELECT * unusable: both are refused before anything runs, and the text
 // is then prepared afresh once.
-Result PgStatement::execute(const std::atomic_bool *abandon, PgRowReader &rows)
+PgResult PgStatement::execute(const std::atomic_bool *abandon, PgRowReader &rows)
 {
     if (!m_ranBefore) {
         m_ranBefore = true;
         return awaitAnswer(
             m_connection, [&] { return PQsendQuery(m_connection, m_sql.c_str()) == 1; }, abandon, &rows);
     }
-    Result result = runPrepared(abandon, rows);
+    PgResult result = runPrepared(abandon, rows);
     if (result && isStalePrepared(result.get())) {
         m_prepared = false;
         result = runPrepared(abandon, rows);
@@ -314,7 +312,7 @@ QueryResult PgStatement::run(const RunLimits &limits, const std::atomic_bool *ab
     if (!reconnectIfLost(m_connection, limits.timeoutMs))
         return failure(nullptr, m_connection);
     PgRowReader rows(limits);
-    const Result result = execute(abandon, rows);
+    const PgResult result = execute(abandon, rows);
     QueryResult r;
     if (!rows.overLimit().isEmpty()) {
         r.errorCode = QString::fromLatin1(kErrorDatabase);
