@@ -20,12 +20,22 @@ namespace {
 // that a few huge texts cannot hold a worker's memory.
 constexpr int kStatementCacheChars = 4 * 1024 * 1024;
 
-bool isTextColumn(std::string_view column)
+bool namedIn(const QSet<QString> &names, std::string_view column)
 {
     const auto dot = column.rfind('.');
     if (dot != std::string_view::npos)
         column.remove_prefix(dot + 1);
-    return textColumnNames().contains(QString::fromUtf8(column.data(), qsizetype(column.size())).toUpper());
+    return names.contains(QString::fromUtf8(column.data(), qsizetype(column.size())).toUpper());
+}
+
+bool isTextColumn(std::string_view column)
+{
+    return namedIn(textColumnNames(), column);
+}
+
+bool isRowKeyColumn(std::string_view column)
+{
+    return namedIn(rowKeyColumnNames(), column);
 }
 
 sql::Dialect dialectOf(Backend backend)
@@ -41,13 +51,20 @@ QueryResult failure(const char *code, const QString &message)
     return r;
 }
 
-// A translated text and its statement on this connection: on SQLite
-// prepared at once (absent while SQLite refuses it: a later text may create
-// the table it names), on PostgreSQL prepared when it runs again.
-struct CachedStatement {
-    sql::Translation translation;
+// A statement on this connection: on SQLite prepared at once (absent while
+// SQLite refuses it: a later text may create the table it names), on
+// PostgreSQL prepared when it runs again.
+struct PreparedStatement {
     std::unique_ptr<SqliteStatement> sqlite;
     std::unique_ptr<PgStatement> postgres;
+};
+
+// A translated text with its statement, and the one without the key order
+// when the translation has one.
+struct CachedStatement {
+    sql::Translation translation;
+    PreparedStatement ordered;
+    PreparedStatement unordered;
 };
 
 } // namespace
@@ -66,16 +83,38 @@ struct CentralDb::Impl {
     {
         if (CachedStatement *cached = statements.object(mssql))
             return *cached;
-        auto *entry = new CachedStatement{sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn), nullptr};
+        auto *entry = new CachedStatement{
+            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, isRowKeyColumn), {}, {}};
         statements.insert(mssql, entry, qBound(qsizetype(1), mssql.size(), qsizetype(kStatementCacheChars / 4)));
         return *statements.object(mssql);
     }
 
-    QueryResult runOnSqlite(const QString &mssql, CachedStatement &statement)
+    // The rows in the key order when they all have a key, else as the
+    // database orders them.
+    QueryResult runInKeyOrder(const QString &mssql, CachedStatement &statement)
+    {
+        const sql::KeyOrder &order = *statement.translation.keyOrder;
+        QueryResult result = runPrepared(mssql, statement.unordered, order.unorderedSql);
+        if (!result.ok || result.rows.sortByIntegerColumn(order.column, order.descending))
+            return result;
+        return runPrepared(mssql, statement.ordered, statement.translation.sql);
+    }
+
+    QueryResult runPrepared(const QString &mssql, PreparedStatement &statement, const std::string &sql)
+    {
+        if (sqlite) {
+            deadline = config.statementTimeoutMs > 0 ? QDeadlineTimer(config.statementTimeoutMs)
+                                                     : QDeadlineTimer(QDeadlineTimer::Forever);
+            return runOnSqlite(mssql, statement, sql);
+        }
+        return runOnPostgres(statement, sql);
+    }
+
+    QueryResult runOnSqlite(const QString &mssql, PreparedStatement &statement, const std::string &sql)
     {
         if (!statement.sqlite) {
             QString error;
-            statement.sqlite = SqliteStatement::prepare(sqlite, statement.translation.sql, &error);
+            statement.sqlite = SqliteStatement::prepare(sqlite, sql, &error);
             if (!statement.sqlite) {
                 statements.remove(mssql); // tried afresh next time: a later text may create its table
                 return failure(kErrorDatabase, error);
@@ -88,10 +127,10 @@ struct CentralDb::Impl {
         return result;
     }
 
-    QueryResult runOnPostgres(CachedStatement &statement)
+    QueryResult runOnPostgres(PreparedStatement &statement, const std::string &sql)
     {
         if (!statement.postgres)
-            statement.postgres = std::make_unique<PgStatement>(postgres, statement.translation.sql);
+            statement.postgres = std::make_unique<PgStatement>(postgres, sql);
         return statement.postgres->run(limits(), config.abandon.get());
     }
 
@@ -108,8 +147,11 @@ CentralDb::~CentralDb()
     // A stopping middleware must not wait on a round trip per prepared
     // statement to a server that may no longer answer.
     for (const QString &text : d->statements.keys()) {
-        if (CachedStatement *statement = d->statements.object(text); statement->postgres)
-            statement->postgres->leaveToSessionEnd();
+        CachedStatement *statement = d->statements.object(text);
+        for (PreparedStatement *prepared : {&statement->ordered, &statement->unordered}) {
+            if (prepared->postgres)
+                prepared->postgres->leaveToSessionEnd();
+        }
     }
     d->statements.clear(); // finalized before their connection closes
     d->db = QSqlDatabase();
@@ -162,12 +204,9 @@ QueryResult CentralDb::run(const QString &mssql)
         d->statements.remove(mssql); // a refused text is not worth a place
         return refused;
     }
-    if (d->sqlite) {
-        d->deadline = d->config.statementTimeoutMs > 0 ? QDeadlineTimer(d->config.statementTimeoutMs)
-                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
-        return d->runOnSqlite(mssql, statement);
-    }
-    return d->runOnPostgres(statement);
+    if (statement.translation.keyOrder)
+        return d->runInKeyOrder(mssql, statement);
+    return d->runPrepared(mssql, statement.ordered, statement.translation.sql);
 }
 
 } // namespace qx::db

@@ -1,6 +1,25 @@
 #include "servers/db/row_set.h"
 
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <optional>
+
 namespace qx::db {
+
+namespace {
+
+std::optional<qint64> wholeNumber(QByteArrayView text)
+{
+    qint64 value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.isEmpty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 RowSet RowSet::fromLists(const QList<QStringList> &rows)
 {
@@ -22,6 +41,34 @@ void RowSet::appendCell(QByteArrayView utf8)
 void RowSet::endRow()
 {
     m_rowEnds.push_back(qsizetype(m_cellEnds.size()));
+}
+
+bool RowSet::sortByIntegerColumn(int column, bool descending)
+{
+    std::vector<qint64> keys;
+    keys.reserve(m_rowEnds.size());
+    for (qsizetype r = 0; r < size(); ++r) {
+        const auto key = column < columnCount(r) ? wholeNumber(cell(r, column)) : std::nullopt;
+        if (!key)
+            return false;
+        keys.push_back(*key);
+    }
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+    });
+    RowSet sorted;
+    sorted.m_text.reserve(m_text.size());
+    sorted.m_cellEnds.reserve(m_cellEnds.size());
+    sorted.m_rowEnds.reserve(m_rowEnds.size());
+    for (const qsizetype r : order) {
+        for (int c = 0; c < columnCount(r); ++c)
+            sorted.appendCell(cell(r, c));
+        sorted.endRow();
+    }
+    *this = std::move(sorted);
+    return true;
 }
 
 QStringList RowSet::value(qsizetype row) const

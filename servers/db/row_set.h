@@ -28,6 +28,10 @@ public:
 
     void appendCell(QByteArrayView utf8);
     void endRow();
+    // Orders the rows by the whole number in `column`, keeping the order of
+    // equal ones. False, with the rows as they were, when a row has no such
+    // number there (empty for NULL, text, a fraction).
+    bool sortByIntegerColumn(int column, bool descending);
 
     qsizetype size() const { return qsizetype(m_rowEnds.size()); }
     bool isEmpty() const { return m_rowEnds.empty(); }

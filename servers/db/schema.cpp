@@ -282,6 +282,18 @@ const QSet<QString> &textColumnNames()
     return names;
 }
 
+const QSet<QString> &rowKeyColumnNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> keys, others;
+        for (const Table &t : centralTables())
+            for (const Column &c : t.columns)
+                (c.type == ColumnType::Identity || c.type == ColumnType::Key ? keys : others).insert(c.name.toUpper());
+        return keys.subtract(others);
+    }();
+    return names;
+}
+
 QStringList schemaStatements(Backend backend)
 {
     QStringList out;

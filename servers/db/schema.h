@@ -52,6 +52,8 @@ const QStringList &provinceCodes();
 
 // Upper-case names of the columns that hold text in any table.
 const QSet<QString> &textColumnNames();
+// Upper-case names that are a row's integer key in every table that has them.
+const QSet<QString> &rowKeyColumnNames();
 
 // The complete DDL for a backend, one statement per entry, idempotent
 // (creating over an existing schema changes nothing).

@@ -1,5 +1,6 @@
 #include "servers/db/dialect/sql_dialect.h"
 
+#include "servers/db/dialect/sql_order_by.h"
 #include "servers/db/dialect/sql_renderer.h"
 #include "servers/db/dialect/sql_tokenizer.h"
 #include "servers/db/dialect/sql_tree.h"
@@ -52,7 +53,7 @@ Translation failure(std::string error)
 
 } // namespace
 
-Translation translate(std::string_view mssql, Dialect dialect, const TextColumnLookup &isText)
+Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText, const ColumnLookup &isKey)
 {
     if (mssql.size() > kMaxStatementBytes)
         return failure("statement longer than " + std::to_string(kMaxStatementBytes) + " bytes");
@@ -68,7 +69,13 @@ Translation translate(std::string_view mssql, Dialect dialect, const TextColumnL
         std::string sql = detail::Renderer(dialect, isText).statement(tree.items);
         if (sql.empty()) // e.g. nothing but a table hint
             return failure("nothing to run");
-        return {true, std::move(sql), {}};
+        Translation translation{true, std::move(sql), {}, {}};
+        if (const auto order = detail::trailingKeyOrder(tree.items, isKey)) {
+            const detail::Items unordered(tree.items.begin(), tree.items.begin() + std::ptrdiff_t(order->clauseStart));
+            translation.keyOrder = KeyOrder{detail::Renderer(dialect, isText).statement(unordered), order->column,
+                                            order->descending};
+        }
+        return translation;
     } catch (const detail::TranslateError &error) {
         return failure(error.what());
     }

@@ -12,6 +12,7 @@
 // styles or target types, variables, TOP ... PERCENT, text that is not UTF-8
 // or longer than 1 MiB.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,17 +20,30 @@ namespace qx::sql {
 
 enum class Dialect { Sqlite, Postgres };
 
-// Tells the rewriter which bare column names hold text, so that `a + b` is
-// joined as text when either side is text. Names compare case-insensitively;
-// a qualified name "A.COL" is looked up by "COL".
-using TextColumnLookup = std::function<bool(std::string_view column)>;
+// Tells the rewriter which bare column names are of a kind. Names compare
+// case-insensitively; a qualified name "A.COL" is looked up by "COL".
+using ColumnLookup = std::function<bool(std::string_view column)>;
+
+// A trailing ORDER BY on one selected integer key. The backends sort the
+// whole joined rows, which on a board of thousands of wide rows costs more
+// than the rest of the statement; ordering the fetched rows by the key alone
+// gives the same order.
+struct KeyOrder {
+    std::string unorderedSql; // the statement without its ORDER BY
+    int column = 0;           // the key's place in the select list
+    bool descending = false;
+};
 
 struct Translation {
     bool ok = false;
     std::string sql;
     std::string error;
+    std::optional<KeyOrder> keyOrder; // only with an isKey lookup
 };
 
-Translation translate(std::string_view mssql, Dialect dialect, const TextColumnLookup &isText = {});
+// isText: `a + b` is joined as text when either side is text. isKey: columns
+// that hold integers, for the key order above.
+Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText = {},
+                      const ColumnLookup &isKey = {});
 
 } // namespace qx::sql

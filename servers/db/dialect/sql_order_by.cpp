@@ -1,5 +1,6 @@
 #include "servers/db/dialect/sql_order_by.h"
 
+#include <algorithm>
 #include <map>
 
 namespace qx::sql::detail {
@@ -53,6 +54,43 @@ std::map<std::string, NodeSpan> qualifiedOutputNames(NodeSpan list)
     return result;
 }
 
+// "COL" or "T.COL".
+bool isColumnReference(NodeSpan term)
+{
+    return (term.size() == 1 && isName(term[0]))
+        || (term.size() == 3 && isName(term[0]) && isLeaf(term[1], TokenKind::Dot) && isName(term[2]));
+}
+
+bool sameColumn(NodeSpan a, NodeSpan b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Node &x, const Node &y) {
+        return isLeaf(x, TokenKind::Dot) ? isLeaf(y, TokenKind::Dot)
+                                         : isName(y) && upperAscii(x.token.text) == upperAscii(y.token.text);
+    });
+}
+
+bool isAliasOnly(NodeSpan rest)
+{
+    return rest.empty() || (rest.size() == 1 && isName(rest[0]))
+        || (rest.size() == 2 && isWord(rest[0], "AS") && isName(rest[1]));
+}
+
+// Where `column` stands in the select list, alone or under an alias; nothing
+// once a "*" has made the places before it unknown.
+std::optional<int> selectItemOf(NodeSpan list, NodeSpan column)
+{
+    int index = 0;
+    for (const NodeSpan item : splitAtCommas(list)) {
+        if (!item.empty() && isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*")
+            return std::nullopt;
+        if (item.size() >= column.size() && sameColumn(item.first(column.size()), column)
+            && isAliasOnly(item.subspan(column.size())))
+            return index;
+        ++index;
+    }
+    return std::nullopt;
+}
+
 bool endsOrderTerm(NodeSpan items, std::size_t next)
 {
     return next == items.size() || isLeaf(items[next], TokenKind::Comma) || isWord(items[next], "ASC")
@@ -94,6 +132,30 @@ std::optional<Items> qualifyOrderByNames(NodeSpan items)
     if (!changed)
         return std::nullopt;
     return result;
+}
+
+std::optional<TrailingKeyOrder> trailingKeyOrder(NodeSpan items, const ColumnLookup &isKey)
+{
+    if (!isKey || items.empty() || !isWord(items[0], "SELECT"))
+        return std::nullopt;
+    const bool plain = std::none_of(items.begin(), items.end(),
+                                    [](const Node &n) { return isSetOperator(n) || isWord(n, "INTO") || isWord(n, "TOP"); });
+    const std::size_t listStart = selectListStart(items, 0);
+    const std::size_t from = findWord(items, listStart, "FROM");
+    const std::size_t orderBy = findOrderBy(items, from);
+    if (!plain || orderBy == items.size())
+        return std::nullopt;
+
+    NodeSpan term = items.subspan(orderBy + 2);
+    const bool descending = !term.empty() && isWord(term.back(), "DESC");
+    if (!term.empty() && (descending || isWord(term.back(), "ASC")))
+        term = term.first(term.size() - 1);
+    if (!isColumnReference(term) || !isKey(term.back().token.text))
+        return std::nullopt;
+    const auto column = selectItemOf(items.subspan(listStart, from - listStart), term);
+    if (!column)
+        return std::nullopt;
+    return TrailingKeyOrder{orderBy, *column, descending};
 }
 
 } // namespace qx::sql::detail

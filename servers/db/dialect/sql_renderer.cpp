@@ -26,11 +26,6 @@ bool isMultiplicative(const Node &node)
 
 bool isAdditive(const Node &node) { return isOperator(node, "+") || isOperator(node, "-"); }
 
-bool isSetOperator(const Node &node)
-{
-    return isWord(node, "UNION") || isWord(node, "EXCEPT") || isWord(node, "INTERSECT");
-}
-
 bool isNameCalled(const Node &node, std::string_view upper)
 {
     return isName(node) && upperAscii(node.token.text) == upper;
@@ -117,7 +112,7 @@ struct Renderer::Chain {
     std::size_t end = 0;
 };
 
-Renderer::Renderer(Dialect dialect, const TextColumnLookup &isText) : m_dialect(dialect), m_isText(isText) {}
+Renderer::Renderer(Dialect dialect, const ColumnLookup &isText) : m_dialect(dialect), m_isText(isText) {}
 
 std::string Renderer::statement(const Items &items)
 {

@@ -25,7 +25,7 @@ public:
 
 class Renderer {
 public:
-    Renderer(Dialect dialect, const TextColumnLookup &isText);
+    Renderer(Dialect dialect, const ColumnLookup &isText);
 
     std::string statement(const Items &items);
     // A statement, subquery, argument or any run of items at one level.
@@ -48,7 +48,7 @@ private:
     ValueType columnType(const Node &node) const;
 
     Dialect m_dialect;
-    const TextColumnLookup &m_isText;
+    const ColumnLookup &m_isText;
     int m_subqueryCount = 0;
 };
 

@@ -152,6 +152,11 @@ bool isWord(const Node &node, std::string_view upperWord)
         && upperAscii(node.token.text) == upperWord;
 }
 
+bool isSetOperator(const Node &node)
+{
+    return isWord(node, "UNION") || isWord(node, "EXCEPT") || isWord(node, "INTERSECT");
+}
+
 std::vector<NodeSpan> splitAtCommas(NodeSpan items)
 {
     std::vector<NodeSpan> runs;

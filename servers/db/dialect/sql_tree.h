@@ -32,6 +32,7 @@ bool isKeyword(const Token &token);          // reserved word, never a column or
 bool isLeaf(const Node &node, TokenKind kind);
 bool isWord(const Node &node, std::string_view upperWord);
 bool isName(const Node &node);               // a table, column or alias name, bare or quoted
+bool isSetOperator(const Node &node);        // UNION, EXCEPT or INTERSECT
 // The runs between the commas of one level (empty runs included).
 std::vector<NodeSpan> splitAtCommas(NodeSpan items);
 // "NOLOCK" or a comma list of such table hints.

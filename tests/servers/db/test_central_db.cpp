@@ -161,6 +161,47 @@ private slots:
         QCOMPARE(run(later).errorCode, QString::fromLatin1(kErrorDatabase));
     }
 
+    // A statement ordered by a row key gives the order the database gives
+    // for the same key as an expression, which the database always orders
+    // itself: by number ("9" before "10"), and with a NULL key from an outer
+    // join where that database puts NULLs.
+    void keyOrderIsTheDatabasesOrder_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("direction");
+        QTest::newRow("order key, newest first") << "A.UID" << "DESC";
+        QTest::newRow("order key, oldest first") << "A.UID" << "ASC";
+        QTest::newRow("store key with gaps, NULL first or last") << "B.UID" << "";
+    }
+
+    void keyOrderIsTheDatabasesOrder()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, direction);
+        QVERIFY(run(QStringLiteral("INSERT INTO C_COMPANY (COMID) VALUES ('s3'), ('s7')")).ok);
+        for (int i = 1; i <= 11; ++i) {
+            const QString store = QStringLiteral("s%1").arg(i % 8);
+            QVERIFY(run(QStringLiteral("INSERT INTO ORDERS (STORE_ID, ORDER_STATE) VALUES ('%1', 1)").arg(store)).ok);
+        }
+        const QString select = QStringLiteral("SELECT %1, A.UID, A.STORE_ID FROM ORDERS A LEFT OUTER JOIN C_COMPANY B "
+                                              "ON A.STORE_ID=B.COMID ORDER BY %2 %3");
+        const QueryResult byKey = run(select.arg(key, key, direction));
+        const QueryResult byDatabase = run(select.arg(key, key + QStringLiteral(" + 0"), direction));
+        QVERIFY2(byKey.ok && byDatabase.ok, qPrintable(byKey.errorMessage + byDatabase.errorMessage));
+        QCOMPARE(byKey.rows.size(), 12);
+        const auto keys = [](const RowSet &rows) {
+            QStringList column;
+            for (const QStringList &row : rows)
+                column << row.first();
+            return column;
+        };
+        QCOMPARE(keys(byKey.rows), keys(byDatabase.rows));
+        if (key == QStringLiteral("A.UID"))
+            QCOMPARE(byKey.rows.toLists(), byDatabase.rows.toLists()); // unique keys: whole rows agree
+        else
+            QVERIFY(keys(byKey.rows).contains(QString()));
+    }
+
     // PostgreSQL drops a session on restart or by an administrator; the
     // worker's connection comes back with Korean time on the next request.
     void droppedPostgresSessionComesBack()

@@ -32,6 +32,9 @@ private slots:
         }
         QVERIFY(textColumnNames().contains(QStringLiteral("STORE_ID")));
         QVERIFY(!textColumnNames().contains(QStringLiteral("ORDER_STATE")));
+        QVERIFY(rowKeyColumnNames().contains(QStringLiteral("UID")));
+        QVERIFY(!rowKeyColumnNames().contains(QStringLiteral("ORDER_STATE")));
+        QVERIFY(!rowKeyColumnNames().contains(QStringLiteral("STORE_ID")));
     }
 
     void archiveHasTheColumnsOfOrders()

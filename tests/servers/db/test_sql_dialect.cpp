@@ -22,6 +22,11 @@ bool textColumn(std::string_view column)
     return column == "COMNAME" || column == "NAME";
 }
 
+bool keyColumn(std::string_view column)
+{
+    return column == "UID";
+}
+
 QString translated(const QString &mssql, Dialect dialect)
 {
     const auto t = translate(mssql.toStdString(), dialect, textColumn);
@@ -40,6 +45,8 @@ private slots:
     void rejects_data();
     void rejects();
     void rejectsOversizedStatement();
+    void keyOrder_data();
+    void keyOrder();
     void translatesEveryProgramStatement();
     void valuesOnSqlite_data();
     void valuesOnSqlite();
@@ -186,6 +193,59 @@ void TestSqlDialect::rejects()
         QVERIFY2(t.sql.empty(), t.sql.c_str());
         QVERIFY2(QString::fromStdString(t.error).contains(error), t.error.c_str());
     }
+}
+
+void TestSqlDialect::keyOrder_data()
+{
+    QTest::addColumn<QString>("mssql");
+    QTest::addColumn<QString>("unordered"); // empty: the database keeps the ORDER BY
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+
+    QTest::newRow("qualified, descending")
+        << "SELECT A.UID, ISNULL(B.COMNAME,'') FROM ORDERS A LEFT OUTER JOIN C_COMPANY B ON A.STORE_ID=B.COMID "
+           "WHERE A.UID > 0 ORDER BY A.UID DESC"
+        << "SELECT A.UID, COALESCE(B.COMNAME, '') FROM ORDERS A LEFT OUTER JOIN C_COMPANY B ON A.STORE_ID=B.COMID "
+           "WHERE A.UID > 0"
+        << 0 << true;
+    QTest::newRow("aliased, ascending by default")
+        << "SELECT NAME, UID AS ID FROM T WITH (NOLOCK) ORDER BY UID" << "SELECT NAME, UID AS ID FROM T" << 1 << false;
+    QTest::newRow("explicit ascending") << "SELECT T.NAME, T.UID FROM T ORDER BY T.UID ASC" << "SELECT T.NAME, T.UID FROM T"
+                                        << 1 << false;
+    QTest::newRow("not a key") << "SELECT UID, NAME FROM T ORDER BY NAME" << "" << 0 << false;
+    QTest::newRow("two terms") << "SELECT UID, NAME FROM T ORDER BY UID, NAME" << "" << 0 << false;
+    QTest::newRow("an expression") << "SELECT UID FROM T ORDER BY UID + 1" << "" << 0 << false;
+    QTest::newRow("not selected") << "SELECT NAME FROM T ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("other table's key") << "SELECT A.UID, B.UID FROM A, B ORDER BY B.UID" << "SELECT A.UID, B.UID FROM A, B"
+                                       << 1 << false;
+    QTest::newRow("selected in an expression") << "SELECT UID + 0 FROM T ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("after a star") << "SELECT *, UID FROM T ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("after a table's star") << "SELECT A.*, A.UID FROM T A ORDER BY A.UID" << "" << 0 << false;
+    QTest::newRow("TOP needs the order") << "SELECT TOP 5 UID FROM T ORDER BY UID DESC" << "" << 0 << false;
+    QTest::newRow("UNION") << "SELECT UID FROM T UNION SELECT UID FROM U ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("INTO") << "SELECT UID INTO T2 FROM T ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("order inside a subquery only")
+        << "SELECT X.UID FROM (SELECT TOP 3 UID FROM T ORDER BY UID) X" << "" << 0 << false;
+    QTest::newRow("no ORDER BY") << "SELECT UID FROM T" << "" << 0 << false;
+}
+
+void TestSqlDialect::keyOrder()
+{
+    QFETCH(QString, mssql);
+    QFETCH(QString, unordered);
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
+        const auto t = translate(mssql.toStdString(), dialect, textColumn, keyColumn);
+        QVERIFY2(t.ok, t.error.c_str());
+        QCOMPARE(t.keyOrder.has_value(), !unordered.isEmpty());
+        if (!t.keyOrder)
+            continue;
+        QCOMPARE(QString::fromStdString(t.keyOrder->unorderedSql), unordered);
+        QCOMPARE(t.keyOrder->column, column);
+        QCOMPARE(t.keyOrder->descending, descending);
+    }
+    QVERIFY(!translate(mssql.toStdString(), Dialect::Sqlite, textColumn).keyOrder); // only when asked
 }
 
 void TestSqlDialect::rejectsOversizedStatement()
