@@ -40,6 +40,8 @@ void RowSet::appendCell(QByteArrayView utf8)
 
 void RowSet::endRow()
 {
+    if (!m_order.empty())
+        m_order.push_back(size());
     m_rowEnds.push_back(qsizetype(m_cellEnds.size()));
 }
 
@@ -58,16 +60,9 @@ bool RowSet::sortByIntegerColumn(int column, bool descending)
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
     });
-    RowSet sorted;
-    sorted.m_text.reserve(m_text.size());
-    sorted.m_cellEnds.reserve(m_cellEnds.size());
-    sorted.m_rowEnds.reserve(m_rowEnds.size());
-    for (const qsizetype r : order) {
-        for (int c = 0; c < columnCount(r); ++c)
-            sorted.appendCell(cell(r, c));
-        sorted.endRow();
-    }
-    *this = std::move(sorted);
+    for (qsizetype &row : order)
+        row = storedRow(row);
+    m_order = std::move(order);
     return true;
 }
 

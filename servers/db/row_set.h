@@ -35,11 +35,15 @@ public:
 
     qsizetype size() const { return qsizetype(m_rowEnds.size()); }
     bool isEmpty() const { return m_rowEnds.empty(); }
-    int columnCount(qsizetype row) const { return int(m_rowEnds[size_t(row)] - firstCellOf(row)); }
+    int columnCount(qsizetype row) const
+    {
+        const qsizetype stored = storedRow(row);
+        return int(m_rowEnds[size_t(stored)] - firstCellOf(stored));
+    }
     qsizetype textSize() const { return qsizetype(m_text.size()); } // all cells' bytes
     QByteArrayView cell(qsizetype row, int column) const
     {
-        const qsizetype index = firstCellOf(row) + column;
+        const qsizetype index = firstCellOf(storedRow(row)) + column;
         const qsizetype start = cellStart(index);
         return QByteArrayView(m_text.data() + start, m_cellEnds[size_t(index)] - start);
     }
@@ -67,12 +71,14 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
+    qsizetype storedRow(qsizetype row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
     qsizetype cellStart(qsizetype cell) const { return cell == 0 ? 0 : m_cellEnds[size_t(cell - 1)]; }
     qsizetype firstCellOf(qsizetype row) const { return row == 0 ? 0 : m_rowEnds[size_t(row - 1)]; }
 
     std::string m_text; // cheaper than QByteArray for hundreds of thousands of small appends
     std::vector<qsizetype> m_cellEnds; // end offset in m_text of every cell
     std::vector<qsizetype> m_rowEnds;  // index in m_cellEnds past the row's last cell
+    std::vector<qsizetype> m_order;    // the stored row at each place once sorted; rows stay where they were read
 };
 
 } // namespace qx::db
