@@ -15,13 +15,23 @@ bool namesText(std::string_view column)
     return !column.empty() && (column.front() == 'T' || column.front() == 't' || column.front() == 'N');
 }
 
+bool namesKey(std::string_view column)
+{
+    return !column.empty() && (column.front() == 'U' || column.front() == 'u');
+}
+
 void check(std::string_view input, qx::sql::Dialect dialect)
 {
-    const auto first = qx::sql::translate(input, dialect, namesText);
+    const auto first = qx::sql::translate(input, dialect, namesText, namesKey);
     if (first.ok == first.sql.empty() || first.ok != first.error.empty())
         __builtin_trap();
-    const auto again = qx::sql::translate(input, dialect, namesText);
-    if (again.ok != first.ok || again.sql != first.sql || again.error != first.error)
+    // The key order only drops the trailing clause: same statement, shorter text.
+    if (first.keyOrder && (!first.ok || first.keyOrder->column < 0 || first.keyOrder->unorderedSql.empty()
+                           || first.keyOrder->unorderedSql.size() >= first.sql.size()))
+        __builtin_trap();
+    const auto again = qx::sql::translate(input, dialect, namesText, namesKey);
+    if (again.ok != first.ok || again.sql != first.sql || again.error != first.error
+        || again.keyOrder.has_value() != first.keyOrder.has_value())
         __builtin_trap();
 }
 
