@@ -75,20 +75,26 @@ bool isAliasOnly(NodeSpan rest)
         || (rest.size() == 2 && isWord(rest[0], "AS") && isName(rest[1]));
 }
 
-// Where `column` stands in the select list, alone or under an alias; nothing
-// once a "*" has made the places before it unknown.
+// Where `column` stands in the select list, alone or under an alias. Nothing
+// when a "*" makes the places unknown, or when another item may go by a bare
+// column's name: the backends order by such an output name first.
 std::optional<int> selectItemOf(NodeSpan list, NodeSpan column)
 {
+    const std::string name = upperAscii(column.back().token.text);
+    std::optional<int> found;
     int index = 0;
     for (const NodeSpan item : splitAtCommas(list)) {
-        if (!item.empty() && isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*")
+        if (item.empty() || (isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*"))
             return std::nullopt;
-        if (item.size() >= column.size() && sameColumn(item.first(column.size()), column)
-            && isAliasOnly(item.subspan(column.size())))
-            return index;
+        const bool matches = item.size() >= column.size() && sameColumn(item.first(column.size()), column)
+            && isAliasOnly(item.subspan(column.size()));
+        if (matches && !found)
+            found = index;
+        else if (column.size() == 1 && isName(item.back()) && upperAscii(item.back().token.text) == name)
+            return std::nullopt;
         ++index;
     }
-    return std::nullopt;
+    return found;
 }
 
 bool endsOrderTerm(NodeSpan items, std::size_t next)

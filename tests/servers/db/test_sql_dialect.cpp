@@ -212,6 +212,10 @@ void TestSqlDialect::keyOrder_data()
         << "SELECT NAME, UID AS ID FROM T WITH (NOLOCK) ORDER BY UID" << "SELECT NAME, UID AS ID FROM T" << 1 << false;
     QTest::newRow("explicit ascending") << "SELECT T.NAME, T.UID FROM T ORDER BY T.UID ASC" << "SELECT T.NAME, T.UID FROM T"
                                         << 1 << false;
+    QTest::newRow("key under another name") << "SELECT NAME, UID X FROM T ORDER BY UID" << "SELECT NAME, UID X FROM T" << 1
+                                            << false;
+    QTest::newRow("another column named as the key") << "SELECT NAME AS UID, UID FROM T ORDER BY UID" << "" << 0 << false;
+    QTest::newRow("the key twice, bare") << "SELECT UID, A.UID FROM T A ORDER BY UID" << "" << 0 << false;
     QTest::newRow("not a key") << "SELECT UID, NAME FROM T ORDER BY NAME" << "" << 0 << false;
     QTest::newRow("two terms") << "SELECT UID, NAME FROM T ORDER BY UID, NAME" << "" << 0 << false;
     QTest::newRow("an expression") << "SELECT UID FROM T ORDER BY UID + 1" << "" << 0 << false;
