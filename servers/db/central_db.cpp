@@ -120,7 +120,7 @@ struct CentralDb::Impl {
                 return failure(kErrorDatabase, error);
             }
         }
-        QueryResult result = statement.sqlite->run(limits());
+        QueryResult result = statement.sqlite->run(runOptions());
         if (!result.ok && sqlite3_errcode(sqlite) == SQLITE_INTERRUPT)
             result.errorMessage = abandoned() ? QStringLiteral("statement interrupted: the server is stopping")
                                               : QStringLiteral("statement stopped after %1 ms").arg(config.statementTimeoutMs);
@@ -131,10 +131,13 @@ struct CentralDb::Impl {
     {
         if (!statement.postgres)
             statement.postgres = std::make_unique<PgStatement>(postgres, sql);
-        return statement.postgres->run(limits(), config.abandon.get());
+        return statement.postgres->run(runOptions(), config.abandon.get());
     }
 
-    RunLimits limits() const { return {config.maxAnswerRows, config.maxAnswerBytes, config.statementTimeoutMs}; }
+    RunOptions runOptions() const
+    {
+        return {config.maxAnswerRows, config.maxAnswerBytes, config.statementTimeoutMs, config.encodeRow};
+    }
     bool abandoned() const { return config.abandon && config.abandon->load(); }
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "servers/db/row_set.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -25,6 +27,8 @@ struct DbConfig {
     bool dataStatementsOnly = false;
     // Set when the server stops: statements still running are interrupted.
     std::shared_ptr<std::atomic_bool> abandon;
+    // How each row read is also encoded for the answer (none: not at all).
+    RowEncoder encodeRow;
 };
 
 } // namespace qx::db

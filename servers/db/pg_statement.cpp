@@ -110,7 +110,7 @@ void cancelRunning(pg_conn *connection)
 // once they pass the limits.
 class PgRowReader {
 public:
-    explicit PgRowReader(const RunLimits &limits) : m_limits(limits) {}
+    explicit PgRowReader(const RunOptions &options) : m_options(options) { m_rows.encodeRowsWith(options.encodeRow); }
 
     // False once the rows went past the limits.
     bool take(const PGresult *result)
@@ -130,7 +130,7 @@ public:
                     appendValue(m_rows, m_conversions[size_t(c)], PQgetvalue(result, row, c), PQgetlength(result, row, c));
             }
             m_rows.endRow();
-            m_overLimit = exceededLimit(m_limits, m_rows);
+            m_overLimit = exceededLimit(m_options, m_rows);
             if (!m_overLimit.isEmpty()) {
                 m_rows = {};
                 return false;
@@ -143,7 +143,7 @@ public:
     RowSet takeRows() { return std::move(m_rows); }
 
 private:
-    RunLimits m_limits;
+    RunOptions m_options;
     std::vector<Conversion> m_conversions;
     RowSet m_rows;
     QString m_overLimit;
@@ -307,11 +307,11 @@ PgResult PgStatement::execute(const std::atomic_bool *abandon, PgRowReader &rows
     return result;
 }
 
-QueryResult PgStatement::run(const RunLimits &limits, const std::atomic_bool *abandon)
+QueryResult PgStatement::run(const RunOptions &options, const std::atomic_bool *abandon)
 {
-    if (!reconnectIfLost(m_connection, limits.timeoutMs))
+    if (!reconnectIfLost(m_connection, options.timeoutMs))
         return failure(nullptr, m_connection);
-    PgRowReader rows(limits);
+    PgRowReader rows(options);
     const PgResult result = execute(abandon, rows);
     QueryResult r;
     if (!rows.overLimit().isEmpty()) {

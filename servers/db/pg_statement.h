@@ -33,7 +33,7 @@ public:
     PgStatement &operator=(const PgStatement &) = delete;
 
     // `abandon`, when set during the run, cancels the statement on the server.
-    QueryResult run(const RunLimits &limits = {}, const std::atomic_bool *abandon = nullptr);
+    QueryResult run(const RunOptions &options = {}, const std::atomic_bool *abandon = nullptr);
     // The connection is about to close and the server forgets the prepared
     // statement with it: going then asks the server nothing.
     void leaveToSessionEnd() { m_prepared = false; }

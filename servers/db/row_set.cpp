@@ -43,6 +43,22 @@ void RowSet::endRow()
     if (!m_order.empty())
         m_order.push_back(size());
     m_rowEnds.push_back(qsizetype(m_cellEnds.size()));
+    if (m_encoder)
+        encodeLastRow();
+}
+
+void RowSet::encodeRowsWith(RowEncoder encoder)
+{
+    Q_ASSERT(isEmpty());
+    m_encoder = std::move(encoder);
+}
+
+void RowSet::encodeLastRow()
+{
+    // The row just read is the last stored one, and also the last in a
+    // sorted order (endRow appends it there).
+    m_encoder(m_encoded, *this, size() - 1);
+    m_encodedEnds.push_back(qsizetype(m_encoded.size()));
 }
 
 bool RowSet::sortByIntegerColumn(int column, bool descending)
@@ -87,7 +103,7 @@ QList<QStringList> RowSet::toLists() const
     return lists;
 }
 
-QString exceededLimit(const RunLimits &limits, const RowSet &rows)
+QString exceededLimit(const RunOptions &limits, const RowSet &rows)
 {
     if (limits.maxRows > 0 && rows.size() > limits.maxRows)
         return QStringLiteral("answer has more than %1 rows").arg(limits.maxRows);

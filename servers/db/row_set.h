@@ -6,21 +6,27 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace qx::db {
 
-// What one answer may hold before the run stops with an error.
-struct RunLimits {
+class RowSet;
+// Appends to `out` the bytes an answer carries for `row` of `rows`.
+using RowEncoder = std::function<void(std::string &out, const RowSet &rows, qsizetype row)>;
+
+// What one answer may hold before the run stops with an error, and how its
+// rows are encoded as they arrive (none: as they are).
+struct RunOptions {
     qint64 maxRows = 0;  // 0: no limit
     qint64 maxBytes = 0; // 0: no limit
     int timeoutMs = 0;   // 0: no limit (PostgreSQL keeps it in the session)
+    RowEncoder encodeRow;
 };
 
-class RowSet;
-// Why `rows` went past `limits`, or an empty text.
-QString exceededLimit(const RunLimits &limits, const RowSet &rows);
+// Why `rows` went past the limits of `options`, or an empty text.
+QString exceededLimit(const RunOptions &options, const RowSet &rows);
 
 class RowSet {
 public:
@@ -28,6 +34,19 @@ public:
 
     void appendCell(QByteArrayView utf8);
     void endRow();
+    // Every row to come is also encoded by `encoder` as soon as it ends;
+    // set before the first row. Rows read from a database are then
+    // encoded while the database still sends the next ones, instead of all
+    // at once after the last. An empty encoder encodes nothing.
+    void encodeRowsWith(RowEncoder encoder);
+    bool hasEncodedRows() const { return bool(m_encoder); }
+    // The bytes the encoder wrote for `row`, in the sorted order when sorted.
+    QByteArrayView encodedRow(qsizetype row) const
+    {
+        const qsizetype stored = storedRow(row);
+        const qsizetype start = stored == 0 ? 0 : m_encodedEnds[size_t(stored - 1)];
+        return QByteArrayView(m_encoded.data() + start, m_encodedEnds[size_t(stored)] - start);
+    }
     // Orders the rows by the whole number in `column`, keeping the order of
     // equal ones. False, with the rows as they were, when a row has no such
     // number there (empty for NULL, text, a fraction).
@@ -74,11 +93,15 @@ private:
     qsizetype storedRow(qsizetype row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
     qsizetype cellStart(qsizetype cell) const { return cell == 0 ? 0 : m_cellEnds[size_t(cell - 1)]; }
     qsizetype firstCellOf(qsizetype row) const { return row == 0 ? 0 : m_rowEnds[size_t(row - 1)]; }
+    void encodeLastRow();
 
     std::string m_text; // cheaper than QByteArray for hundreds of thousands of small appends
     std::vector<qsizetype> m_cellEnds; // end offset in m_text of every cell
     std::vector<qsizetype> m_rowEnds;  // index in m_cellEnds past the row's last cell
     std::vector<qsizetype> m_order;    // the stored row at each place once sorted; rows stay where they were read
+    RowEncoder m_encoder;
+    std::string m_encoded;                // every stored row's encoding, back to back
+    std::vector<qsizetype> m_encodedEnds; // end offset in m_encoded of every stored row
 };
 
 } // namespace qx::db

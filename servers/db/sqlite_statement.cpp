@@ -109,9 +109,10 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
     }
 }
 
-QueryResult SqliteStatement::run(const RunLimits &limits)
+QueryResult SqliteStatement::run(const RunOptions &options)
 {
     QueryResult r;
+    r.rows.encodeRowsWith(options.encodeRow);
     int rc;
     QString overLimit;
     while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
@@ -121,7 +122,7 @@ QueryResult SqliteStatement::run(const RunLimits &limits)
         for (int c = 0; c < columns; ++c)
             appendValue(r.rows, c);
         r.rows.endRow();
-        overLimit = exceededLimit(limits, r.rows);
+        overLimit = exceededLimit(options, r.rows);
         if (!overLimit.isEmpty())
             break;
     }

@@ -36,7 +36,7 @@ public:
 
     // Runs to the end and resets, so no read transaction stays open between
     // requests.
-    QueryResult run(const RunLimits &limits = {});
+    QueryResult run(const RunOptions &options = {});
 
 private:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) {}

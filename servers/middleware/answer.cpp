@@ -3,6 +3,7 @@
 #include "service_error.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,21 @@ struct PageInfo {
     qsizetype pageTotal = 1;
 };
 
-QByteArray page(const QByteArray &start, const PageInfo &info, QByteArrayView records)
+// The <Result .../> element of every row, in order.
+using Elements = std::vector<QByteArrayView>;
+
+qsizetype totalSize(std::span<const QByteArrayView> elements)
+{
+    qsizetype size = 0;
+    for (QByteArrayView element : elements)
+        size += element.size();
+    return size;
+}
+
+QByteArray page(const QByteArray &start, const PageInfo &info, std::span<const QByteArrayView> records = {})
 {
     QByteArray out;
-    out.reserve(start.size() + kMaxDataTagSize + records.size() + kAnswerEnd.size());
+    out.reserve(start.size() + kMaxDataTagSize + totalSize(records) + kAnswerEnd.size());
     out.append(start)
         .append("<Data Count=\"")
         .append(QByteArray::number(info.count))
@@ -170,32 +182,36 @@ QByteArray page(const QByteArray &start, const PageInfo &info, QByteArrayView re
         .append(QByteArray::number(info.pageTotal))
         .append("\" HasMore=\"")
         .append(info.pageNumber < info.pageTotal ? "Y" : "N")
-        .append("\">")
-        .append(records)
-        .append("</Data>")
-        .append(kAnswerEnd);
+        .append("\">");
+    for (QByteArrayView record : records)
+        out.append(record);
+    out.append("</Data>").append(kAnswerEnd);
     return out;
 }
 
-// Every row as its <Result .../> element, back to back; ends[i] is where
-// row i's element ends.
-std::string resultElements(const db::RowSet &rows, std::vector<qsizetype> &ends)
+// The rows' elements: those encoded while the rows were read, else built
+// here into `built`.
+Elements resultElements(const db::RowSet &rows, std::string &built)
 {
+    Elements elements;
+    elements.reserve(size_t(rows.size()));
+    if (rows.hasEncodedRows()) {
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            elements.push_back(rows.encodedRow(r));
+        return elements;
+    }
     constexpr qsizetype kElementOverhead = 32; // tags, separators, some escapes
-    std::string out;
-    out.reserve(size_t(rows.textSize() + rows.textSize() / 8 + rows.size() * kElementOverhead));
+    built.reserve(size_t(rows.textSize() + rows.textSize() / 8 + rows.size() * kElementOverhead));
+    std::vector<qsizetype> ends;
     ends.reserve(size_t(rows.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        out.append("<Result Value=\"");
-        for (int c = 0; c < rows.columnCount(r); ++c) {
-            if (c > 0)
-                appendBytes(out, kSeparator);
-            appendAttributeText(out, rows.cell(r, c));
-        }
-        out.append("\"/>");
-        ends.push_back(qsizetype(out.size()));
+        appendResultElement(built, rows, r);
+        ends.push_back(qsizetype(built.size()));
     }
-    return out;
+    // Views only once `built` no longer grows.
+    for (qsizetype r = 0, start = 0; r < rows.size(); start = ends[size_t(r)], ++r)
+        elements.push_back(QByteArrayView(built.data() + start, ends[size_t(r)] - start));
+    return elements;
 }
 
 struct RowRange {
@@ -205,20 +221,21 @@ struct RowRange {
 
 // Pages of at most `pageSize` rows whose elements fit `budget` bytes;
 // empty when one row alone does not fit.
-QList<RowRange> splitPages(const std::vector<qsizetype> &ends, qsizetype pageSize, qsizetype budget)
+QList<RowRange> splitPages(const Elements &elements, qsizetype pageSize, qsizetype budget)
 {
     QList<RowRange> pages{{0, 0}};
-    qsizetype pageStart = 0; // byte offset where the current page begins
-    for (size_t r = 0; r < ends.size(); ++r) {
-        const qsizetype rowStart = r == 0 ? 0 : ends[r - 1];
-        if (ends[r] - rowStart > budget)
+    qsizetype pageBytes = 0;
+    for (size_t r = 0; r < elements.size(); ++r) {
+        const qsizetype size = elements[r].size();
+        if (size > budget)
             return {};
         RowRange &current = pages.last();
-        if (current.count == pageSize || ends[r] - pageStart > budget) {
+        if (current.count == pageSize || pageBytes + size > budget) {
             pages.append({qsizetype(r), 0});
-            pageStart = rowStart;
+            pageBytes = 0;
         }
         ++pages.last().count;
+        pageBytes += size;
     }
     return pages;
 }
@@ -226,9 +243,9 @@ QList<RowRange> splitPages(const std::vector<qsizetype> &ends, qsizetype pageSiz
 QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &rows, qsizetype pageSize, bool mayAddPages)
 {
     const QByteArray start = answerStart(header, ServiceError::Ok, QString());
-    std::vector<qsizetype> ends;
-    const std::string elements = resultElements(rows, ends);
-    const QList<RowRange> ranges = splitPages(ends, pageSize, kMaxBodySize - start.size() - kMaxDataTagSize - kAnswerEnd.size());
+    std::string built;
+    const Elements elements = resultElements(rows, built);
+    const QList<RowRange> ranges = splitPages(elements, pageSize, kMaxBodySize - start.size() - kMaxDataTagSize - kAnswerEnd.size());
     if (ranges.isEmpty() || (!mayAddPages && ranges.size() > 1))
         return {buildErrorAnswer(header, ServiceError::AnswerTooLarge,
                                  QStringLiteral("answer exceeds the frame limit of %1 bytes").arg(kMaxBodySize))};
@@ -236,14 +253,24 @@ QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &ro
     pages.reserve(ranges.size());
     for (qsizetype i = 0; i < ranges.size(); ++i) {
         const RowRange &range = ranges[i];
-        const qsizetype from = range.first == 0 ? 0 : ends[size_t(range.first - 1)];
-        const qsizetype to = range.count == 0 ? from : ends[size_t(range.first + range.count - 1)];
-        pages.append(page(start, {range.count, i + 1, ranges.size()}, QByteArrayView(elements.data() + from, to - from)));
+        const std::span<const QByteArrayView> records(elements.data() + range.first, size_t(range.count));
+        pages.append(page(start, {range.count, i + 1, ranges.size()}, records));
     }
     return pages;
 }
 
 } // namespace
+
+void appendResultElement(std::string &out, const db::RowSet &rows, qsizetype row)
+{
+    out.append("<Result Value=\"");
+    for (int c = 0; c < rows.columnCount(row); ++c) {
+        if (c > 0)
+            appendBytes(out, kSeparator);
+        appendAttributeText(out, rows.cell(row, c));
+    }
+    out.append("\"/>");
+}
 
 QString sanitizeXmlText(const QString &text)
 {
@@ -263,7 +290,7 @@ QString sanitizeXmlText(const QString &text)
 
 QByteArray buildErrorAnswer(const AnswerHeader &header, const QString &code, const QString &message)
 {
-    return page(answerStart(header, code, message), {}, {});
+    return page(answerStart(header, code, message), {});
 }
 
 QList<QByteArray> buildAnswerPages(const AnswerHeader &header, RequestMode mode,
@@ -277,7 +304,7 @@ QList<QByteArray> buildAnswerPages(const AnswerHeader &header, RequestMode mode,
     }
     switch (mode) {
     case RequestMode::Execute:
-        return {page(answerStart(header, ServiceError::Ok, QString()), {qMax<qint64>(result.rowsAffected, 0)}, {})};
+        return {page(answerStart(header, ServiceError::Ok, QString()), {qMax<qint64>(result.rowsAffected, 0)})};
     case RequestMode::Select:
         return buildRowPages(header, result.rows, qMax<qsizetype>(result.rows.size(), 1), false);
     case RequestMode::SelectPages:

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <string>
 
 namespace qx::mw {
 
@@ -25,6 +26,10 @@ struct AnswerHeader {
     QString clientKey;
     QString sessionToken;
 };
+
+// Appends the <Result .../> element that carries `row` of `rows`: its
+// values as one attribute, joined by kColumnSeparator and escaped.
+void appendResultElement(std::string &out, const db::RowSet &rows, qsizetype row);
 
 // One `zemk` answer body carrying only an error code and its message.
 QByteArray buildErrorAnswer(const AnswerHeader &header, const QString &code, const QString &message);

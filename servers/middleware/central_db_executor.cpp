@@ -1,4 +1,5 @@
 #include "central_db_executor.h"
+#include "answer.h"
 
 namespace qx::mw {
 namespace {
@@ -31,8 +32,10 @@ qx::db::DbConfig toDbConfig(const ServerConfig &config)
 
 ExecutorFactory centralDbFactory(const qx::db::DbConfig &config)
 {
-    return [config](QString *error) -> std::unique_ptr<RequestExecutor> {
-        std::unique_ptr<qx::db::CentralDb> db = qx::db::CentralDb::open(config, error);
+    qx::db::DbConfig encoding = config;
+    encoding.encodeRow = appendResultElement; // the answer takes shape while the rows arrive
+    return [encoding](QString *error) -> std::unique_ptr<RequestExecutor> {
+        std::unique_ptr<qx::db::CentralDb> db = qx::db::CentralDb::open(encoding, error);
         if (!db)
             return nullptr;
         return std::make_unique<CentralDbExecutor>(std::move(db));

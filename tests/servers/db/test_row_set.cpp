@@ -80,6 +80,37 @@ private slots:
         QCOMPARE(column(rows, 1), (QStringList{"0", "1", "2"}));
         QVERIFY(!keyed({"1", "2"}).sortByIntegerColumn(2, false)); // no such column
     }
+
+    // Each row is encoded when it ends, and read back in the sorted order.
+    void encodesRowsAsTheyEnd()
+    {
+        RowSet rows;
+        QStringList seen; // what the encoder could read when called
+        rows.encodeRowsWith([&](std::string &out, const RowSet &set, qsizetype row) {
+            seen << set.value(row).join(QLatin1Char('/'));
+            out += '[' + set.value(row).join(QLatin1Char(',')).toStdString() + ']';
+        });
+        const auto read = [&](const QStringList &row) {
+            for (const QString &value : row)
+                rows.appendCell(value.toUtf8());
+            rows.endRow();
+        };
+        read({"2", "b"});
+        QCOMPARE(seen, QStringList{"2/b"});
+        read({"10", "c"});
+        read({"1", "a"});
+        QVERIFY(rows.hasEncodedRows());
+        QCOMPARE(rows.encodedRow(1), QByteArrayView("[10,c]"));
+
+        QVERIFY(rows.sortByIntegerColumn(0, false));
+        read({"0", "late"}); // read after the sort: goes last
+        QStringList encoded;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            encoded << rows.encodedRow(r).toByteArray();
+        QCOMPARE(encoded, (QStringList{"[1,a]", "[2,b]", "[10,c]", "[0,late]"}));
+        QCOMPARE(seen.size(), 4);
+        QVERIFY(!keyed({"1"}).hasEncodedRows());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowSet)

@@ -50,6 +50,8 @@ private slots:
     void failedResultCarriesTheDatabaseError_data();
     void failedResultCarriesTheDatabaseError();
     void oversizedAnswers();
+    void rowsEncodedWhileReadGiveTheSameAnswer_data();
+    void rowsEncodedWhileReadGiveTheSameAnswer();
 };
 
 void TestAnswer::valuesSurviveTheClientsReading_data()
@@ -241,6 +243,55 @@ void TestAnswer::oversizedAnswers()
     const QList<QByteArray> refused = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, hugeRow, 500);
     QCOMPARE(refused.size(), 1);
     QVERIFY(qx::GetXmlErrorCode(QString::fromUtf8(refused.first())).startsWith(ServiceError::AnswerTooLarge));
+}
+
+// The middleware encodes rows while the database still sends the next ones;
+// the pages must be those built from the rows afterwards, in every order
+// and split.
+void TestAnswer::rowsEncodedWhileReadGiveTheSameAnswer_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<bool>("sorted");
+    QList<QStringList> marked;
+    for (int i = 0; i < 4; ++i)
+        marked.append({QString::number(i), QStringLiteral("<\"&>\t\n가") + QChar(0x01) + QChar(0xFFFE)});
+    QList<QStringList> oversized;
+    for (int i = 0; i < 5; ++i)
+        oversized.append({QString::number(i), QString(300'000, QLatin1Char('a' + i))});
+    QTest::newRow("pages by count") << numberedRows(5) << 2 << false;
+    QTest::newRow("key order") << numberedRows(5) << 2 << true;
+    QTest::newRow("escaped and replaced values") << marked << 3 << true;
+    QTest::newRow("pages by size") << oversized << 500 << true;
+    QTest::newRow("no rows") << QList<QStringList>() << 2 << false;
+}
+
+void TestAnswer::rowsEncodedWhileReadGiveTheSameAnswer()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, pageSize);
+    QFETCH(bool, sorted);
+    ExecResult encoded = rowsResult({});
+    encoded.rows.encodeRowsWith(appendResultElement);
+    for (const QStringList &row : rows) {
+        for (const QString &value : row)
+            encoded.rows.appendCell(value.toUtf8());
+        encoded.rows.endRow();
+    }
+    ExecResult plain = rowsResult(rows);
+    if (sorted) {
+        QVERIFY(encoded.rows.sortByIntegerColumn(0, true));
+        QVERIFY(plain.rows.sortByIntegerColumn(0, true));
+    }
+    for (RequestMode mode : {RequestMode::SelectPages, RequestMode::Select})
+        QCOMPARE(buildAnswerPages(QStringLiteral("QBOD8314"), mode, encoded, pageSize),
+                 buildAnswerPages(QStringLiteral("QBOD8314"), mode, plain, pageSize));
+    if (sorted) { // the highest key comes first
+        const QList<QByteArray> pages = buildAnswerPages(QStringLiteral("QBOD8314"), RequestMode::SelectPages, encoded, pageSize);
+        const QString first = qx::GetXmlRecords(QString::fromUtf8(pages.first())).first().section(kColumnSeparator, 0, 0);
+        for (const QStringList &row : rows)
+            QVERIFY(row.first().toInt() <= first.toInt());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestAnswer)
