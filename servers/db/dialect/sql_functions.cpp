@@ -225,8 +225,9 @@ private:
             return cutAt < kFullDateTimeLength ? cut(text, cutAt) : text;
         }
         // SQLite keeps date-times as exactly this text; PostgreSQL prints a
-        // timestamp so too (ISO date style, its default), fractions cut off.
-        return cut(m_postgres ? "CAST(" + value.sql + " AS text)" : value.sql, cutAt);
+        // timestamp so too (ISO date style, its default), fractions cut off,
+        // and its cut takes any value through that printed text.
+        return cut(value.sql, cutAt);
     }
 
     // Money as text: style 0 "1234.50", 1 "1,234.50", 2 "1234.5000".
@@ -252,9 +253,15 @@ private:
         return "CAST(" + value.sql + (m_postgres ? " AS text)" : " AS TEXT)");
     }
 
-    static std::string cut(const std::string &text, std::optional<int> length)
+    // `text` cut to `length` characters. PostgreSQL's cast to varchar(n)
+    // cuts as substr does in less time: a board's date-times are a few
+    // thousand rows of these.
+    std::string cut(const std::string &text, std::optional<int> length) const
     {
-        return length ? "substr(" + text + ", 1, " + std::to_string(*length) + ")" : text;
+        if (!length)
+            return text;
+        const std::string n = std::to_string(*length);
+        return m_postgres ? "CAST(" + text + " AS varchar(" + n + "))" : "substr(" + text + ", 1, " + n + ")";
     }
 
     Rendered toInteger(const Rendered &value, const std::string &postgresName) const

@@ -99,11 +99,11 @@ void TestSqlDialect::rewritesText_data()
         "SELECT (date_trunc('second', now() AT TIME ZONE 'Asia/Seoul') + (-(1)) * interval '1 day')");
     row("convert style 120", "SELECT CONVERT(VARCHAR(10),WDATE,120), CONVERT(VARCHAR(19), GETDATE(),120)",
         "SELECT substr(WDATE, 1, 10), strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours')",
-        "SELECT substr(CAST(WDATE AS text), 1, 10), "
+        "SELECT CAST(WDATE AS varchar(10)), "
         "to_char(date_trunc('second', now() AT TIME ZONE 'Asia/Seoul'), 'YYYY-MM-DD HH24:MI:SS')");
     row("convert and cast without style", "SELECT CONVERT(INT, X), CONVERT(VARCHAR, X), CAST(X AS VARCHAR(4))",
         "SELECT CAST(X AS INTEGER), CAST(X AS TEXT), substr(CAST(X AS TEXT), 1, 4)",
-        "SELECT CAST(X AS integer), CAST(X AS text), substr(CAST(X AS text), 1, 4)");
+        "SELECT CAST(X AS integer), CAST(X AS text), CAST(CAST(X AS text) AS varchar(4))");
     row("isnull", "SELECT ISNULL(DE.COMNAME,'') FROM T DE", "SELECT COALESCE(DE.COMNAME, '') FROM T DE",
         "SELECT COALESCE(DE.COMNAME, '') FROM T DE");
     row("unicode literals", "SELECT N'그''s', N'' FROM T", "SELECT '그''s', '' FROM T", "SELECT '그''s', '' FROM T");
