@@ -22,14 +22,25 @@ bool namesKey(std::string_view column)
 
 void check(std::string_view input, qx::sql::Dialect dialect)
 {
-    const auto first = qx::sql::translate(input, dialect, namesText, namesKey);
+    const auto first = qx::sql::translate(input, dialect, namesText, {namesKey, true});
     if (first.ok == first.sql.empty() || first.ok != first.error.empty())
         __builtin_trap();
     // The key order only drops the trailing clause: same statement, shorter text.
     if (first.keyOrder && (!first.ok || first.keyOrder->column < 0 || first.keyOrder->unorderedSql.empty()
                            || first.keyOrder->unorderedSql.size() >= first.sql.size()))
         __builtin_trap();
-    const auto again = qx::sql::translate(input, dialect, namesText, namesKey);
+    // Cuts name distinct select items in order, keep at most a date-time's
+    // characters, and never turn a statement the plain translation takes
+    // into one it refuses.
+    int lastCut = -1;
+    for (const qx::sql::ColumnCut &cut : first.cuts) {
+        if (dialect != qx::sql::Dialect::Sqlite || cut.column <= lastCut || cut.length < 1 || cut.length > 19)
+            __builtin_trap();
+        lastCut = cut.column;
+    }
+    if (qx::sql::translate(input, dialect, namesText).ok != first.ok)
+        __builtin_trap();
+    const auto again = qx::sql::translate(input, dialect, namesText, {namesKey, true});
     if (again.ok != first.ok || again.sql != first.sql || again.error != first.error
         || again.keyOrder.has_value() != first.keyOrder.has_value())
         __builtin_trap();

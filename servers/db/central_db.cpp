@@ -84,7 +84,7 @@ struct CentralDb::Impl {
         if (CachedStatement *cached = statements.object(mssql))
             return *cached;
         auto *entry = new CachedStatement{
-            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, isRowKeyColumn), {}, {}};
+            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, {isRowKeyColumn, true}), {}, {}};
         statements.insert(mssql, entry, qBound(qsizetype(1), mssql.size(), qsizetype(kStatementCacheChars / 4)));
         return *statements.object(mssql);
     }
@@ -94,27 +94,30 @@ struct CentralDb::Impl {
     QueryResult runInKeyOrder(const QString &mssql, CachedStatement &statement)
     {
         const sql::KeyOrder &order = *statement.translation.keyOrder;
-        QueryResult result = runPrepared(mssql, statement.unordered, order.unorderedSql);
+        const std::vector<sql::ColumnCut> &cuts = statement.translation.cuts;
+        QueryResult result = runPrepared(mssql, statement.unordered, order.unorderedSql, cuts);
         if (!result.ok || result.rows.sortByIntegerColumn(order.column, order.descending))
             return result;
-        return runPrepared(mssql, statement.ordered, statement.translation.sql);
+        return runPrepared(mssql, statement.ordered, statement.translation.sql, cuts);
     }
 
-    QueryResult runPrepared(const QString &mssql, PreparedStatement &statement, const std::string &sql)
+    QueryResult runPrepared(const QString &mssql, PreparedStatement &statement, const std::string &sql,
+                            const std::vector<sql::ColumnCut> &cuts)
     {
         if (sqlite) {
             deadline = config.statementTimeoutMs > 0 ? QDeadlineTimer(config.statementTimeoutMs)
                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
-            return runOnSqlite(mssql, statement, sql);
+            return runOnSqlite(mssql, statement, sql, cuts);
         }
         return runOnPostgres(statement, sql);
     }
 
-    QueryResult runOnSqlite(const QString &mssql, PreparedStatement &statement, const std::string &sql)
+    QueryResult runOnSqlite(const QString &mssql, PreparedStatement &statement, const std::string &sql,
+                            const std::vector<sql::ColumnCut> &cuts)
     {
         if (!statement.sqlite) {
             QString error;
-            statement.sqlite = SqliteStatement::prepare(sqlite, sql, &error);
+            statement.sqlite = SqliteStatement::prepare(sqlite, sql, cuts, &error);
             if (!statement.sqlite) {
                 statements.remove(mssql); // tried afresh next time: a later text may create its table
                 return failure(kErrorDatabase, error);
@@ -209,7 +212,7 @@ QueryResult CentralDb::run(const QString &mssql)
     }
     if (statement.translation.keyOrder)
         return d->runInKeyOrder(mssql, statement);
-    return d->runPrepared(mssql, statement.ordered, statement.translation.sql);
+    return d->runPrepared(mssql, statement.ordered, statement.translation.sql, statement.translation.cuts);
 }
 
 } // namespace qx::db

@@ -18,6 +18,42 @@ QString lastError(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// The first `count` characters as SQLite's substr counts them: a byte from
+// 0xC0 up takes the continuation bytes after it along.
+QByteArrayView firstCharacters(QByteArrayView utf8, int count)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    qsizetype at = 0;
+    for (int taken = 0; taken < count && at < utf8.size(); ++taken) {
+        if (bytes[at++] >= 0xC0) {
+            while (at < utf8.size() && (bytes[at] & 0xC0) == 0x80)
+                ++at;
+        }
+    }
+    return utf8.first(at);
+}
+
+// What substr(value, 1, length) gives: the first characters of the value's
+// text (SQLite's own for a number), of a blob the first bytes.
+void appendCut(RowSet &rows, sqlite3_value *value, int length)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        rows.appendCell({});
+        return;
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        rows.appendCell(QByteArrayView(bytes, qMin(sqlite3_value_bytes(value), length)));
+        return;
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        rows.appendCell(firstCharacters(QByteArrayView(text, sqlite3_value_bytes(value)), length));
+        return;
+    }
+    }
+}
+
 int authorizeDataStatement(void *, int action, const char *, const char *arg2, const char *, const char *)
 {
     switch (action) {
@@ -58,7 +94,8 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-std::unique_ptr<SqliteStatement> SqliteStatement::prepare(sqlite3 *db, const std::string &sql, QString *error)
+std::unique_ptr<SqliteStatement> SqliteStatement::prepare(sqlite3 *db, const std::string &sql,
+                                                          const std::vector<sql::ColumnCut> &cuts, QString *error)
 {
     sqlite3_stmt *statement = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -67,7 +104,13 @@ std::unique_ptr<SqliteStatement> SqliteStatement::prepare(sqlite3 *db, const std
         sqlite3_finalize(statement);
         return nullptr;
     }
-    return std::unique_ptr<SqliteStatement>(new SqliteStatement(db, statement));
+    std::unique_ptr<SqliteStatement> prepared(new SqliteStatement(db, statement));
+    for (const sql::ColumnCut &cut : cuts) {
+        if (cut.column >= int(prepared->m_cutAt.size()))
+            prepared->m_cutAt.resize(size_t(cut.column) + 1);
+        prepared->m_cutAt[size_t(cut.column)] = cut.length;
+    }
+    return prepared;
 }
 
 SqliteStatement::~SqliteStatement()
@@ -81,6 +124,10 @@ SqliteStatement::~SqliteStatement()
 void SqliteStatement::appendValue(RowSet &rows, int column) const
 {
     sqlite3_value *value = sqlite3_column_value(m_statement, column);
+    if (column < int(m_cutAt.size()) && m_cutAt[size_t(column)] > 0) {
+        appendCut(rows, value, m_cutAt[size_t(column)]);
+        return;
+    }
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         rows.appendCell({});

@@ -3,10 +3,12 @@
 // is prepared once per connection and kept, and values are read as the
 // stored UTF-8 bytes. The boards repeat the same texts all day long.
 #include "servers/db/central_db.h"
+#include "servers/db/dialect/sql_dialect.h"
 
 #include <QSqlDatabase>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,8 +30,10 @@ void restrictToDataStatements(sqlite3 *db);
 
 class SqliteStatement {
 public:
-    // Null with *error set when SQLite refuses the text.
-    static std::unique_ptr<SqliteStatement> prepare(sqlite3 *db, const std::string &sql, QString *error);
+    // Null with *error set when SQLite refuses the text. The `cuts` columns
+    // keep only their first characters, as the translation asks.
+    static std::unique_ptr<SqliteStatement> prepare(sqlite3 *db, const std::string &sql,
+                                                    const std::vector<sql::ColumnCut> &cuts, QString *error);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
@@ -44,6 +48,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
+    std::vector<int> m_cutAt; // by column: the characters kept, 0 for all
 };
 
 } // namespace qx::db

@@ -1,5 +1,6 @@
 #include "servers/db/dialect/sql_dialect.h"
 
+#include "servers/db/dialect/sql_column_cut.h"
 #include "servers/db/dialect/sql_order_by.h"
 #include "servers/db/dialect/sql_renderer.h"
 #include "servers/db/dialect/sql_tokenizer.h"
@@ -53,7 +54,7 @@ Translation failure(std::string error)
 
 } // namespace
 
-Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText, const ColumnLookup &isKey)
+Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText, const ReaderWork &reader)
 {
     if (mssql.size() > kMaxStatementBytes)
         return failure("statement longer than " + std::to_string(kMaxStatementBytes) + " bytes");
@@ -69,9 +70,17 @@ Translation translate(std::string_view mssql, Dialect dialect, const ColumnLooku
         std::string sql = detail::Renderer(dialect, isText).statement(tree.items);
         if (sql.empty()) // e.g. nothing but a table hint
             return failure("nothing to run");
-        Translation translation{true, std::move(sql), {}, {}};
-        if (const auto order = detail::trailingKeyOrder(tree.items, isKey)) {
-            const detail::Items unordered(tree.items.begin(), tree.items.begin() + std::ptrdiff_t(order->clauseStart));
+        Translation translation{true, std::move(sql), {}, {}, {}};
+        const auto order = detail::trailingKeyOrder(tree.items, reader.isKey);
+        // Cuts change the select list only, so the clause moves by the change in length.
+        const std::size_t itemsBefore = tree.items.size();
+        if (reader.cutsColumns && dialect == Dialect::Sqlite)
+            translation.cuts = detail::takeColumnCuts(tree.items);
+        if (!translation.cuts.empty())
+            translation.sql = detail::Renderer(dialect, isText).statement(tree.items);
+        if (order) {
+            const std::size_t clauseStart = order->clauseStart + tree.items.size() - itemsBefore;
+            const detail::Items unordered(tree.items.begin(), tree.items.begin() + std::ptrdiff_t(clauseStart));
             translation.keyOrder = KeyOrder{detail::Renderer(dialect, isText).statement(unordered), order->column,
                                             order->descending};
         }

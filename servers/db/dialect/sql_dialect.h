@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::sql {
 
@@ -34,16 +35,30 @@ struct KeyOrder {
     bool descending = false;
 };
 
+// A select item that runs as its bare column on SQLite: the reader keeps
+// the first `length` characters of the value's text (of a blob, bytes), as
+// substr would have (CONVERT(VARCHAR(n), T.COL, 120) and the like).
+struct ColumnCut {
+    int column = 0; // the item's place in the select list
+    int length = 0;
+};
+
 struct Translation {
     bool ok = false;
     std::string sql;
     std::string error;
-    std::optional<KeyOrder> keyOrder; // only with an isKey lookup
+    std::optional<KeyOrder> keyOrder; // only when the reader orders by key
+    std::vector<ColumnCut> cuts;      // only when the reader cuts, on SQLite; in the key order's statement too
 };
 
-// isText: `a + b` is joined as text when either side is text. isKey: columns
-// that hold integers, for the key order above.
+// Work that the reader of the rows takes over from the backend, when asked.
+struct ReaderWork {
+    ColumnLookup isKey;       // columns that hold integers, for the key order above
+    bool cutsColumns = false; // keeps the characters of the cuts above
+};
+
+// isText: `a + b` is joined as text when either side is text.
 Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText = {},
-                      const ColumnLookup &isKey = {});
+                      const ReaderWork &reader = {});
 
 } // namespace qx::sql

@@ -375,4 +375,18 @@ std::string shiftDays(const std::string &dateTime, const std::string &days, Dial
     return "strftime('%Y-%m-%d %H:%M:%S', " + dateTime + ", (" + days + ") || ' days')";
 }
 
+std::optional<int> columnTextCut(const Node &call)
+{
+    if (call.kind != Node::Kind::Call || upperAscii(call.token.text) != "CONVERT")
+        return std::nullopt;
+    const auto list = splitArguments(call.items);
+    if (list.size() != 3 || !isColumnReference(list[1]))
+        return std::nullopt;
+    const auto style = smallNumber(list[2]);
+    const TargetType target = parseTargetType(list[0]);
+    if ((style != 120 && style != 20) || target.kind != TargetType::Kind::Text)
+        return std::nullopt;
+    return std::min(target.length.value_or(kFullDateTimeLength), kFullDateTimeLength);
+}
+
 } // namespace qx::sql::detail

@@ -7,13 +7,6 @@ namespace qx::sql::detail {
 
 namespace {
 
-std::size_t findWord(NodeSpan items, std::size_t from, std::string_view word)
-{
-    while (from < items.size() && !isWord(items[from], word))
-        ++from;
-    return from;
-}
-
 std::size_t findOrderBy(NodeSpan items, std::size_t from)
 {
     for (std::size_t i = from; i + 1 < items.size(); ++i) {
@@ -21,16 +14,6 @@ std::size_t findOrderBy(NodeSpan items, std::size_t from)
             return i;
     }
     return items.size();
-}
-
-std::size_t selectListStart(NodeSpan items, std::size_t select)
-{
-    std::size_t at = select + 1;
-    if (at < items.size() && (isWord(items[at], "DISTINCT") || isWord(items[at], "ALL")))
-        ++at;
-    if (at < items.size() && isWord(items[at], "TOP"))
-        at += 2;
-    return at;
 }
 
 // Output names that come from exactly one qualified column ("A.UID" -> "UID").
@@ -52,13 +35,6 @@ std::map<std::string, NodeSpan> qualifiedOutputNames(NodeSpan list)
             result.emplace(name, *item);
     }
     return result;
-}
-
-// "COL" or "T.COL".
-bool isColumnReference(NodeSpan term)
-{
-    return (term.size() == 1 && isName(term[0]))
-        || (term.size() == 3 && isName(term[0]) && isLeaf(term[1], TokenKind::Dot) && isName(term[2]));
 }
 
 bool sameColumn(NodeSpan a, NodeSpan b)

@@ -157,6 +157,29 @@ bool isSetOperator(const Node &node)
     return isWord(node, "UNION") || isWord(node, "EXCEPT") || isWord(node, "INTERSECT");
 }
 
+std::size_t findWord(NodeSpan items, std::size_t from, std::string_view word)
+{
+    while (from < items.size() && !isWord(items[from], word))
+        ++from;
+    return from;
+}
+
+std::size_t selectListStart(NodeSpan items, std::size_t select)
+{
+    std::size_t at = select + 1;
+    if (at < items.size() && (isWord(items[at], "DISTINCT") || isWord(items[at], "ALL")))
+        ++at;
+    if (at < items.size() && isWord(items[at], "TOP"))
+        at += 2;
+    return at;
+}
+
+bool isColumnReference(NodeSpan term)
+{
+    return (term.size() == 1 && isName(term[0]))
+        || (term.size() == 3 && isName(term[0]) && isLeaf(term[1], TokenKind::Dot) && isName(term[2]));
+}
+
 std::vector<NodeSpan> splitAtCommas(NodeSpan items)
 {
     std::vector<NodeSpan> runs;

@@ -35,6 +35,12 @@ bool isName(const Node &node);               // a table, column or alias name, b
 bool isSetOperator(const Node &node);        // UNION, EXCEPT or INTERSECT
 // The runs between the commas of one level (empty runs included).
 std::vector<NodeSpan> splitAtCommas(NodeSpan items);
+// Where `word` next stands at this level from `from` on; items.size() when nowhere.
+std::size_t findWord(NodeSpan items, std::size_t from, std::string_view word);
+// The first select item after the SELECT at `select` (past DISTINCT, ALL, TOP n).
+std::size_t selectListStart(NodeSpan items, std::size_t select);
+// "COL" or "T.COL".
+bool isColumnReference(NodeSpan term);
 // "NOLOCK" or a comma list of such table hints.
 bool isTableHintList(const Items &items);
 

@@ -202,6 +202,30 @@ private slots:
             QVERIFY(keys(byKey.rows).contains(QString()));
     }
 
+    // A select item the reader cuts keeps what the database's own cut keeps
+    // (the aliased twin of each item is cut by the database).
+    void cutColumnsMatchTheDatabasesCut()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO ORDERS (STORE_ID, ORDER_STATE, WDATE, ORDER_LENGTH, EM_TEL) VALUES "
+                                   "('가나다라', 123456, '2024-01-05 09:07:33.125', 100.0, NULL), "
+                                   "('ab', -7, '2024-01-05 09:07:33', 0.1, '010-1234-5678')"))
+                    .ok);
+        QStringList items;
+        for (const char *item : {"CONVERT(VARCHAR(10), WDATE, 120)", "CONVERT(VARCHAR(19), A.WDATE, 120)",
+                                 "CONVERT(VARCHAR(2), STORE_ID, 120)", "CONVERT(VARCHAR(3), ORDER_STATE, 120)",
+                                 "CONVERT(VARCHAR(4), ORDER_LENGTH, 120)", "CONVERT(VARCHAR, EM_TEL, 20)"})
+            items << QLatin1String(item) << QStringLiteral("%1 AS DB%2").arg(QLatin1String(item)).arg(items.size());
+        const QueryResult r = run(QStringLiteral("SELECT %1 FROM ORDERS A ORDER BY A.UID").arg(items.join(", ")));
+        QVERIFY2(r.ok, qPrintable(r.errorMessage));
+        QCOMPARE(r.rows.size(), 3);
+        for (const QStringList &row : r.rows) {
+            for (int c = 0; c < row.size(); c += 2)
+                QCOMPARE(row[c], row[c + 1]);
+        }
+        const QStringList cut = r.rows.value(1);
+        QCOMPARE((QStringList{cut[0], cut[2], cut[4]}), (QStringList{"2024-01-05", "2024-01-05 09:07:33", "가나"}));
+    }
+
     // PostgreSQL drops a session on restart or by an administrator; the
     // worker's connection comes back with Korean time on the next request.
     void droppedPostgresSessionComesBack()

@@ -47,6 +47,8 @@ private slots:
     void rejectsOversizedStatement();
     void keyOrder_data();
     void keyOrder();
+    void columnCuts_data();
+    void columnCuts();
     void translatesEveryProgramStatement();
     void valuesOnSqlite_data();
     void valuesOnSqlite();
@@ -240,7 +242,7 @@ void TestSqlDialect::keyOrder()
     QFETCH(int, column);
     QFETCH(bool, descending);
     for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
-        const auto t = translate(mssql.toStdString(), dialect, textColumn, keyColumn);
+        const auto t = translate(mssql.toStdString(), dialect, textColumn, {keyColumn});
         QVERIFY2(t.ok, t.error.c_str());
         QCOMPARE(t.keyOrder.has_value(), !unordered.isEmpty());
         if (!t.keyOrder)
@@ -250,6 +252,57 @@ void TestSqlDialect::keyOrder()
         QCOMPARE(t.keyOrder->descending, descending);
     }
     QVERIFY(!translate(mssql.toStdString(), Dialect::Sqlite, textColumn).keyOrder); // only when asked
+}
+
+void TestSqlDialect::columnCuts_data()
+{
+    QTest::addColumn<QString>("mssql");
+    QTest::addColumn<QString>("sqlite"); // empty: SQLite cuts as it stands
+    QTest::addColumn<QStringList>("cuts"); // "place:characters"
+
+    QTest::newRow("date-times of the board")
+        << "SELECT A.UID, CONVERT(VARCHAR(19), A.WDATE, 120),CONVERT(VARCHAR(10),WDATE,120) , CONVERT(VARCHAR, [X], 20) "
+           "FROM ORDERS A WHERE A.UID > 0 ORDER BY A.UID DESC"
+        << "SELECT A.UID, A.WDATE AS QX_CUT_1,WDATE AS QX_CUT_2 , \"X\" AS QX_CUT_3 FROM ORDERS A WHERE A.UID > 0 "
+           "ORDER BY A.UID DESC"
+        << QStringList{"1:19", "2:10", "3:19"};
+    QTest::newRow("longer than a date-time keeps its 19")
+        << "SELECT TOP 3 CONVERT(NVARCHAR(30), NAME, 120) FROM T" << "SELECT NAME AS QX_CUT_0 FROM T LIMIT 3"
+        << QStringList{"0:19"};
+    QTest::newRow("aliased") << "SELECT CONVERT(VARCHAR(10), WDATE, 120) D FROM T" << "" << QStringList();
+    QTest::newRow("in an expression") << "SELECT CONVERT(VARCHAR(10), WDATE, 120) + 'x' FROM T" << "" << QStringList();
+    QTest::newRow("of an expression") << "SELECT CONVERT(VARCHAR(10), GETDATE(), 120), CONVERT(VARCHAR(3), X + 1, 120) FROM T"
+                                      << "" << QStringList();
+    QTest::newRow("another style or type") << "SELECT CONVERT(VARCHAR(10), X), CONVERT(INT, X), CAST(X AS VARCHAR(3)) FROM T"
+                                           << "" << QStringList();
+    QTest::newRow("DISTINCT") << "SELECT DISTINCT CONVERT(VARCHAR(10), WDATE, 120) FROM T" << "" << QStringList();
+    QTest::newRow("GROUP BY") << "SELECT CONVERT(VARCHAR(10), WDATE, 120), COUNT(*) FROM T GROUP BY CONVERT(VARCHAR(10), WDATE, 120)"
+                              << "" << QStringList();
+    QTest::newRow("UNION") << "SELECT CONVERT(VARCHAR(10), WDATE, 120) FROM T UNION SELECT NAME FROM U" << ""
+                           << QStringList();
+    QTest::newRow("INTO") << "SELECT CONVERT(VARCHAR(10), WDATE, 120) INTO T2 FROM T" << "" << QStringList();
+    QTest::newRow("a star") << "SELECT *, CONVERT(VARCHAR(10), WDATE, 120) FROM T" << "" << QStringList();
+    QTest::newRow("in a subquery only")
+        << "SELECT X.D FROM (SELECT CONVERT(VARCHAR(10), WDATE, 120) AS D FROM T) X" << "" << QStringList();
+    QTest::newRow("not a select") << "UPDATE T SET D = CONVERT(VARCHAR(10), WDATE, 120)" << "" << QStringList();
+}
+
+void TestSqlDialect::columnCuts()
+{
+    QFETCH(QString, mssql);
+    QFETCH(QString, sqlite);
+    QFETCH(QStringList, cuts);
+    const auto t = translate(mssql.toStdString(), Dialect::Sqlite, textColumn, {keyColumn, true});
+    QVERIFY2(t.ok, t.error.c_str());
+    QStringList taken;
+    for (const qx::sql::ColumnCut &cut : t.cuts)
+        taken << QStringLiteral("%1:%2").arg(cut.column).arg(cut.length);
+    QCOMPARE(taken, cuts);
+    QCOMPARE(QString::fromStdString(t.sql), sqlite.isEmpty() ? translated(mssql, Dialect::Sqlite) : sqlite);
+    if (t.keyOrder) // the key order's statement has the same select list
+        QVERIFY(t.sql.starts_with(t.keyOrder->unorderedSql));
+    QVERIFY(translate(mssql.toStdString(), Dialect::Postgres, textColumn, {keyColumn, true}).cuts.empty());
+    QVERIFY(translate(mssql.toStdString(), Dialect::Sqlite, textColumn, {keyColumn}).cuts.empty()); // only when asked
 }
 
 void TestSqlDialect::rejectsOversizedStatement()
