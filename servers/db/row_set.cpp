@@ -103,12 +103,12 @@ QList<QStringList> RowSet::toLists() const
     return lists;
 }
 
-QString exceededLimit(const RunOptions &limits, const RowSet &rows)
+QString exceededLimit(const RunOptions &options, const RowSet &rows)
 {
-    if (limits.maxRows > 0 && rows.size() > limits.maxRows)
-        return QStringLiteral("answer has more than %1 rows").arg(limits.maxRows);
-    if (limits.maxBytes > 0 && rows.textSize() > limits.maxBytes)
-        return QStringLiteral("answer has more than %1 bytes").arg(limits.maxBytes);
+    if (options.maxRows > 0 && rows.size() > options.maxRows)
+        return QStringLiteral("answer has more than %1 rows").arg(options.maxRows);
+    if (options.maxBytes > 0 && rows.textSize() > options.maxBytes)
+        return QStringLiteral("answer has more than %1 bytes").arg(options.maxBytes);
     return {};
 }
 

@@ -45,7 +45,9 @@ std::vector<ColumnCut> takeColumnCuts(Items &items)
     if (!isPlainSelect(items))
         return {};
     const std::size_t listStart = selectListStart(items, 0);
-    const std::size_t from = std::min(findWord(items, listStart, "FROM"), items.size());
+    const std::size_t from = findWord(items, listStart, "FROM");
+    if (listStart >= from)
+        return {};
     const NodeSpan list = NodeSpan(items).subspan(listStart, from - listStart);
     const std::vector<NodeSpan> selectItems = splitAtCommas(list);
     if (std::any_of(selectItems.begin(), selectItems.end(), isStar))
