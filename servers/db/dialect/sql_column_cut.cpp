@@ -17,11 +17,6 @@ bool isPlainSelect(NodeSpan items)
            });
 }
 
-bool isStar(NodeSpan item)
-{
-    return !item.empty() && isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*";
-}
-
 Node word(std::string text)
 {
     return Node{Node::Kind::Leaf, Token{TokenKind::Word, std::move(text), true}, {}};
@@ -50,7 +45,7 @@ std::vector<ColumnCut> takeColumnCuts(Items &items)
         return {};
     const NodeSpan list = NodeSpan(items).subspan(listStart, from - listStart);
     const std::vector<NodeSpan> selectItems = splitAtCommas(list);
-    if (std::any_of(selectItems.begin(), selectItems.end(), isStar))
+    if (std::any_of(selectItems.begin(), selectItems.end(), isStarItem))
         return {};
 
     std::vector<ColumnCut> cuts;

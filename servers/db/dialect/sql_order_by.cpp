@@ -60,7 +60,7 @@ std::optional<int> selectItemOf(NodeSpan list, NodeSpan column)
     std::optional<int> found;
     int index = 0;
     for (const NodeSpan item : splitAtCommas(list)) {
-        if (item.empty() || (isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*"))
+        if (item.empty() || isStarItem(item))
             return std::nullopt;
         const bool matches = item.size() >= column.size() && sameColumn(item.first(column.size()), column)
             && isAliasOnly(item.subspan(column.size()));

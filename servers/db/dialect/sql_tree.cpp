@@ -180,6 +180,11 @@ bool isColumnReference(NodeSpan term)
         || (term.size() == 3 && isName(term[0]) && isLeaf(term[1], TokenKind::Dot) && isName(term[2]));
 }
 
+bool isStarItem(NodeSpan item)
+{
+    return !item.empty() && isLeaf(item.back(), TokenKind::Operator) && item.back().token.text == "*";
+}
+
 std::vector<NodeSpan> splitAtCommas(NodeSpan items)
 {
     std::vector<NodeSpan> runs;

@@ -41,6 +41,8 @@ std::size_t findWord(NodeSpan items, std::size_t from, std::string_view word);
 std::size_t selectListStart(NodeSpan items, std::size_t select);
 // "COL" or "T.COL".
 bool isColumnReference(NodeSpan term);
+// A select item "*" or "T.*".
+bool isStarItem(NodeSpan item);
 // "NOLOCK" or a comma list of such table hints.
 bool isTableHintList(const Items &items);
 
