@@ -5,12 +5,13 @@ namespace qx::mw {
 AllowList::AllowList(std::span<const AllowedShape> shapes)
 {
     for (const AllowedShape &shape : shapes)
-        m_byFingerprint.insert(QByteArray(shape.fingerprint), &shape);
+        m_byText.insert(QByteArray(shape.text), &shape);
 }
 
-const AllowedShape *AllowList::find(std::string_view fingerprint) const
+// The hash only finds the candidate; QHash compares the whole text.
+const AllowedShape *AllowList::find(std::string_view normalisedText) const
 {
-    return m_byFingerprint.value(QByteArray::fromRawData(fingerprint.data(), qsizetype(fingerprint.size())), nullptr);
+    return m_byText.value(QByteArray::fromRawData(normalisedText.data(), qsizetype(normalisedText.size())), nullptr);
 }
 
 } // namespace qx::mw

@@ -1,7 +1,9 @@
 #pragma once
-// The statement shapes the programs send, by fingerprint (see
-// qx::sql::shapeOf), generated at build time from the statement corpus and
-// allowlist/extra_statements.sql.
+// The statement shapes the programs send, by their normalised text (see
+// qx::sql::shapeOf), generated at build time from the programs' named
+// statements (core/statements).
+#include "core/statements/named_statements.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <span>
@@ -9,18 +11,15 @@
 
 namespace qx::mw {
 
-enum class ShapeAccess {
-    BeforeLogin, // runs without a session (start-up)
-    StoreLogin,  // the store program's login: answers a session token
-    AgencyLogin, // the agency program's login: answers a session token
-    Session,     // needs the session token of a login
-    StoreList,   // as Session; the agency's store list, answered with launch tokens for its stores
-};
+using qx::statements::Access;
+using qx::statements::RowOwner;
 
 struct AllowedShape {
-    const char *fingerprint;
-    ShapeAccess access;
-    const char *name; // where the statement comes from
+    const char *text;    // the normalised text; the lookup compares it whole
+    unsigned roles;      // qx::statements::Role bits that may send it
+    Access access;
+    RowOwner owner;
+    const char *name;    // the named statement it comes from
 };
 
 std::span<const AllowedShape> builtInAllowList();
@@ -28,11 +27,11 @@ std::span<const AllowedShape> builtInAllowList();
 class AllowList {
 public:
     explicit AllowList(std::span<const AllowedShape> shapes = builtInAllowList());
-    const AllowedShape *find(std::string_view fingerprint) const;
-    qsizetype size() const { return m_byFingerprint.size(); }
+    const AllowedShape *find(std::string_view normalisedText) const;
+    qsizetype size() const { return m_byText.size(); }
 
 private:
-    QHash<QByteArray, const AllowedShape *> m_byFingerprint;
+    QHash<QByteArray, const AllowedShape *> m_byText;
 };
 
 } // namespace qx::mw

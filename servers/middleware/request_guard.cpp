@@ -31,11 +31,11 @@ QString valueOf(const qx::sql::StatementShape &shape, const char *column)
     return {};
 }
 
-std::optional<SessionRole> loginRoleOf(ShapeAccess access)
+std::optional<SessionRole> loginRoleOf(Access access)
 {
-    if (access == ShapeAccess::StoreLogin)
+    if (access == Access::StoreLogin)
         return SessionRole::Store;
-    if (access == ShapeAccess::AgencyLogin)
+    if (access == Access::AgencyLogin)
         return SessionRole::Agency;
     return std::nullopt;
 }
@@ -90,7 +90,7 @@ const qx::sql::StatementShape &RequestGuard::shapeOf(const QString &query)
     if (const qx::sql::StatementShape *cached = m_shapes.object(query))
         return *cached;
     m_lastShape = qx::sql::shapeOf(query.toStdString());
-    if (m_lastShape.ok && m_lastShape.refusal.empty() && m_settings.allowList->find(m_lastShape.fingerprint)) {
+    if (m_lastShape.ok && m_lastShape.refusal.empty() && m_settings.allowList->find(m_lastShape.text)) {
         const qsizetype cost = qBound(qsizetype(1), query.size(), qsizetype(kShapeCacheChars / 4));
         m_shapes.insert(query, new qx::sql::StatementShape(m_lastShape), cost);
     }
@@ -162,7 +162,7 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
         return breach(FirewallError::NeverRuns, QString::fromStdString(shape.refusal));
     if (m_settings.mode == FirewallMode::Off)
         return {};
-    const AllowedShape *allowed = shape.ok ? m_settings.allowList->find(shape.fingerprint) : nullptr;
+    const AllowedShape *allowed = shape.ok ? m_settings.allowList->find(shape.text) : nullptr;
     if (!allowed)
         return breach(FirewallError::NotAllowed,
                       shape.ok ? QStringLiteral("shape not on the allow-list") : QString::fromStdString(shape.error));
@@ -173,7 +173,7 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
         login.loginPassword = valueOf(shape, "PASSWD");
         return login;
     }
-    if (allowed->access == ShapeAccess::BeforeLogin)
+    if (allowed->access == Access::BeforeLogin)
         return {};
     if (!identity)
         return breach(FirewallError::LoginRequired, envelope.sessionToken.isEmpty()
@@ -188,7 +188,7 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
                                                              QString::fromStdString(outside->value)));
     GuardVerdict admitted;
     admitted.session = identity;
-    admitted.storeList = allowed->access == ShapeAccess::StoreList;
+    admitted.storeList = allowed->access == Access::StoreList;
     return admitted;
 }
 
