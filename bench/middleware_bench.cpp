@@ -19,6 +19,8 @@
 #include "core/freed_memory.h"
 #include "servers/middleware/frame_codec.h"
 #include "servers/middleware/middleware_server.h"
+#include "servers/middleware/central_db_executor.h"
+#include "servers/middleware/login_check.h"
 #include "servers/middleware/session_token.h"
 #include "agency_day.h"
 #include "bench_database.h"
@@ -83,12 +85,6 @@ double percentile(std::vector<qint64> samples, double p)
 }
 
 const QByteArray kSessionKey = "bench session key";
-
-// The session token of a logged-in program, or none for a server that asks for none.
-QString sessionToken(mw::SessionRole role, const QString &loginId, bool signedIn)
-{
-    return signedIn ? mw::SessionTokens(kSessionKey, 86400).issue(role, loginId, QDateTime::currentSecsSinceEpoch()) : QString();
-}
 
 // A request as the programs send it.
 QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
@@ -488,17 +484,27 @@ struct RequestFrames {
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
 
+// The session token of a logged-in program, or none for a server that asks for none.
+QString sessionToken(const LoadDatabase &database, mw::SessionRole role, const QString &loginId, bool signedIn)
+{
+    if (!signedIn)
+        return {};
+    QString error;
+    const std::unique_ptr<mw::RequestExecutor> executor = mw::centralDbFactory(database.config())(&error);
+    return executor ? mw::sessionTokenFor(mw::SessionTokens(kSessionKey, 86400), role, loginId, *executor) : QString();
+}
+
 RequestFrames requestsFor(const LoadDatabase &database, bool signedIn)
 {
     RequestFrames requests;
-    const auto store = [&](const QString &storeId) { return sessionToken(mw::SessionRole::Store, storeId, signedIn); };
+    const auto store = [&](const QString &storeId) { return sessionToken(database, mw::SessionRole::Store, storeId, signedIn); };
     for (const QString &storeId : database.stores())
         requests.changeChecks.push_back(requestFrame(QStringLiteral("SEL01"), changeCheckSql(storeId), store(storeId)));
     requests.board.sql = boardSql(kBenchStore, database.dayStart(), database.dayEnd());
     requests.board.frame = requestFrame(QStringLiteral("SEL02"), requests.board.sql, store(kBenchStore));
     requests.agencyBoard.sql = agencyBoardSql();
     requests.agencyBoard.frame = requestFrame(QStringLiteral("SEL02"), requests.agencyBoard.sql,
-                                              sessionToken(mw::SessionRole::Agency, kBenchAgency.loginId, signedIn));
+                                              sessionToken(database, mw::SessionRole::Agency, kBenchAgency.loginId, signedIn));
     orderdesk::StoreOrderInsert order;
     order.soleAgencyId = QStringLiteral("qxsole");
     order.agencyId = QStringLiteral("admin01");

@@ -182,6 +182,10 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
         return nullptr;
     }
     if (impl->sqlite) {
+        // A double-quoted name that matches no column would otherwise be read
+        // as a string, and a condition on it could hold for every row.
+        sqlite3_db_config(impl->sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(impl->sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         if (config.dataStatementsOnly)
             restrictToDataStatements(impl->sqlite);
         // Called every few thousand steps of a statement; non-zero interrupts it.

@@ -160,6 +160,11 @@ std::vector<Table> buildTables()
         {{id(), integer("ORDERS_UID", nullptr)},
          texts({"RIDER_ID", "COMPULSION_TYPE", "COMPULSION_MEMO", "COMPULSION_RETURN"}), {createdAt()}},
         {index("IX_ORDERS_COMPULSION_ORDER", {"ORDERS_UID"})}));
+    // One row per launch token the middleware has accepted, by its nonce: a
+    // token opens one session, even with two middleware instances.
+    t.push_back(makeTable("LAUNCH_TOKEN_REDEEMED",
+        {{id(), text("NONCE"), integer("EXPIRES")}},
+        {unique("UX_LAUNCH_TOKEN_REDEEMED_NONCE", {"NONCE"})}));
     t.push_back(makeTable("RIDER_COMPLAINT",
         {{id(), text("RIDER_ID"), createdAt(), text("MSG")}},
         {index("IX_RIDER_COMPLAINT_RIDER", {"RIDER_ID"})}));
@@ -434,7 +439,7 @@ bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error)
         if (version > kSchemaVersion)
             return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
                                    .arg(version).arg(kSchemaVersion));
-        // Version 2 added only the version row. Changes the idempotent
+        // Version 2 added only the version row, version 3 a table. Changes the idempotent
         // statements cannot make (a new column, a changed type) become a step
         // per version here, run before them.
         return execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);

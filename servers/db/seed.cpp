@@ -172,7 +172,7 @@ std::vector<Address> buildAddressBook()
 struct Agency {
     const char *id;
     const char *name;
-    const char *type; // "2" sole agency, "3" agency
+    const char *type; // "2" sole agency, "3" agency, "9" the riders' application service
     const char *parent;
     const char *address;
     Point point;
@@ -188,6 +188,9 @@ const Agency kAgencies[] = {
      "02-555-1001", "이강남", "211-87-20001"},
     {"admin02", "서초대리점", "3", "qxsole", "서울특별시 서초구 서초동 1303-22", {37.483710, 127.032410},
      "02-588-2002", "박서초", "214-87-30002"},
+    // The riders' application logs in as a service of its own.
+    {"riders", "배달기사 앱", "9", "service", "서울특별시 강남구 역삼동 737", {37.500622, 127.036456},
+     "02-6010-1009", "김대표", "120-86-10001"},
 };
 
 struct Store {
@@ -368,7 +371,7 @@ private:
     {
         const QString groupTime = ts(m_dayStart.addDays(-90).addSecs(10 * 3600));
         for (const Agency &a : kAgencies) {
-            const bool soleAgency = QByteArray(a.type) == "2";
+            const bool agency = QByteArray(a.type) == "3";
             insertRow(m_db, "C_ENTERPRISE", {
                 {"COMID", QString::fromUtf8(a.id)}, {"PASSWD", demoPasswordHash()},
                 {"CTYPE", QString::fromUtf8(a.type)}, {"CATE", QString::fromUtf8(a.parent)},
@@ -394,7 +397,7 @@ private:
                 {"EXTRA_CHARGE_FIXED_PRICE", 500}, {"EXTRA_CHARGE_URGENCY", QStringLiteral("1")},
                 {"EXTRA_CHARGE_URGENCY_PRICE", 1000}, {"PRICE", kAgencyCharge},
             });
-            if (!soleAgency)
+            if (agency)
                 insertRow(m_db, "C_ENTERPRISE_GROUP", {{"G_USERID", QString::fromUtf8(a.id)}, {"G_TIME", groupTime}});
         }
     }

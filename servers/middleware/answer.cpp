@@ -13,6 +13,8 @@ namespace {
 constexpr qsizetype kMaxMessageLength = 2000;
 constexpr QByteArrayView kReplacement("\xEF\xBF\xBD"); // U+FFFD
 constexpr QByteArrayView kSeparator("\xE2\x94\x82");   // U+2502, the column separator
+// What a separator inside a value becomes (U+2503), so it cannot add a column.
+constexpr QByteArrayView kSeparatorLookAlike("\xE2\x94\x83");
 constexpr QByteArrayView kAnswerEnd("</Service></zemk>");
 // The longest <Data ...> a page can carry, for the page budget.
 constexpr qsizetype kMaxDataTagSize =
@@ -79,6 +81,11 @@ bool isNonCharacter(const uchar *p, int length) // U+FFFE, U+FFFF
     return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
 }
 
+bool isSeparator(const uchar *p, int length)
+{
+    return length == 3 && QByteArrayView(p, 3) == kSeparator;
+}
+
 void appendBytes(QByteArray &out, QByteArrayView bytes)
 {
     out.append(bytes);
@@ -94,7 +101,7 @@ void appendBytes(std::string &out, QByteArrayView bytes)
 // Appends UTF-8 text as an attribute value: markup escaped, and whatever
 // XML 1.0 cannot carry (control characters, broken sequences, U+FFFE/FFFF)
 // replaced by U+FFFD, so no value can break the document or put an ETX into
-// a frame. Text that needs nothing is copied in runs, not character by
+// a frame; the column separator becomes its look-alike. Text that needs nothing is copied in runs, not character by
 // character: a board's Korean names and addresses are most of its bytes.
 template <typename Buffer>
 void appendAttributeText(Buffer &out, QByteArrayView text)
@@ -110,7 +117,7 @@ void appendAttributeText(Buffer &out, QByteArrayView text)
                 continue;
             }
             length = *p < 0x80 ? 0 : sequenceLength(p, end);
-            if (length == 0 || isNonCharacter(p, length))
+            if (length == 0 || isNonCharacter(p, length) || isSeparator(p, length))
                 break;
             p += length;
         }
@@ -122,7 +129,7 @@ void appendAttributeText(Buffer &out, QByteArrayView text)
             ++p;
             continue;
         }
-        appendBytes(out, kReplacement);
+        appendBytes(out, isSeparator(p, length) ? kSeparatorLookAlike : kReplacement);
         p += qMax(length, 1);
     }
 }

@@ -11,9 +11,8 @@ namespace qx::mw {
 namespace {
 
 constexpr int kStoreListPasswordColumn = 1;
-constexpr int kAgencyLoginPasswordColumn = 5;
 constexpr int kNonceBytes = 16;
-constexpr int kMaxRedeemed = 100000; // beyond this the expired entries are dropped
+const QString kActive = QStringLiteral("0403");
 
 QByteArray launchKeyOf(const QByteArray &sessionKey)
 {
@@ -35,12 +34,6 @@ ExecResult noRows()
     return result;
 }
 
-ExecResult storedHash(const LoginAttempt &attempt, RequestExecutor &executor)
-{
-    const QString table = attempt.role == SessionRole::Store ? QStringLiteral("C_COMPANY") : QStringLiteral("C_ENTERPRISE");
-    return executor.run(QStringLiteral("SELECT PASSWD FROM %1 WHERE COMID=%2").arg(table, sqlLiteral(attempt.loginId)));
-}
-
 // Each row's `column` becomes valueOf(row).
 template <typename ValueOf>
 void rewriteColumn(ExecResult &result, int column, ValueOf valueOf)
@@ -53,7 +46,55 @@ void rewriteColumn(ExecResult &result, int column, ValueOf valueOf)
     result.rows = db::RowSet::fromLists(rows);
 }
 
+AccountLookup lookupAccount(bool storeTable, const QString &loginId, RequestExecutor &executor)
+{
+    const ExecResult found = executor.run(
+        storeTable ? QStringLiteral("SELECT PASSWD, CSTATE, '', CATE FROM C_COMPANY WHERE COMID=%1").arg(sqlLiteral(loginId))
+                   : QStringLiteral("SELECT PASSWD, CSTATE, CTYPE, CATE FROM C_ENTERPRISE WHERE COMID=%1").arg(sqlLiteral(loginId)));
+    AccountLookup lookup;
+    lookup.ok = found.ok;
+    lookup.error = found.errorMessage;
+    if (found.ok && found.rows.size() == 1) {
+        const QStringList row = found.rows.first();
+        lookup.account = Account{row.value(0), row.value(1), row.value(2), row.value(3)};
+    }
+    return lookup;
+}
+
 } // namespace
+
+QString Account::credential() const
+{
+    return credentialVersion(passwordHash, state + QLatin1Char('/') + type + QLatin1Char('/') + parent);
+}
+
+AccountLookup readAccount(SessionRole role, const QString &loginId, RequestExecutor &executor)
+{
+    return lookupAccount(role == SessionRole::Store, loginId, executor);
+}
+
+AccountLookup readAccount(Access loginAccess, const QString &loginId, RequestExecutor &executor)
+{
+    return lookupAccount(loginAccess == Access::StoreLogin, loginId, executor);
+}
+
+std::optional<SessionRole> roleOfLogin(Access access, const Account &account)
+{
+    if (account.state != kActive)
+        return std::nullopt;
+    switch (access) {
+    case Access::StoreLogin:
+        return SessionRole::Store;
+    case Access::AgencyLogin:
+        if (account.type != QLatin1String("3"))
+            return std::nullopt;
+        return account.parent == QLatin1String("admin") ? SessionRole::HeadOffice : SessionRole::Agency;
+    case Access::ServiceLogin:
+        return account.type == QLatin1String("9") ? std::optional(SessionRole::RidersService) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
 
 LaunchTokens::LaunchTokens(const QByteArray &sessionKey, qint64 lifetimeSeconds)
     : m_signer(launchKeyOf(sessionKey), lifetimeSeconds)
@@ -62,47 +103,54 @@ LaunchTokens::LaunchTokens(const QByteArray &sessionKey, qint64 lifetimeSeconds)
 
 QString LaunchTokens::issue(const QString &storeId, qint64 now) const
 {
-    return m_signer.issue(SessionRole::Store, storeId + QLatin1Char('/') + nonce(), now);
+    return m_signer.issue(SessionRole::Store, storeId + QLatin1Char('/') + nonce(), QString(), now);
 }
 
-bool LaunchTokens::redeem(const QString &token, const QString &storeId, qint64 now)
+bool LaunchTokens::redeem(const QString &token, const QString &storeId, qint64 now, RequestExecutor &executor) const
 {
     const std::optional<SessionIdentity> identity = m_signer.verify(token, now);
     if (!identity || identity->loginId.section(QLatin1Char('/'), 0, -2) != storeId)
         return false;
-    QMutexLocker lock(&m_mutex);
-    if (m_redeemed.size() >= kMaxRedeemed)
-        m_redeemed.removeIf([now](const auto &entry) { return entry.value() <= now; });
-    if (m_redeemed.contains(token))
-        return false;
-    m_redeemed.insert(token, identity->expiresAt);
-    return true;
+    // The signed nonce, not the token's text: another spelling of the same
+    // bytes is the same token.
+    const QString signedNonce = identity->loginId.section(QLatin1Char('/'), -1);
+    executor.run(QStringLiteral("DELETE FROM LAUNCH_TOKEN_REDEEMED WHERE EXPIRES < %1").arg(now));
+    const ExecResult recorded = executor.run(QStringLiteral("INSERT INTO LAUNCH_TOKEN_REDEEMED (NONCE, EXPIRES) VALUES (%1, %2)")
+                                                 .arg(sqlLiteral(signedNonce))
+                                                 .arg(identity->expiresAt));
+    return recorded.ok && recorded.rowsAffected == 1;
 }
 
-ExecResult runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
-                    LaunchTokens *launchTokens)
+LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
+                      const LaunchTokens *launchTokens)
 {
-    const ExecResult stored = storedHash(attempt, executor);
-    if (!stored.ok)
-        return stored;
-    const QString hash = stored.rows.size() == 1 ? stored.rows.first().value(0) : QString();
+    const AccountLookup lookup = readAccount(attempt.access, attempt.loginId, executor);
+    if (!lookup.ok) {
+        ExecResult failed;
+        failed.errorMessage = lookup.error;
+        return {failed, std::nullopt};
+    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const bool admitted = db::passwordMatches(hash, attempt.typedPassword)
-                       || (attempt.role == SessionRole::Store && !hash.isEmpty()
-                           && launchTokens && launchTokens->redeem(attempt.typedPassword, attempt.loginId, now));
+    const std::optional<Account> &account = lookup.account;
+    const std::optional<SessionRole> role = account ? roleOfLogin(attempt.access, *account) : std::nullopt;
+    if (!role)
+        return {noRows(), std::nullopt};
+    const bool admitted = db::passwordMatches(account->passwordHash, attempt.typedPassword)
+                       || (attempt.access == Access::StoreLogin && !account->passwordHash.isEmpty() && launchTokens
+                           && launchTokens->redeem(attempt.typedPassword, attempt.loginId, now, executor));
     if (!admitted)
-        return noRows();
+        return {noRows(), std::nullopt};
     const std::optional<std::string> withHash =
-        qx::sql::withComparedLiteral(query.toStdString(), "PASSWD", hash.toStdString());
+        qx::sql::withComparedLiteral(query.toStdString(), "PASSWD", account->passwordHash.toStdString());
     if (!withHash)
-        return noRows();
-    ExecResult result = executor.run(QString::fromStdString(*withHash));
-    if (result.ok && attempt.role == SessionRole::Agency)
-        rewriteColumn(result, kAgencyLoginPasswordColumn, [](const QStringList &) { return QString(); });
-    return result;
+        return {noRows(), std::nullopt};
+    LoginOutcome outcome{executor.run(QString::fromStdString(*withHash)), std::nullopt};
+    if (outcome.result.ok && outcome.result.rows.size() > 0)
+        outcome.session = SessionIdentity{*role, attempt.loginId, 0, account->credential()};
+    return outcome;
 }
 
-void putLaunchTokens(ExecResult &storeList, const Circle &circle, LaunchTokens &launchTokens)
+void putLaunchTokens(ExecResult &storeList, const Circle &circle, const LaunchTokens &launchTokens)
 {
     if (!storeList.ok)
         return;
@@ -111,6 +159,28 @@ void putLaunchTokens(ExecResult &storeList, const Circle &circle, LaunchTokens &
         const QString storeId = row.value(0);
         return circle[OwnStores].contains(storeId) ? launchTokens.issue(storeId, now) : QString();
     });
+}
+
+void blankColumns(ExecResult &result, const std::vector<int> &columns)
+{
+    if (!result.ok || columns.empty())
+        return;
+    QList<QStringList> rows = result.rows.toLists();
+    for (QStringList &row : rows) {
+        for (const int column : columns) {
+            if (column < row.size())
+                row[column].clear();
+        }
+    }
+    result.rows = db::RowSet::fromLists(rows);
+}
+
+QString sessionTokenFor(const SessionTokens &tokens, SessionRole role, const QString &loginId, RequestExecutor &executor)
+{
+    const AccountLookup lookup = readAccount(role, loginId, executor);
+    if (!lookup.account)
+        return {};
+    return tokens.issue(role, loginId, lookup.account->credential(), QDateTime::currentSecsSinceEpoch());
 }
 
 } // namespace qx::mw

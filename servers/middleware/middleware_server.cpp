@@ -82,6 +82,7 @@ QByteArray sessionKeyOf(const ServerConfig &config)
 
 MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
     : m_config(std::move(config)),
+      m_factory(factory),
       m_sessionKey(sessionKeyOf(m_config)),
       m_tokens(m_sessionKey, qint64(m_config.sessionHours) * 3600),
       m_launchTokens(m_sessionKey, qint64(m_config.launchTokenMinutes) * 60),
@@ -89,6 +90,13 @@ MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
       m_pool(m_config.workers, std::move(factory), m_config.pageSize,
              GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord, 30000, &m_launchTokens})
 {
+}
+
+QString MiddlewareServer::sessionTokenFor(SessionRole role, const QString &loginId) const
+{
+    QString error;
+    const std::unique_ptr<RequestExecutor> executor = m_factory(&error);
+    return executor ? qx::mw::sessionTokenFor(m_tokens, role, loginId, *executor) : QString();
 }
 
 MiddlewareServer::~MiddlewareServer()

@@ -35,6 +35,9 @@ public:
     const FirewallRecord &firewallRecord() const { return m_firewallRecord; }
     // Signs session tokens as this server does (tests log in with it).
     const SessionTokens &sessionTokens() const { return m_tokens; }
+    // The token a login of `loginId` would get now; empty when its account
+    // cannot be read.
+    QString sessionTokenFor(SessionRole role, const QString &loginId) const;
     LaunchTokens &launchTokens() { return m_launchTokens; }
     // Stops accepting, lets running requests finish and be answered (up to
     // the drain time-out), closes every connection and joins every thread.
@@ -45,6 +48,7 @@ private:
     void closeListeners();
 
     const ServerConfig m_config;
+    const ExecutorFactory m_factory;
     const AllowList m_allowList;
     const QByteArray m_sessionKey;
     const SessionTokens m_tokens;

@@ -31,13 +31,34 @@ QString valueOf(const qx::sql::StatementShape &shape, const char *column)
     return {};
 }
 
-std::optional<SessionRole> loginRoleOf(Access access)
+bool isLogin(Access access)
 {
-    if (access == Access::StoreLogin)
-        return SessionRole::Store;
+    return access == Access::StoreLogin || access == Access::AgencyLogin || access == Access::ServiceLogin;
+}
+
+unsigned roleBit(SessionRole role)
+{
+    switch (role) {
+    case SessionRole::Store: return qx::statements::Store;
+    case SessionRole::Agency: return qx::statements::Agency;
+    case SessionRole::HeadOffice: return qx::statements::HeadOffice;
+    case SessionRole::RidersService: return qx::statements::RidersService;
+    }
+    return 0;
+}
+
+// The conditions a login shape fixes (account state, agency type) as the
+// programs send them; the server checks the row itself, and a login that
+// asks for other ones is not a program's.
+bool hasProgramLoginConditions(Access access, const qx::sql::StatementShape &shape)
+{
+    if (valueOf(shape, "CSTATE") != QLatin1String("0403"))
+        return false;
     if (access == Access::AgencyLogin)
-        return SessionRole::Agency;
-    return std::nullopt;
+        return valueOf(shape, "CTYPE") == QLatin1String("3");
+    if (access == Access::ServiceLogin)
+        return valueOf(shape, "CTYPE") == QLatin1String("9");
+    return true;
 }
 
 } // namespace
@@ -113,6 +134,7 @@ GuardVerdict RequestGuard::breach(const Envelope &envelope, const QString &finge
         {FirewallError::LoginRequired, FirewallError::LoginRequiredText},
         {FirewallError::OutsideCircle, FirewallError::OutsideCircleText},
         {FirewallError::CircleUnknown, FirewallError::CircleUnknownText},
+        {FirewallError::RoleRefused, FirewallError::RoleRefusedText},
     };
     return refusal(code, kTexts.value(code));
 }
@@ -166,19 +188,31 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
     if (!allowed)
         return breach(FirewallError::NotAllowed,
                       shape.ok ? QStringLiteral("shape not on the allow-list") : QString::fromStdString(shape.error));
-    if (const std::optional<SessionRole> role = loginRoleOf(allowed->access)) {
-        GuardVerdict login;
-        login.loginRole = role;
-        login.loginId = valueOf(shape, "COMID");
-        login.loginPassword = valueOf(shape, "PASSWD");
-        return login;
+    GuardVerdict admitted;
+    admitted.allowed = allowed;
+    admitted.secretColumns = shape.secretColumns;
+    if (isLogin(allowed->access)) {
+        if (!hasProgramLoginConditions(allowed->access, shape))
+            return breach(FirewallError::NotAllowed, QStringLiteral("a login with conditions of its own"));
+        admitted.login = LoginAttempt{allowed->access, valueOf(shape, "COMID"), valueOf(shape, "PASSWD")};
+        return admitted;
     }
     if (allowed->access == Access::BeforeLogin)
-        return {};
+        return admitted;
     if (!identity)
         return breach(FirewallError::LoginRequired, envelope.sessionToken.isEmpty()
                                                         ? QStringLiteral("no session token")
                                                         : QStringLiteral("invalid or expired session token"));
+    if (!(allowed->roles & roleBit(identity->role)))
+        return breach(FirewallError::RoleRefused, QStringLiteral("%1 is not sent by this role").arg(QString::fromLatin1(allowed->name)));
+    const AccountLookup account = readAccount(identity->role, identity->loginId, executor);
+    if (!account.ok)
+        return breach(FirewallError::CircleUnknown, QStringLiteral("the session's account could not be read"));
+    if (!account.account || account.account->credential() != identity->credential)
+        return breach(FirewallError::LoginRequired, QStringLiteral("the account was changed or suspended after its login"));
+    admitted.session = identity;
+    if (identity->role == SessionRole::RidersService)
+        return admitted; // the riders' service works for every agency
     const Circle *circle = circleOf(*identity, executor);
     if (!circle)
         return breach(FirewallError::CircleUnknown, QStringLiteral("the session's circle could not be read"));
@@ -186,30 +220,58 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
         return breach(FirewallError::OutsideCircle, QStringLiteral("%1 = '%2' is outside the session's circle")
                                                         .arg(QString::fromStdString(outside->column),
                                                              QString::fromStdString(outside->value)));
-    GuardVerdict admitted;
-    admitted.session = identity;
-    admitted.storeList = allowed->access == Access::StoreList;
+    if (allowed->owner != RowOwner::None)
+        admitted.columnValues = shape.columnValues;
     return admitted;
 }
 
-ExecResult RequestGuard::execute(const GuardVerdict &verdict, const QString &query, RequestExecutor &executor)
+// A row of another store or agency answers as no row; the attempt is logged.
+bool RequestGuard::ownsTheRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
 {
-    if (verdict.loginRole)
-        return runLogin({*verdict.loginRole, verdict.loginId, verdict.loginPassword}, query, executor,
-                        m_settings.launchTokens);
-    ExecResult result = executor.run(query);
-    if (verdict.storeList && verdict.session && m_settings.launchTokens) {
-        if (const Circle *circle = circleOf(*verdict.session, executor))
-            putLaunchTokens(result, *circle, *m_settings.launchTokens);
-    }
-    return result;
+    if (!verdict.allowed || verdict.allowed->owner == RowOwner::None || !verdict.session
+        || verdict.session->role == SessionRole::RidersService)
+        return true;
+    const Circle *circle = circleOf(*verdict.session, executor);
+    const std::optional<bool> owns =
+        circle ? ownsRows(verdict.session->role, *circle, verdict.allowed->owner, verdict.columnValues, executor)
+               : std::nullopt;
+    if (owns == true)
+        return true;
+    const QString what = owns ? QStringLiteral("names a row of another store or agency")
+                              : QStringLiteral("the owner of its rows could not be read");
+    if (m_settings.record)
+        m_settings.record->note(QString::fromLatin1(verdict.allowed->name), what, envelope.query);
+    logLine(LogLevel::Warning, QStringLiteral("%1 statement %2 of %3 (login %4): %5")
+                                   .arg(m_settings.mode == FirewallMode::Protect ? QStringLiteral("emptied") : QStringLiteral("detected"),
+                                        QString::fromLatin1(verdict.allowed->name), envelope.peer,
+                                        verdict.session->loginId, what));
+    return m_settings.mode != FirewallMode::Protect;
 }
 
-QString RequestGuard::tokenAfter(const GuardVerdict &verdict, const ExecResult &result) const
+GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
 {
-    if (!verdict.loginRole || verdict.loginId.isEmpty() || !result.ok || result.rows.size() == 0)
-        return {};
-    return m_settings.tokens->issue(*verdict.loginRole, verdict.loginId, QDateTime::currentSecsSinceEpoch());
+    GuardedResult guarded;
+    if (verdict.login) {
+        LoginOutcome outcome = runLogin(*verdict.login, envelope.query, executor, m_settings.launchTokens);
+        guarded.result = std::move(outcome.result);
+        if (outcome.session)
+            guarded.sessionToken = m_settings.tokens->issue(outcome.session->role, outcome.session->loginId,
+                                                            outcome.session->credential,
+                                                            QDateTime::currentSecsSinceEpoch());
+    } else if (!ownsTheRows(verdict, envelope, executor)) {
+        guarded.result.ok = true;
+        guarded.result.errorCode = ServiceError::Ok;
+        guarded.result.rowsAffected = 0;
+    } else {
+        guarded.result = executor.run(envelope.query);
+    }
+    blankColumns(guarded.result, verdict.secretColumns);
+    const bool storeList = verdict.allowed && verdict.allowed->access == Access::StoreList;
+    if (storeList && verdict.session && m_settings.launchTokens) {
+        if (const Circle *circle = circleOf(*verdict.session, executor))
+            putLaunchTokens(guarded.result, *circle, *m_settings.launchTokens);
+    }
+    return guarded;
 }
 
 } // namespace qx::mw

@@ -2,8 +2,10 @@
 // Decides, before a request's SQL runs, whether it may: the statement must
 // be one statement of a kind the programs use (always), its shape must be on
 // the allow-list, and it must run for a logged-in session within that
-// session's circle (both enforced in `protect` mode, only logged in `detect`
-// mode). Issues the session token when a login statement finds its user.
+// session's circle, sent by a role that sends it, by an account whose
+// credentials have not changed since its login (all enforced in `protect`
+// mode, only logged in `detect` mode). Issues the session token when a login
+// statement finds its user.
 #include "allow_list.h"
 #include "envelope.h"
 #include "login_check.h"
@@ -49,18 +51,23 @@ struct GuardSettings {
     const SessionTokens *tokens = nullptr;
     FirewallRecord *record = nullptr;
     int circleCacheMs = 30000;
-    LaunchTokens *launchTokens = nullptr; // shared by the workers; none: no launch tokens
+    const LaunchTokens *launchTokens = nullptr; // none: no launch tokens
 };
 
 struct GuardVerdict {
     bool run = true;
     QString errorCode;    // when !run
     QString errorMessage;
-    std::optional<SessionRole> loginRole; // the statement is a login of that role
-    QString loginId;
-    QString loginPassword;
+    std::optional<LoginAttempt> login;      // the statement is a login
     std::optional<SessionIdentity> session; // the session that runs it
-    bool storeList = false;                 // the answer carries launch tokens
+    const AllowedShape *allowed = nullptr;  // its shape, when the firewall found it
+    std::vector<qx::sql::ColumnValue> columnValues; // for the row owner check
+    std::vector<int> secretColumns;         // answered blank
+};
+
+struct GuardedResult {
+    ExecResult result;
+    QString sessionToken; // set when a login statement found its row
 };
 
 // One per worker thread (it caches circles without locking).
@@ -69,11 +76,10 @@ public:
     explicit RequestGuard(GuardSettings settings);
 
     GuardVerdict admit(const Envelope &envelope, RequestExecutor &executor);
-    // Runs an admitted statement: a login against the password hashes, the
-    // store list with launch tokens, any other as it is.
-    ExecResult execute(const GuardVerdict &verdict, const QString &query, RequestExecutor &executor);
-    // The session token to answer: set when a login statement found its row.
-    QString tokenAfter(const GuardVerdict &verdict, const ExecResult &result) const;
+    // Runs an admitted statement: a login against the password hashes, a
+    // statement keyed by rows only on the session's own rows, the store list
+    // with launch tokens, any other as it is; password columns answer blank.
+    GuardedResult execute(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
 private:
     struct CachedCircle {
@@ -85,6 +91,7 @@ private:
     std::optional<SessionIdentity> identityOf(const QString &token);
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
+    bool ownsTheRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
     GuardSettings m_settings;
     QHash<QString, CachedCircle> m_circles;

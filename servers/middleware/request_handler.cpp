@@ -38,10 +38,11 @@ HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGu
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, verdict.errorCode, verdict.errorMessage))};
         return handled;
     }
-    const ExecResult result = guard.execute(verdict, parse.envelope.query, executor);
+    const GuardedResult guarded = guard.execute(verdict, parse.envelope, executor);
+    const ExecResult &result = guarded.result;
     handled.errorCode = result.ok ? ServiceError::Ok : result.errorCode;
     handled.errorMessage = result.errorMessage;
-    const AnswerHeader header(handled.clientKey, guard.tokenAfter(verdict, result));
+    const AnswerHeader header(handled.clientKey, guarded.sessionToken);
     handled.frames = toFrames(buildAnswerPages(header, parse.envelope.mode, result, pageSize));
     return handled;
 }

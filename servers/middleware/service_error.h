@@ -23,11 +23,13 @@ inline const QString NeverRuns = QStringLiteral("8102");      // DDL, ATTACH, PR
 inline const QString LoginRequired = QStringLiteral("8103");  // no valid session token
 inline const QString OutsideCircle = QStringLiteral("8104");  // names another store's or agency's data
 inline const QString CircleUnknown = QStringLiteral("8105");  // the session's circle could not be read
+inline const QString RoleRefused = QStringLiteral("8106");    // a statement another role sends
 inline const QString NotAllowedText = QStringLiteral("허용되지 않은 요청입니다. 프로그램을 최신 버전으로 업데이트하세요.");
 inline const QString NeverRunsText = QStringLiteral("실행할 수 없는 명령입니다.");
 inline const QString LoginRequiredText = QStringLiteral("로그인 정보가 없거나 만료되었습니다. 프로그램을 다시 실행하세요.");
 inline const QString OutsideCircleText = QStringLiteral("다른 업체의 정보는 조회하거나 변경할 수 없습니다.");
 inline const QString CircleUnknownText = QStringLiteral("사용자 정보를 확인할 수 없습니다. 잠시 후 다시 시도하세요.");
+inline const QString RoleRefusedText = QStringLiteral("이 계정으로는 사용할 수 없는 요청입니다.");
 } // namespace FirewallError
 
 } // namespace qx::mw

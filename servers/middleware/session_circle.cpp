@@ -21,7 +21,7 @@ constexpr CircleRule kRules[] = {
     {Agency, "COMID", Self | SoleAgency | AlliedAgencies | OwnStores},
     {Agency, "STORE_ID", OwnStores},
     {Agency, "CATE", Self | SoleAgency},
-    {Agency, "AGENCY_ID", Self | AlliedAgencies},
+    {Agency, "AGENCY_ID", Self},
     {Agency, "SOLE_AGENCY_ID", Self | SoleAgency},
     {Agency, "DRIVER_AGENCY_ID", Self | AlliedAgencies},
     {Agency, "D_CATE", Self | AlliedAgencies},
@@ -29,18 +29,54 @@ constexpr CircleRule kRules[] = {
     {Agency, "RIDER_ID", OwnRiders},
 };
 
+// Whose rows a statement keyed by a row reaches: the owner lookup of each
+// kind of key, and which of the owner's columns must be inside the circle
+// (any one of them).
+constexpr CircleRule kOwnerRules[] = {
+    {Store, "STORE_ID", Self},
+    {Agency, "STORE_ID", OwnStores},
+    {Agency, "AGENCY_ID", Self},
+    {Agency, "DRIVER_AGENCY_ID", Self}, // an allied agency's order given to our riders
+    {Agency, "D_CATE", Self},
+};
+
+constexpr OwnershipRule kOwnership[] = {
+    {RowOwner::Order, "UID", "SELECT STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID FROM ORDERS WHERE UID IN (%1)",
+     {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
+    {RowOwner::Compulsion, "ORDERS_UID", "SELECT STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID FROM ORDERS WHERE UID IN (%1)",
+     {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
+    {RowOwner::Rider, "D_ID", "SELECT D_CATE FROM C_DRIVER WHERE D_ID IN (%1)", {"D_CATE"}},
+    {RowOwner::Complaint, "UID",
+     "SELECT B.D_CATE FROM RIDER_COMPLAINT A LEFT OUTER JOIN C_DRIVER B ON A.RIDER_ID = B.D_ID WHERE A.UID IN (%1)",
+     {"D_CATE"}},
+};
+
 int indexOf(Relation relation)
 {
     return std::countr_zero(unsigned(relation));
 }
 
+// A head office is an agency whose circle holds the agencies it runs.
+SessionRole ruleRole(SessionRole role)
+{
+    return role == HeadOffice ? Agency : role;
+}
+
+template <typename Rule, std::size_t N>
+std::vector<const Rule *> rulesFor(const Rule (&rules)[N], SessionRole role, std::string_view column)
+{
+    std::vector<const Rule *> found;
+    for (const Rule &rule : rules) {
+        if (rule.role == ruleRole(role) && column == rule.column)
+            found.push_back(&rule);
+    }
+    return found;
+}
+
 const CircleRule *ruleFor(SessionRole role, const std::string &column)
 {
-    for (const CircleRule &rule : kRules) {
-        if (rule.role == role && column == rule.column)
-            return &rule;
-    }
-    return nullptr;
+    const std::vector<const CircleRule *> found = rulesFor(kRules, role, column);
+    return found.empty() ? nullptr : found.front();
 }
 
 bool reaches(const Circle &circle, unsigned relations, const QString &value)
@@ -94,6 +130,55 @@ QString sqlLiteral(const QString &value)
 std::span<const CircleRule> circleRules()
 {
     return kRules;
+}
+
+std::span<const CircleRule> ownerRules()
+{
+    return kOwnerRules;
+}
+
+const OwnershipRule *ownershipRule(RowOwner owner)
+{
+    for (const OwnershipRule &rule : kOwnership) {
+        if (rule.owner == owner)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool ownsRow(SessionRole role, const Circle &circle, const OwnershipRule &ownership, const QStringList &row)
+{
+    for (std::size_t i = 0; i < ownership.ownerColumns.size() && ownership.ownerColumns[i]; ++i) {
+        const QString value = row.value(qsizetype(i));
+        for (const CircleRule *rule : rulesFor(kOwnerRules, role, ownership.ownerColumns[i])) {
+            if (!value.isEmpty() && reaches(circle, rule->relations, value))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> ownsRows(SessionRole role, const Circle &circle, RowOwner owner,
+                             const std::vector<qx::sql::ColumnValue> &values, RequestExecutor &executor)
+{
+    const OwnershipRule *rule = ownershipRule(owner);
+    if (!rule)
+        return true;
+    QSet<QString> keys;
+    for (const qx::sql::ColumnValue &value : values) {
+        if (value.column == rule->keyColumn)
+            keys.insert(QString::fromStdString(value.value));
+    }
+    if (keys.isEmpty())
+        return true;
+    const ExecResult owners = executor.run(QString::fromLatin1(rule->ownerQuery).arg(inList(keys)));
+    if (!owners.ok)
+        return std::nullopt;
+    for (const QStringList &row : owners.rows.toLists()) {
+        if (!ownsRow(role, circle, *rule, row))
+            return false;
+    }
+    return true;
 }
 
 QSet<QString> &Circle::operator[](Relation relation)

@@ -4,15 +4,38 @@
 #include <QList>
 #include <QMessageAuthenticationCode>
 
+#include <array>
+
 namespace qx::mw {
 namespace {
 
 constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-constexpr char kVersion[] = "1";
+constexpr char kVersion[] = "2";
+constexpr int kCredentialBytes = 12;
+
+constexpr std::array<std::pair<SessionRole, const char *>, 4> kRoleTexts = {{
+    {SessionRole::Store, "store"},
+    {SessionRole::Agency, "agency"},
+    {SessionRole::HeadOffice, "head-office"},
+    {SessionRole::RidersService, "riders-service"},
+}};
 
 QByteArray roleText(SessionRole role)
 {
-    return role == SessionRole::Store ? "store" : "agency";
+    for (const auto &[known, text] : kRoleTexts) {
+        if (known == role)
+            return text;
+    }
+    return {};
+}
+
+std::optional<SessionRole> roleOf(const QByteArray &text)
+{
+    for (const auto &[role, known] : kRoleTexts) {
+        if (text == known)
+            return role;
+    }
+    return std::nullopt;
 }
 
 // Compares in time independent of where the texts differ.
@@ -28,6 +51,13 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
+QString credentialVersion(const QString &passwordHash, const QString &accountState)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(passwordHash.toUtf8() + '\n' + accountState.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.first(kCredentialBytes).toBase64(kBase64));
+}
+
 SessionTokens::SessionTokens(QByteArray key, qint64 lifetimeSeconds)
     : m_key(std::move(key)), m_lifetimeSeconds(lifetimeSeconds)
 {
@@ -38,10 +68,10 @@ QByteArray SessionTokens::signatureOf(const QByteArray &payload) const
     return QMessageAuthenticationCode::hash(payload, m_key, QCryptographicHash::Sha256);
 }
 
-QString SessionTokens::issue(SessionRole role, const QString &loginId, qint64 now) const
+QString SessionTokens::issue(SessionRole role, const QString &loginId, const QString &credential, qint64 now) const
 {
     const QByteArray payload = QByteArray(kVersion) + '\n' + roleText(role) + '\n' + loginId.toUtf8().toBase64(kBase64) + '\n'
-                             + QByteArray::number(now + m_lifetimeSeconds);
+                             + QByteArray::number(now + m_lifetimeSeconds) + '\n' + credential.toLatin1();
     return QString::fromLatin1(payload.toBase64(kBase64) + '.' + signatureOf(payload).toBase64(kBase64));
 }
 
@@ -55,18 +85,17 @@ std::optional<SessionIdentity> SessionTokens::verify(const QString &token, qint6
     if (!payload || !signature || !sameBytes(signature.decoded, signatureOf(payload.decoded)))
         return std::nullopt;
     const QList<QByteArray> fields = payload.decoded.split('\n');
-    if (fields.size() != 4 || fields[0] != kVersion)
+    if (fields.size() != 5 || fields[0] != kVersion)
+        return std::nullopt;
+    const std::optional<SessionRole> role = roleOf(fields[1]);
+    if (!role)
         return std::nullopt;
     SessionIdentity identity;
-    if (fields[1] == roleText(SessionRole::Store))
-        identity.role = SessionRole::Store;
-    else if (fields[1] == roleText(SessionRole::Agency))
-        identity.role = SessionRole::Agency;
-    else
-        return std::nullopt;
+    identity.role = *role;
     identity.loginId = QString::fromUtf8(QByteArray::fromBase64(fields[2], kBase64));
     bool ok = false;
     identity.expiresAt = fields[3].toLongLong(&ok);
+    identity.credential = QString::fromLatin1(fields[4]);
     if (!ok || identity.expiresAt <= now || identity.loginId.isEmpty())
         return std::nullopt;
     return identity;

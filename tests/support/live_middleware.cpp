@@ -69,7 +69,7 @@ LiveMiddleware::~LiveMiddleware()
 void LiveMiddleware::signIn(bool agency, const QString &loginId)
 {
     const auto role = agency ? qx::mw::SessionRole::Agency : qx::mw::SessionRole::Store;
-    qx::GS_SESSION_TOKEN = m_server->sessionTokens().issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+    qx::GS_SESSION_TOKEN = m_server->sessionTokenFor(role, loginId);
 }
 
 qx::db::Backend LiveMiddleware::backend() const

@@ -126,11 +126,22 @@ private:
         case TokenKind::Number:
             return "?";
         case TokenKind::Word:
-        case TokenKind::QuotedName:
             return upperAscii(token.text);
+        case TokenKind::QuotedName:
+            return quotedNameText(token.text);
         default:
             return token.text;
         }
+    }
+
+    // A quoted name keeps its quotes and its own text, so it can never stand
+    // for the run of words and literals it may hold.
+    static std::string quotedNameText(std::string_view name)
+    {
+        std::string text = "\"";
+        for (const char c : name)
+            text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return text + '"';
     }
 
     static bool onlyLiterals(NodeSpan nodes)
@@ -211,6 +222,34 @@ bool hasTopLevelInto(const Items &items)
     return false;
 }
 
+bool isSecretColumn(const Node &name)
+{
+    const std::string upper = upperAscii(name.token.text);
+    return upper == "PASSWD" || upper == "D_PWD";
+}
+
+// The places of the top-level select items that start with a reference to a
+// password column, aliased or not.
+std::vector<int> secretColumnsOf(const Items &items)
+{
+    std::vector<int> places;
+    if (items.empty() || !isWord(items.front(), "SELECT"))
+        return places;
+    const std::size_t start = selectListStart(items, 0);
+    if (start >= items.size())
+        return places;
+    const NodeSpan list = NodeSpan(items).subspan(start, findWord(items, start, "FROM") - start);
+    const std::vector<NodeSpan> selectItems = splitAtCommas(list);
+    for (std::size_t i = 0; i < selectItems.size(); ++i) {
+        const NodeSpan item = selectItems[i];
+        const bool qualified = item.size() >= 3 && isLeaf(item[1], TokenKind::Dot);
+        const std::size_t at = qualified ? 2 : 0;
+        if (at < item.size() && isColumnReference(item.first(at + 1)) && isSecretColumn(item[at]))
+            places.push_back(int(i));
+    }
+    return places;
+}
+
 } // namespace
 
 bool isSystemFunction(std::string_view name)
@@ -253,6 +292,7 @@ StatementShape shapeOf(std::string_view mssql)
     shape.fingerprint = fingerprintOf(shape.text);
     shape.columnValues = std::move(walker.columnValues);
     shape.refusal = std::move(walker.refusal);
+    shape.secretColumns = secretColumnsOf(tree.items);
     if (shape.kind == StatementKind::Other)
         shape.refusal = "only SELECT, INSERT, UPDATE and DELETE statements are accepted";
     else if (shape.kind == StatementKind::Select && hasTopLevelInto(tree.items))

@@ -30,6 +30,7 @@ struct StatementShape {
     std::string fingerprint;   // 16 hex digits identifying `text`
     std::vector<ColumnValue> columnValues;
     std::string refusal;       // non-empty: the statement must never run, whatever the firewall mode
+    std::vector<int> secretColumns; // select items that read a password column (PASSWD, D_PWD)
 };
 
 StatementShape shapeOf(std::string_view mssql);

@@ -1,6 +1,7 @@
 #pragma once
 // The qx_middleware program (path in QX_MIDDLEWARE_BINARY) started as a
 // process of its own on a loopback port over a test database.
+#include "session_token_of.h"
 #include "tests/servers/db/db_test_support.h"
 
 #include <QProcess>
@@ -37,3 +38,4 @@ inline bool startMiddlewareProcess(QProcess &process, quint16 port, const qx::db
     }
     return false;
 }
+

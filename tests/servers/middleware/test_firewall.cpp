@@ -2,6 +2,7 @@
 // and after logging in, the attacks that must never run in any firewall
 // mode, session tokens across instances, and the limits that keep one peer
 // from holding the server.
+#include "servers/db/password_hash.h"
 #include "servers/db/seed.h"
 #include "servers/middleware/answer.h"
 #include "servers/middleware/central_db_executor.h"
@@ -10,6 +11,7 @@
 #include "tests/servers/db/db_test_support.h"
 
 #include "raw_client.h"
+#include "session_token_of.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -50,6 +52,21 @@ const QString kStoreChoice = QStringLiteral(
 const QString kRiders = QStringLiteral("SELECT D_ID, UID FROM C_DRIVER  WHERE UID > 0 AND D_CATE = '%1'  ORDER BY UID DESC ");
 const QString kComplaint = QStringLiteral(
     "INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('%1', '2026-01-01 10:00:00', '테스트')");
+const QString kServiceLogin = QStringLiteral(
+    "SELECT UID, COMID, COMNAME FROM C_ENTERPRISE WHERE UID > 0 AND COMID='%1' AND PASSWD='%2' AND CTYPE='9' "
+    "AND CSTATE='0403'");
+const QString kOrderState = QStringLiteral("SELECT ORDER_STATE FROM ORDERS WHERE UID = %1");
+const QString kStoreCancel = QStringLiteral(
+    "UPDATE ORDERS SET ORDER_STATE='9', FINISH_TIME=GETDATE(),  CANCEL_TIME=GETDATE(), CANCEL_CTYPE= '2', "
+    "MDATE = GETDATE()  WHERE UID = %1 ");
+const QString kComplaintDelete = QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE UID = %1 ");
+const QString kRiderSearch = QStringLiteral(
+    "SELECT UID, D_CATE, D_ID, D_PWD, D_NAME, D_TEL, (SELECT MAX(COMNAME) FROM C_ENTERPRISE WHERE COMID=A.D_CATE) AS "
+    "COM_NAME FROM C_DRIVER A WHERE UID > 0 AND A.D_CATE='%1'   ORDER BY UID ASC ");
+const QString kRiderDelivered = QStringLiteral(
+    "UPDATE ORDERS SET ORDER_STATE = '8', FINISH_TIME = GETDATE(), ORDER_BUY_TYPE_REAL = 2 WHERE UID = %1 AND ORDER_STATE = 7");
+const QString kRiderPosition = QStringLiteral(
+    "UPDATE C_DRIVER SET GPS_X = '37.5', GPS_Y = '127.0', GPS_APPR = N'x 방면' WHERE D_ID = '%1'");
 // Billions of rows: runs for hours unless something stops it.
 const QString kCrossJoinBomb = QStringLiteral("SELECT COUNT(*) FROM ORDERS A, ORDERS B, ORDERS C, ORDERS D, ORDERS E");
 
@@ -93,6 +110,18 @@ private slots:
     void storeListCarriesOneTimeLaunchTokens();
     void circle_data();
     void circle();
+    void quotedNamesAreNames_data();
+    void quotedNamesAreNames();
+    void sqliteReadsNoDoubleQuotedStrings();
+    void statementsAreSentByTheirRoles_data();
+    void statementsAreSentByTheirRoles();
+    void rowsNamedByKeyBelongToTheSession_data();
+    void rowsNamedByKeyBelongToTheSession();
+    void theServerDecidesWhoLogsIn_data();
+    void theServerDecidesWhoLogsIn();
+    void changedAccountsEndTheirSessions();
+    void launchTokensAreRedeemedOnceByTheirNonce();
+    void passwordColumnsAnswerBlank();
     void instancesSharingTheKeyAcceptEachOthersTokens();
     void runawayStatementIsStopped();
     void answerRowsAreCapped();
@@ -104,6 +133,8 @@ private:
     QString storedPassword(const QString &table, const QString &id);
     QString tokenOf(SessionRole role, const QString &loginId) const;
     bool tableExists(const QString &table);
+    QString scalar(const QString &sql);
+    bool exec(const QString &sql);
 
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
     QTemporaryDir m_files;
@@ -140,7 +171,7 @@ std::unique_ptr<MiddlewareServer> TestFirewall::startServer(const Tweaks &tweaks
 
 QString TestFirewall::tokenOf(SessionRole role, const QString &loginId) const
 {
-    return SessionTokens(kKey.toUtf8(), 3600).issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+    return sessionTokenOf(*m_db, kKey, role, loginId);
 }
 
 QString TestFirewall::storedPassword(const QString &table, const QString &id)
@@ -149,6 +180,18 @@ QString TestFirewall::storedPassword(const QString &table, const QString &id)
     query.prepare(QStringLiteral("SELECT PASSWD FROM %1 WHERE COMID = ?").arg(table));
     query.addBindValue(id);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+QString TestFirewall::scalar(const QString &sql)
+{
+    QSqlQuery query(m_db->direct());
+    return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("(failed: %1)").arg(sql);
+}
+
+bool TestFirewall::exec(const QString &sql)
+{
+    QSqlQuery query(m_db->direct());
+    return query.exec(sql);
 }
 
 bool TestFirewall::tableExists(const QString &table)
@@ -269,7 +312,7 @@ void TestFirewall::loginAnswersTheTokenThatOpensTheSession()
     QString forged = token;
     forged[3] = forged[3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, forged)), FirewallError::LoginRequired);
-    const QString expired = SessionTokens(kKey.toUtf8(), 60).issue(SessionRole::Store, QStringLiteral("demo01"),
+    const QString expired = SessionTokens(kKey.toUtf8(), 60).issue(SessionRole::Store, QStringLiteral("demo01"), QString(),
                                                                     QDateTime::currentSecsSinceEpoch() - 120);
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge, expired)), FirewallError::LoginRequired);
 }
@@ -337,13 +380,6 @@ void TestFirewall::storeListCarriesOneTimeLaunchTokens()
     QCOMPARE(logIn(QStringLiteral("demo01"), demo01), 0); // used once already
     QCOMPARE(logIn(QStringLiteral("demo02"), demo02), 1);
 
-    // A store reading the same list sees no password and no token.
-    const QStringList asStore = client.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
-                                           tokenOf(SessionRole::Store, QStringLiteral("demo01")));
-    QCOMPARE(errorCode(asStore), ServiceError::Ok);
-    for (const QString &value : columnOf(asStore, 1))
-        QCOMPARE(value, QString());
-
     // Tokens of one server's key are worthless to a server with another key.
     Tweaks otherKey;
     otherKey.key = QStringLiteral("another key");
@@ -370,10 +406,6 @@ void TestFirewall::circle_data()
     QTest::newRow("store: own favourites") << store << demo01 << kFavourites.arg("demo01") << true;
     QTest::newRow("store: a neighbour's favourites") << store << demo01 << kFavourites.arg("demo02") << false;
     QTest::newRow("store: a neighbour's counter") << store << demo01 << kStoreCount.arg("demo02") << false;
-    QTest::newRow("store: own agency's counter") << store << demo01 << kAgencyCount.arg("admin01") << true;
-    QTest::newRow("store: allied agency's counter") << store << demo01 << kAgencyCount.arg("admin02") << true;
-    QTest::newRow("store: unknown agency") << store << demo01 << kAgencyCount.arg("admin03") << false;
-    QTest::newRow("store: its agency's stores") << store << demo01 << kStoreChoice.arg("admin01") << true;
     QTest::newRow("agency: own stores") << agency << admin01 << kStoreChoice.arg("admin01") << true;
     QTest::newRow("agency: allied agency's stores") << agency << admin01 << kStoreChoice.arg("admin02") << false;
     QTest::newRow("agency: own store's charge") << agency << admin01 << kStoreCharge.arg("demo01") << true;
@@ -383,7 +415,7 @@ void TestFirewall::circle_data()
     QTest::newRow("agency: stranger's riders") << agency << admin01 << kRiders.arg("admin03") << false;
     QTest::newRow("agency: complaint on an allied rider") << agency << admin01 << kComplaint.arg("rider07") << true;
     QTest::newRow("agency: complaint on a stranger") << agency << admin01 << kComplaint.arg("rider99") << false;
-    QTest::newRow("agency: allied counter") << agency << QStringLiteral("admin02") << kAgencyCount.arg("admin01") << true;
+    QTest::newRow("agency: allied agency's counter") << agency << QStringLiteral("admin02") << kAgencyCount.arg("admin01") << false;
 }
 
 void TestFirewall::circle()
@@ -398,6 +430,258 @@ void TestFirewall::circle()
     const QString templateName = sql.startsWith(QLatin1String("INSERT")) ? QStringLiteral("QUERY") : QStringLiteral("SEL01");
     const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
     QCOMPARE(errorCode(pages), reaches ? ServiceError::Ok : FirewallError::OutsideCircle);
+}
+
+// A bracketed or double-quoted name is a name: it never stands for the run of
+// words and literals of the statement it imitates, and changes nothing.
+void TestFirewall::quotedNamesAreNames_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sql");
+    const int agency = int(SessionRole::Agency);
+    const int riders = int(SessionRole::RidersService);
+    QTest::newRow("store list whose WHERE is a bracketed alias")
+        << agency << "admin01"
+        << "SELECT COMID, PASSWD, COMNAME, COMTEL, PRICE, GPS, COMHTEL  FROM C_COMPANY  [WHERE UID > ? AND CATE = ?]  "
+           "ORDER BY COMNAME ASC";
+    QTest::newRow("delivered, condition in brackets")
+        << riders << "riders"
+        << "UPDATE ORDERS SET ORDER_STATE = '8', FINISH_TIME = GETDATE(), ORDER_BUY_TYPE_REAL = 2 "
+           "WHERE [UID = ? AND ORDER_STATE] = 'UID = ? AND ORDER_STATE'";
+    QTest::newRow("delivered, condition in double quotes")
+        << riders << "riders"
+        << "UPDATE ORDERS SET ORDER_STATE = '8', FINISH_TIME = GETDATE(), ORDER_BUY_TYPE_REAL = 2 "
+           "WHERE \"UID = ? AND ORDER_STATE\" = 'UID = ? AND ORDER_STATE'";
+    QTest::newRow("complaints, WHERE in brackets") << agency << "admin01" << "DELETE FROM RIDER_COMPLAINT [WHERE UID = ?]";
+}
+
+void TestFirewall::quotedNamesAreNames()
+{
+    QFETCH(int, role);
+    QFETCH(QString, login);
+    QFETCH(QString, sql);
+    QVERIFY(exec(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES ('rider01', 'quoted names')")));
+    const QString delivered = scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_STATE = 8"));
+    const QString complaints = scalar(QStringLiteral("SELECT COUNT(*) FROM RIDER_COMPLAINT"));
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString templateName = sql.startsWith(QLatin1String("SELECT")) ? QStringLiteral("SEL02") : QStringLiteral("QUERY");
+    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    QCOMPARE(errorCode(pages), FirewallError::NotAllowed);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_STATE = 8")), delivered);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RIDER_COMPLAINT")), complaints);
+}
+
+// Should such a text reach SQLite, a double-quoted name is a column or an
+// error, never a string that makes a condition hold for every row.
+void TestFirewall::sqliteReadsNoDoubleQuotedStrings()
+{
+    if (m_db->backend() != qx::db::Backend::Sqlite)
+        QSKIP("PostgreSQL never reads double quotes as a string");
+    QString error;
+    const std::unique_ptr<qx::db::CentralDb> db = qx::db::CentralDb::open(m_db->config(), &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(!db->run(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE \"NO_COLUMN\" = 'NO_COLUMN'")).ok);
+    QVERIFY(db->run(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE \"ORDER_STATE\" = 8")).ok);
+}
+
+void TestFirewall::statementsAreSentByTheirRoles_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("code");
+    const int store = int(SessionRole::Store);
+    const int agency = int(SessionRole::Agency);
+    const int riders = int(SessionRole::RidersService);
+    const QString ok = ServiceError::Ok;
+    const QString refused = FirewallError::RoleRefused;
+    QTest::newRow("store: its own charge") << store << "demo01" << kStoreCharge.arg("demo01") << ok;
+    QTest::newRow("store: its agency's board counter") << store << "demo01" << kAgencyCount.arg("admin01") << refused;
+    QTest::newRow("store: its agency's store list") << store << "demo01" << kStoreChoice.arg("admin01") << refused;
+    QTest::newRow("store: its agency's riders") << store << "demo01" << kRiderSearch.arg("admin01") << refused;
+    QTest::newRow("store: a rider's delivery") << store << "demo01" << kRiderDelivered.arg(1) << refused;
+    QTest::newRow("agency: its riders") << agency << "admin01" << kRiderSearch.arg("admin01") << ok;
+    QTest::newRow("agency: a rider's position") << agency << "admin01" << kRiderPosition.arg("rider01") << refused;
+    QTest::newRow("riders' service: a rider's position") << riders << "riders" << kRiderPosition.arg("rider07") << ok;
+    QTest::newRow("riders' service: a store's favourites") << riders << "riders" << kFavourites.arg("demo01") << refused;
+}
+
+void TestFirewall::statementsAreSentByTheirRoles()
+{
+    QFETCH(int, role);
+    QFETCH(QString, login);
+    QFETCH(QString, sql);
+    QFETCH(QString, code);
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString templateName = sql.startsWith(QLatin1String("SELECT")) ? QStringLiteral("SEL02") : QStringLiteral("QUERY");
+    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    QCOMPARE(errorCode(pages), code);
+    if (code == FirewallError::RoleRefused)
+        QVERIFY(qx::GetXmlErrorCode(pages.first()).endsWith(FirewallError::RoleRefusedText));
+}
+
+// A statement that names rows only by their key reaches the session's own
+// rows; another's answer as no row and stay as they were.
+void TestFirewall::rowsNamedByKeyBelongToTheSession_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("count"); // rows read or changed
+    const int store = int(SessionRole::Store);
+    const int agency = int(SessionRole::Agency);
+    const auto orderOf = [&](const char *storeId) {
+        return scalar(QStringLiteral("SELECT MIN(UID) FROM ORDERS WHERE STORE_ID = '%1' AND ORDER_STATE < 8").arg(storeId));
+    };
+    QVERIFY(exec(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES ('rider07', 'owner test')")));
+    const QString alliedComplaint = scalar(QStringLiteral("SELECT MAX(UID) FROM RIDER_COMPLAINT WHERE MSG = 'owner test'"));
+    QTest::newRow("store: its own order's state") << store << "demo01" << kOrderState.arg(orderOf("demo01")) << 1;
+    QTest::newRow("store: a neighbour's order's state") << store << "demo01" << kOrderState.arg(orderOf("demo02")) << 0;
+    QTest::newRow("store: cancels another agency's order") << store << "demo01" << kStoreCancel.arg(orderOf("demo05")) << 0;
+    QTest::newRow("agency: its store's order's state") << agency << "admin01" << kOrderState.arg(orderOf("demo02")) << 1;
+    QTest::newRow("agency: another agency's order") << agency << "admin01" << kOrderState.arg(orderOf("demo05")) << 0;
+    QTest::newRow("agency: deletes a complaint on an allied rider") << agency << "admin01"
+                                                                     << kComplaintDelete.arg(alliedComplaint) << 0;
+    QTest::newRow("allied agency: deletes that complaint") << agency << "admin02" << kComplaintDelete.arg(alliedComplaint) << 1;
+}
+
+void TestFirewall::rowsNamedByKeyBelongToTheSession()
+{
+    QFETCH(int, role);
+    QFETCH(QString, login);
+    QFETCH(QString, sql);
+    QFETCH(int, count);
+    const QString before = scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_STATE = 9"));
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const bool select = sql.startsWith(QLatin1String("SELECT"));
+    const QStringList pages = client.ask(select ? QStringLiteral("SEL01") : QStringLiteral("QUERY"), sql,
+                                         tokenOf(SessionRole(role), login));
+    QCOMPARE(errorCode(pages), ServiceError::Ok);
+    QCOMPARE(qx::GetXmlRecordCount(pages.first()), count);
+    if (count == 0) {
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_STATE = 9")), before);
+        QCOMPARE(server->firewallRecord().count(), 1);
+    }
+}
+
+// The account's row decides whether it logs in and as whom; a login that
+// asks for other conditions than the programs' is refused.
+void TestFirewall::theServerDecidesWhoLogsIn_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("opens");
+    const QString ok = ServiceError::Ok;
+    QTest::newRow("suspended store asks for its own state")
+        << kStoreLogin.arg("demo06", "1234").replace(QLatin1String("'0403'"), QLatin1String("'0402'"))
+        << FirewallError::NotAllowed << false;
+    QTest::newRow("suspended store, the program's login") << kStoreLogin.arg("demo06", "1234") << ok << false;
+    QTest::newRow("sole agency asks for its own type")
+        << kAgencyLogin.arg("qxsole", "1234").replace(QLatin1String("CTYPE='3'"), QLatin1String("CTYPE='2'"))
+        << FirewallError::NotAllowed << false;
+    QTest::newRow("sole agency, the program's login") << kAgencyLogin.arg("qxsole", "1234") << ok << false;
+    QTest::newRow("agency through the service login") << kServiceLogin.arg("admin01", "1234") << ok << false;
+    QTest::newRow("riders' service through the agency login") << kAgencyLogin.arg("riders", "1234") << ok << false;
+    QTest::newRow("riders' service login") << kServiceLogin.arg("riders", "1234") << ok << true;
+    QTest::newRow("active store") << kStoreLogin.arg("demo01", "1234") << ok << true;
+}
+
+void TestFirewall::theServerDecidesWhoLogsIn()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, code);
+    QFETCH(bool, opens);
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0402' WHERE COMID = 'demo06'")));
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList pages = client.ask(QStringLiteral("SEL01"), sql);
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0403' WHERE COMID = 'demo06'")));
+    QCOMPARE(errorCode(pages), code);
+    QCOMPARE(qx::GetXmlRecordCount(pages.first()), opens ? 1 : 0);
+    QCOMPARE(qx::GetXmlSessionToken(pages.first()).isEmpty(), !opens);
+}
+
+// Suspending an account or changing its password ends its sessions at once,
+// on every instance sharing the key.
+void TestFirewall::changedAccountsEndTheirSessions()
+{
+    const auto first = startServer();
+    const auto second = startServer();
+    RawClient one;
+    RawClient two;
+    QVERIFY(one.connectTo(first->ports().first()));
+    QVERIFY(two.connectTo(second->ports().first()));
+    const QString token = qx::GetXmlSessionToken(one.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo06", "1234")).value(0));
+    QVERIFY(!token.isEmpty());
+    const QString charge = kStoreCharge.arg(QStringLiteral("demo06"));
+    const auto codes = [&] {
+        return QStringList{errorCode(one.ask(QStringLiteral("SEL01"), charge, token)),
+                           errorCode(two.ask(QStringLiteral("SEL01"), charge, token))};
+    };
+    const QStringList open{ServiceError::Ok, ServiceError::Ok};
+    const QStringList ended{FirewallError::LoginRequired, FirewallError::LoginRequired};
+    QCOMPARE(codes(), open);
+
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0404' WHERE COMID = 'demo06'")));
+    QCOMPARE(codes(), ended);
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0403' WHERE COMID = 'demo06'")));
+
+    const QString hash = storedPassword(QStringLiteral("C_COMPANY"), QStringLiteral("demo06"));
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'")
+                     .arg(qx::db::hashPassword(QStringLiteral("5678")))));
+    QCOMPARE(codes(), ended);
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'").arg(hash)));
+}
+
+// A launch token opens one session: not again in another spelling of its
+// bytes, not on a second instance over the same database.
+void TestFirewall::launchTokensAreRedeemedOnceByTheirNonce()
+{
+    const auto first = startServer();
+    const auto second = startServer();
+    RawClient one;
+    RawClient two;
+    QVERIFY(one.connectTo(first->ports().first()));
+    QVERIFY(two.connectTo(second->ports().first()));
+    const QStringList list = one.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
+                                     tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
+    const QStringList ids = columnOf(list, 0);
+    const QString launch = columnOf(list, 1).value(ids.indexOf(QStringLiteral("demo04")));
+    QVERIFY(!launch.isEmpty());
+    // The last character of unpadded base64 carries bits that decode to nothing.
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    QString sameBits = launch;
+    sameBits.back() = alphabet.at(alphabet.indexOf(launch.back()) ^ 1);
+    const auto logIn = [&](RawClient &client, const QString &password) {
+        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo04", password)).value(0));
+    };
+    QCOMPARE(logIn(one, launch), 1);
+    QCOMPARE(logIn(one, launch + QLatin1Char('=')), 0);
+    QCOMPARE(logIn(one, sameBits), 0);
+    QCOMPARE(logIn(two, launch), 0);
+}
+
+// No password hash leaves the server, whoever asks.
+void TestFirewall::passwordColumnsAnswerBlank()
+{
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QStringList riders = client.ask(QStringLiteral("SEL02"), kRiderSearch.arg("admin01"),
+                                          tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
+    QCOMPARE(errorCode(riders), ServiceError::Ok);
+    QVERIFY(!columnOf(riders, 2).isEmpty());
+    QVERIFY(!columnOf(riders, 2).contains(QString()));
+    for (const QString &password : columnOf(riders, 3))
+        QCOMPARE(password, QString());
 }
 
 void TestFirewall::instancesSharingTheKeyAcceptEachOthersTokens()

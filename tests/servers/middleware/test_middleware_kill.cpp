@@ -63,8 +63,7 @@ QHash<QString, int> TestMiddlewareKill::storedMarkers()
 void TestMiddlewareKill::acknowledgedInsertsSurviveAKill()
 {
     QVERIFY(startServer());
-    const QString token = SessionTokens(kKey.toUtf8(), 3600).issue(SessionRole::Agency, QStringLiteral("admin01"),
-                                                                   QDateTime::currentSecsSinceEpoch());
+    const QString token = sessionTokenOf(*m_db, kKey, SessionRole::Agency, QStringLiteral("admin01"));
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.push_back(std::make_unique<RawClient>());

@@ -161,8 +161,7 @@ private slots:
                 QVERIFY(c.link->connectTo(m_ports[instance]));
                 clients.push_back(std::move(c));
             }
-        const QString token = SessionTokens(kKey.toUtf8(), 3600).issue(SessionRole::Agency, QStringLiteral("admin01"),
-                                                                       QDateTime::currentSecsSinceEpoch());
+        const QString token = sessionTokenOf(*m_db, kKey, SessionRole::Agency, QStringLiteral("admin01"));
         const qint64 step = stepOfOneInsertAndRejection(token);
         QVERIFY(step > 0);
         QHash<QString, qint64> storeSequence;

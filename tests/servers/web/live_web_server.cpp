@@ -53,7 +53,7 @@ std::unique_ptr<LiveWebServer> LiveWebServer::start(QString *skipReason,
 
 QString LiveWebServer::tokenFor(qx::mw::SessionRole role, const QString &loginId)
 {
-    return qx::mw::SessionTokens(kSessionKey, 3600).issue(role, loginId, QDateTime::currentSecsSinceEpoch());
+    return qx::mw::SessionTokens(kSessionKey, 3600).issue(role, loginId, QString(), QDateTime::currentSecsSinceEpoch());
 }
 
 QStringList LiveWebServer::logLines() const

@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<int>("status");
         using qx::mw::SessionRole;
         const QString forged = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin01")).replace(5, 1, QStringLiteral("x"));
-        const QString otherKey = qx::mw::SessionTokens("another key", 3600).issue(SessionRole::Agency, QStringLiteral("admin01"),
+        const QString otherKey = qx::mw::SessionTokens("another key", 3600).issue(SessionRole::Agency, QStringLiteral("admin01"), QString(),
                                                                                     QDateTime::currentSecsSinceEpoch());
         const QString stranger = LiveWebServer::tokenFor(SessionRole::Agency, QStringLiteral("admin02"));
         const QString store = LiveWebServer::tokenFor(SessionRole::Store, QStringLiteral("demo01"));
