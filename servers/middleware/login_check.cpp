@@ -65,7 +65,12 @@ AccountLookup lookupAccount(bool storeTable, const QString &loginId, RequestExec
 
 QString Account::credential() const
 {
-    return credentialVersion(passwordHash, state + QLatin1Char('/') + type + QLatin1Char('/') + parent);
+    return credentialVersion(passwordHash, state + QLatin1Char('/') + type);
+}
+
+QString credentialOf(const std::optional<Account> &account)
+{
+    return account ? account->credential() : QString();
 }
 
 AccountLookup readAccount(SessionRole role, const QString &loginId, RequestExecutor &executor)
@@ -178,9 +183,9 @@ void blankColumns(ExecResult &result, const std::vector<int> &columns)
 QString sessionTokenFor(const SessionTokens &tokens, SessionRole role, const QString &loginId, RequestExecutor &executor)
 {
     const AccountLookup lookup = readAccount(role, loginId, executor);
-    if (!lookup.account)
+    if (!lookup.ok)
         return {};
-    return tokens.issue(role, loginId, lookup.account->credential(), QDateTime::currentSecsSinceEpoch());
+    return tokens.issue(role, loginId, credentialOf(lookup.account), QDateTime::currentSecsSinceEpoch());
 }
 
 } // namespace qx::mw

@@ -44,6 +44,11 @@ struct Account {
     QString credential() const;
 };
 
+// What a session's token must carry: the account's credential version, or
+// nothing for an account that does not exist (a login always finds its row,
+// so only a tool holding the key signs such a token).
+QString credentialOf(const std::optional<Account> &account);
+
 // The account of a session or a login; nullopt when no single row has that ID,
 // an error text when the lookup failed.
 struct AccountLookup {
@@ -85,7 +90,7 @@ void blankColumns(ExecResult &result, const std::vector<int> &columns);
 
 // A token for a session of `loginId` as its login would sign it, with the
 // account's present credentials: for tools and tests that open sessions
-// without a password. Empty when the account cannot be read.
+// without a password. Empty when the database cannot be read.
 QString sessionTokenFor(const SessionTokens &tokens, SessionRole role, const QString &loginId, RequestExecutor &executor);
 
 } // namespace qx::mw

@@ -208,7 +208,7 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
     const AccountLookup account = readAccount(identity->role, identity->loginId, executor);
     if (!account.ok)
         return breach(FirewallError::CircleUnknown, QStringLiteral("the session's account could not be read"));
-    if (!account.account || account.account->credential() != identity->credential)
+    if (credentialOf(account.account) != identity->credential)
         return breach(FirewallError::LoginRequired, QStringLiteral("the account was changed or suspended after its login"));
     admitted.session = identity;
     if (identity->role == SessionRole::RidersService)

@@ -31,7 +31,6 @@ bool AgencyFixture::start(QString *reason)
         *reason = QStringLiteral("cannot connect");
         return false;
     }
-    live->signIn(true, Agency);
     const QStringList rows{
         "INSERT INTO C_ENTERPRISE (COMID, COMNAME, CTYPE, PRICE, OPERATING_HOUR, OPERATING_EHOUR) VALUES ('ag01', "
         "'강남대리점', '2', 1234500, '09', '02')",
@@ -45,6 +44,7 @@ bool AgencyFixture::start(QString *reason)
     for (const QString &sql : rows)
         if (!live->exec(sql, reason))
             return false;
+    live->signIn(true, Agency);
     return true;
 }
 

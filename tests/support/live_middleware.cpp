@@ -68,7 +68,11 @@ LiveMiddleware::~LiveMiddleware()
 
 void LiveMiddleware::signIn(bool agency, const QString &loginId)
 {
-    const auto role = agency ? qx::mw::SessionRole::Agency : qx::mw::SessionRole::Store;
+    signIn(agency ? qx::mw::SessionRole::Agency : qx::mw::SessionRole::Store, loginId);
+}
+
+void LiveMiddleware::signIn(qx::mw::SessionRole role, const QString &loginId)
+{
     qx::GS_SESSION_TOKEN = m_server->sessionTokenFor(role, loginId);
 }
 

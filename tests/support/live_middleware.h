@@ -16,6 +16,7 @@ class TestDatabase;
 }
 namespace qx::mw {
 class MiddlewareServer;
+enum class SessionRole;
 }
 
 class LiveMiddleware {
@@ -42,9 +43,11 @@ public:
     bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
     bool exec(const QString &sql, QString *error = nullptr);
 
-    // Gives the client core the session token of a login of `loginId`, for
-    // tests that fill the session themselves instead of logging in.
+    // Gives the client core the session token of a login of `loginId` (whose
+    // account row must exist), for tests that fill the session themselves
+    // instead of logging in.
     void signIn(bool agency, const QString &loginId);
+    void signIn(qx::mw::SessionRole role, const QString &loginId);
 
     // Stops the server: the port refuses every connection afterwards.
     void stop();

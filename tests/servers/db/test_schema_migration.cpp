@@ -115,7 +115,7 @@ private slots:
 
         r = command(QStringLiteral("migrate"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.contains(QLatin1String("from version 1 to 2")), qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("from version 1 to %1").arg(kSchemaVersion)), qPrintable(r.output));
         QCOMPARE(version(), kSchemaVersion);
 
         QString skip;
