@@ -207,7 +207,7 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
         return breach(FirewallError::RoleRefused, QStringLiteral("%1 is not sent by this role").arg(QString::fromLatin1(allowed->name)));
     const AccountLookup account = readAccount(identity->role, identity->loginId, executor);
     if (!account.ok)
-        return breach(FirewallError::CircleUnknown, QStringLiteral("the session's account could not be read"));
+        return unreadableAccount(*identity, account.error);
     if (credentialOf(account.account) != identity->credential)
         return breach(FirewallError::LoginRequired, QStringLiteral("the account was changed or suspended after its login"));
     admitted.session = identity;
@@ -223,6 +223,15 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
     if (allowed->owner != RowOwner::None)
         admitted.columnValues = shape.columnValues;
     return admitted;
+}
+
+// The database failed, not the peer: nothing to record as a breach.
+GuardVerdict RequestGuard::unreadableAccount(const SessionIdentity &identity, const QString &error) const
+{
+    logLine(LogLevel::Warning, QStringLiteral("the account of session %1 could not be read: %2").arg(identity.loginId, error));
+    if (m_settings.mode != FirewallMode::Protect)
+        return {};
+    return refusal(FirewallError::CircleUnknown, FirewallError::CircleUnknownText);
 }
 
 // A row of another store or agency answers as no row; the attempt is logged.

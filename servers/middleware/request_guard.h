@@ -91,6 +91,7 @@ private:
     std::optional<SessionIdentity> identityOf(const QString &token);
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
+    GuardVerdict unreadableAccount(const SessionIdentity &identity, const QString &error) const;
     bool ownsTheRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
     GuardSettings m_settings;

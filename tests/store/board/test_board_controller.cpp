@@ -141,9 +141,9 @@ private slots:
         options.probes = {QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = 1")};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
         m_live->attachClient();
-        m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
+        m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_TEL) VALUES ('r1', '김기사', '01055556666')")));
         m_boxes.shown.clear();
         m_boxes.answers.clear();

@@ -80,9 +80,9 @@ private slots:
         qx::setClock(&m_clock);
         QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
         m_live->attachClient();
-        m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
+        m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(m_live->exec(QStringLiteral(
             "INSERT INTO ORDERS (WDATE, STORE_ID, ORDER_STATE, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, EM_TEL, DELIVERY_FEE, ORDER_BUY_TYPE) "
             "VALUES ('2026-12-13 11:52:00', 'st01', 4, '서울 강남구 역삼동 823', '301호', '01022223333', 3500, 2)")));
