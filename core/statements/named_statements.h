@@ -55,6 +55,10 @@ struct NamedStatement {
     QString text() const { return QString::fromUtf8(sql.data(), qsizetype(sql.size())); }
 };
 
+// Where a statement with optional conditions takes them: the program fills
+// the text around it and puts its conditions (values already quoted) here.
+inline constexpr std::string_view ConditionSlot = "{conditions}";
+
 // The whole list, in no particular order.
 std::span<const NamedStatement *const> all();
 
