@@ -65,6 +65,15 @@ std::optional<GeoPoint> pointOf(const QString &position)
 
 } // namespace
 
+bool logInAsRidersService(const QString &id, const QString &password)
+{
+    const QString page = GTx_Select(*fillSql(st::RidersServiceLogin.text(), {id, password}));
+    if (!readAnswer({page}).ok() || GetXmlRecordCount(page) <= 0)
+        return false;
+    GS_SESSION_TOKEN = GetXmlSessionToken(page);
+    return !GS_SESSION_TOKEN.isEmpty();
+}
+
 RiderStep RiderSimulator::step()
 {
     RiderStep result;
