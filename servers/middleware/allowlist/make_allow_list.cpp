@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,27 +26,12 @@ struct Entry {
     std::string sql;
 };
 
-// Any value gives the same shape: the programs' "%s" placeholders become 0.
-std::string withPlaceholdersFilled(const std::string &sql)
-{
-    static const std::regex placeholder(R"(%[sS])");
-    return std::regex_replace(sql, placeholder, "0");
-}
-
 void addNamed(std::vector<Entry> &entries)
 {
     for (const st::NamedStatement *statement : st::all()) {
-        const Entry entry{std::string(statement->name), statement->roles, statement->access, statement->owner, {}};
-        // A statement with variants may fill names (a view per province):
-        // only its complete variants are shapes.
-        if (statement->variants.empty()) {
-            entries.push_back(entry);
-            entries.back().sql = std::string(statement->sql);
-        }
-        for (const std::string_view variant : statement->variants) {
-            entries.push_back(entry);
-            entries.back().sql = std::string(variant);
-        }
+        for (std::string &form : st::completeForms(*statement))
+            entries.push_back({std::string(statement->name), statement->roles, statement->access, statement->owner,
+                               std::move(form)});
     }
 }
 
@@ -99,7 +83,7 @@ int main(int argc, char **argv)
     addNamed(entries);
     std::map<std::string, Entry> byText; // sorted output keeps rebuilds identical
     for (const Entry &entry : entries) {
-        const qx::sql::StatementShape shape = qx::sql::shapeOf(withPlaceholdersFilled(entry.sql));
+        const qx::sql::StatementShape shape = qx::sql::shapeOf(entry.sql);
         if (!shape.ok || !shape.refusal.empty()) {
             std::cerr << "qx_make_allow_list: " << entry.name << ": " << (shape.ok ? shape.refusal : shape.error) << "\n";
             return 1;
