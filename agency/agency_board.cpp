@@ -10,6 +10,7 @@
 #include "core/web_poster.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"
+#include "core/statements/agency_statements.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -21,29 +22,6 @@ namespace qx::agency {
 namespace od = qx::orderdesk;
 
 namespace {
-
-const QString CHANGE_CHECK = QStringLiteral(
-    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_ENTERPRISE_COUNT  WHERE AGENCY_ID='%S'");
-
-const QString BOARD_QUERY = QStringLiteral(
-    "SELECT A.UID, A.SOLE_AGENCY_ID, A.AGENCY_ID, A.STORE_ID  ,CONVERT(VARCHAR(19),A.WDATE,120),A.STORE_ADDR, "
-    "A.STORE_POSITION, A.STORE_DETAIL_INFO  , A.MANAGER, A.MANAGER_CLASS, A.STORE_MEMO, A.START_CUSTOM  "
-    ",A.START_CUSTOM_ADDR, A.START_CUSTOM_POSITION  , A.START_CUSTOM_DETAIL_INFO  ,A.ARRIVE_CUSTOM, "
-    "A.ARRIVE_CUSTOM_ADDR ,A.ARRIVE_CUSTOM_ADDR2, A.ARRIVE_CUSTOM_POSITION  , A.ARRIVE_CUSTOM_DETAIL_INFO, "
-    "A.DELIVERY_MEMO, A.RESERVATION_DATE  ,A.RESERVATION_TIME, A.METHOD_TYPE, A.RETURN_TYPE  , A.EXPRESS_TYPE  "
-    ",A.BUY_TYPE, A.SAVE_MONEY, A.MINUS_MONEY, A.EM_TEL, A.PRODUCT_FEE  ,A.DELIVERY_FEE, A.CREADIT_CHECK  , "
-    "A.IN_MONEY, A.DELIVERY_CNT ,A.ORDER_STATE, A.ORDER_WAIT, A.ORDER_OPTION, A.ORDER_FINISH_CHK "
-    ",A.ORDER_CANCEL_CHK  , A.ORDER_CANCEL_MANAGER, A.ORDER_CANCEL_COMMENT, A.ORDER_LENGTH ,A.PICKUP_TIME, "
-    "A.ORDER_BUY_TYPE, A.ORDER_BUY_FINISH_CHK  , A.ORDER_SECTION ,A.SERVICE_CALL, A.SERVICE_OPERATE_SMS, "
-    "A.SERVICE_STORE_SMS, A.SERVICE_REJECT ,A.RIDER_ID, A.RECEIPT_TYPE  , CONVERT(VARCHAR(19),A.OPERATING_TIME,120) "
-    ",CONVERT(VARCHAR(19),A.RECEIPT_TIME,120), CONVERT(VARCHAR(19),A.OPERATE_TIME,120)  , "
-    "CONVERT(VARCHAR(19),A.WORKING_TIME,120), CONVERT(VARCHAR(19),A.FINISH_TIME,120), "
-    "CONVERT(VARCHAR(19),A.CANCEL_TIME,120)  , A.ORDER_BUY_TYPE_REAL  , A.ORDER_BUY_CASH, A.CANCEL_CTYPE  , "
-    "D.COMNAME RECEIVECOM  , B.COMNAME STORENAME  , C.D_NAME RIDERNAME  , A.ORDER_PRODUCT   , "
-    "ISNULL(DE.COMNAME,'')  , ISNULL(A.DRIVER_AGENCY_ID,'')  FROM ORDERS A  LEFT OUTER JOIN C_COMPANY B ON "
-    "A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID LEFT OUTER JOIN C_ENTERPRISE D ON "
-    "A.AGENCY_ID=D.COMID LEFT OUTER JOIN C_ENTERPRISE DE ON A.DRIVER_AGENCY_ID=DE.COMID WHERE A.UID > 0  AND "
-    "(A.AGENCY_ID='%S' OR A.DRIVER_AGENCY_ID = '%s')  AND A.WDATE BETWEEN '%S' AND '%S'  ORDER BY A.UID DESC");
 
 const QString STATE_CHANGED = QStringLiteral("상태가 변경되었습니다.\n데이터를 먼저 확인하세요");
 
@@ -179,7 +157,7 @@ QString AgencyBoard::signature(const Range &range) const
 
 bool AgencyBoard::func_order_check()
 {
-    const QString answer = m_requests.select(*fillSql(CHANGE_CHECK, {m_session.loginId}));
+    const QString answer = m_requests.select(*fillSql(statements::AgencyChangeCheck.text(), {m_session.loginId}));
     const bool changed = answer.isEmpty() || answer != gs_olddata;
     if (changed)
         gs_olddata = answer;
@@ -248,7 +226,7 @@ QString AgencyBoard::boardQuery() const
 
 QString AgencyBoard::boardQuery(const Range &range) const
 {
-    return fillSql(BOARD_QUERY, {m_session.loginId, m_session.loginId, range.start, range.end}).value_or(QString());
+    return fillSql(statements::AgencyBoard.text(), {m_session.loginId, m_session.loginId, range.start, range.end}).value_or(QString());
 }
 
 bool AgencyBoard::insertPage(const QString &page)

@@ -12,6 +12,8 @@
 #include "core/utilities.h"
 #include "core/web_poster.h"
 #include "orderdesk/web_pages.h"
+#include "core/statements/agency_statements.h"
+#include "core/statements/desk_statements.h"
 
 #include <QUrlQuery>
 #include <algorithm>
@@ -19,41 +21,6 @@
 namespace qx::agency {
 
 namespace {
-
-const QString OPERATING_HOURS = QStringLiteral(
-    "SELECT OPERATING_HOUR, OPERATING_EHOUR, OPERATING_HOUR2, OPERATING_EHOUR2 ,EXTRA_CHARGE_FIXED_HOUR, "
-    "EXTRA_CHARGE_FIXED_HOUR2, EXTRA_CHARGE_FIXED_EHOUR, EXTRA_CHARGE_FIXED_EHOUR2 ,EXTRA_CHARGE_FIXED_PRICE, "
-    "EXTRA_CHARGE_URGENCY, EXTRA_CHARGE_URGENCY_PRICE  FROM C_ENTERPRISE WHERE UID > 0   AND COMID='%s'");
-
-const QString SERVER_TIME = QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)");
-
-const QString BALANCE = QStringLiteral("SELECT PRICE FROM C_ENTERPRISE  WHERE COMID='%s'");
-
-const QString STORE_INFO = QStringLiteral(
-    " SELECT A.SDATE, A.EDATE, A.PRICE, A.CALL_COUNT AS CALL_COUNT, CASE  WHEN A.SDATECHK='1' THEN  (   SELECT "
-    "COUNT(UID)   FROM ORDERS   WHERE 9>ORDER_STATE   AND STORE_ID=A.COMID   AND "
-    "REPLACE(CONVERT(VARCHAR(10),WDATE,120),'-','')>=REPLACE(A.SDATE,'-','')  ) + (   SELECT COUNT(UID)   FROM "
-    "ORDERS_OLD   WHERE 9>ORDER_STATE   AND STORE_ID=A.COMID   AND "
-    "REPLACE(CONVERT(VARCHAR(10),WDATE,120),'-','')>=REPLACE(A.SDATE,'-','')   ) ELSE (   SELECT COUNT(UID)    "
-    "FROM ORDERS   WHERE 9 > ORDER_STATE   AND STORE_ID=A.COMID   AND "
-    "SUBSTRING(REPLACE(CONVERT(VARCHAR(10),WDATE,120),'-',''),1,6)='%s'  )  + (    SELECT COUNT(UID)    FROM "
-    "ORDERS_OLD   WHERE 9 > ORDER_STATE   AND STORE_ID=A.COMID   AND "
-    "SUBSTRING(REPLACE(CONVERT(VARCHAR(10),WDATE,120),'-',''),1,6)='%s'    )   END CNT FROM C_COMPANY A  WHERE "
-    "A.COMID='%s' AND A.CATE='%s' ");
-
-const QString STORES = QStringLiteral("SELECT COMID, PASSWD, COMNAME, COMTEL, PRICE, GPS, COMHTEL  FROM C_COMPANY  "
-                                      "WHERE UID > 0  AND CATE='%s'  ORDER BY COMNAME ASC");
-
-const QString RIDERS_ON_DUTY_COUNT = QStringLiteral(
-    "SELECT D_ID, D_NAME,   (SELECT    CASE     WHEN CONVERT(VARCHAR(10),WDATE,120)!= "
-    "CONVERT(VARCHAR(10),GETDATE(),120) THEN '퇴근'     ELSE  CASE WHEN WTYPE='1' THEN '출근' ELSE '퇴근' END    "
-    "END    FROM DBO.GOTOWORK    WHERE UID = (SELECT MAX(UID) FROM DBO.GOTOWORK WHERE D_ID=A.D_ID AND "
-    "D_CATE=A.D_CATE)) AS D_STATE  FROM C_DRIVER A  WHERE UID > 0  AND D_CATE='%s' ");
-
-const QString RIDER_MENU = QStringLiteral(
-    "SELECT UID, D_NAME, D_ID FROM C_DRIVER A  WHERE UID > 0  AND D_CATE='%s' AND (SELECT WTYPE FROM "
-    "DBO.GOTOWORK    WHERE UID = (SELECT MAX(UID) FROM DBO.GOTOWORK WHERE D_ID=A.D_ID AND D_CATE=A.D_CATE)) = '1'  "
-    "ORDER BY D_NAME ASC");
 
 const QList<MenuEntry> MENU = {
     {MenuPage::Tariff, "파일", "지역별 수수료 설정", "지역별 수수료 설정", false},
@@ -191,7 +158,7 @@ std::optional<QStringList> AgencyMain::selectFirst(const QString &sql, const QSt
 
 bool AgencyMain::func_OperatingHour()
 {
-    const std::optional<QString> sql = fillSql(OPERATING_HOURS, {m_session.agencyId});
+    const std::optional<QString> sql = fillSql(statements::AgencyOperatingHours.text(), {m_session.agencyId});
     const std::optional<QStringList> hours =
         sql ? selectFirst(*sql, QStringLiteral("Tfrm_Main[func_OperatingHour:")) : std::nullopt;
     if (!hours)
@@ -218,7 +185,7 @@ void AgencyMain::proc_SetWorktime()
 
 QString AgencyMain::func_sysdate()
 {
-    const std::optional<QStringList> record = selectFirst(SERVER_TIME, QStringLiteral("frmMain[func_sysdate]:"));
+    const std::optional<QStringList> record = selectFirst(statements::ServerTime.text(), QStringLiteral("frmMain[func_sysdate]:"));
     if (!record || record->isEmpty())
         return {};
     QString time = record->value(0);
@@ -227,7 +194,7 @@ QString AgencyMain::func_sysdate()
 
 void AgencyMain::loadBalance()
 {
-    const std::optional<QString> sql = fillSql(BALANCE, {m_session.loginId});
+    const std::optional<QString> sql = fillSql(statements::AgencyBalance.text(), {m_session.loginId});
     const std::optional<QStringList> record =
         sql ? selectFirst(*sql, QStringLiteral("main[RemainPay:")) : std::nullopt;
     if (!record)
@@ -246,7 +213,7 @@ void AgencyMain::StoreInfo(const QString &storeName, const QString &storeId)
     if (storeId.isEmpty())
         return;
     const QString month = clock().now().toString(QStringLiteral("yyyyMM"));
-    const std::optional<QString> sql = fillSql(STORE_INFO, {month, month, storeId, m_session.loginId});
+    const std::optional<QString> sql = fillSql(statements::AgencyStoreInformation.text(), {month, month, storeId, m_session.loginId});
     const std::optional<QStringList> r = sql ? selectFirst(*sql, QStringLiteral("main[RemainPay:")) : std::nullopt;
     if (!r)
         return;
@@ -265,7 +232,7 @@ void AgencyMain::StoreInfo(const QString &storeName, const QString &storeId)
 
 void AgencyMain::loadStores()
 {
-    const std::optional<QString> sql = fillSql(STORES, {m_session.agencyId});
+    const std::optional<QString> sql = fillSql(statements::AgencyStoreList.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
     if (!answer.ok()) {
         Log(QStringLiteral("main[RemainPay:store list not loaded"));
@@ -279,7 +246,7 @@ void AgencyMain::loadStores()
 
 void AgencyMain::countRidersOnDuty()
 {
-    const std::optional<QString> sql = fillSql(RIDERS_ON_DUTY_COUNT, {m_session.agencyId});
+    const std::optional<QString> sql = fillSql(statements::AgencyRidersOnDuty.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
     m_ridersOnDuty = 0;
     if (answer.ok())
@@ -292,7 +259,7 @@ void AgencyMain::countRidersOnDuty()
 QList<DutyRider> AgencyMain::ridersOnDuty()
 {
     m_board.holdTimer();
-    const std::optional<QString> sql = fillSql(RIDER_MENU, {m_session.agencyId});
+    const std::optional<QString> sql = fillSql(statements::AgencyRidersForAssignment.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
     QList<DutyRider> riders;
     if (answer.ok())

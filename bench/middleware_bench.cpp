@@ -8,6 +8,8 @@
 //   middleware_bench [--postgres] [--seconds N] [--workers N] [--io-threads N] [--firewall MODE]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after).
 #include "core/envelopes.h"
+#include "core/sql_text.h"
+#include "core/statements/store_statements.h"
 #include "orderdesk/order_record.h"
 #include "servers/db/central_db.h"
 #include "servers/db/connection.h"
@@ -96,22 +98,12 @@ QByteArray requestFrame(const QString &templateName, const QString &sql, const Q
 
 QString changeCheckSql(const QString &storeId)
 {
-    return QStringLiteral("SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_COMPANY_COUNT  WHERE STORE_ID='%1'").arg(storeId);
+    return fillSqlTexts(statements::StoreChangeCheck.text(), {storeId});
 }
 
 QString boardSql(const QString &storeId, const QString &start, const QString &end)
 {
-    return QStringLiteral(
-               "SELECT A.UID,A.ORDER_STATE,CONVERT(VARCHAR(16), A.WDATE, 120),A.ORDER_LENGTH,SUBSTRING(CONVERT(VARCHAR(10), A.WDATE, 120),3,8) AS WDATE,"
-               "SUBSTRING(CONVERT(VARCHAR(16), A.WDATE, 120), 12,5) AS WTIME,A.DELIVERY_FEE,A.ARRIVE_CUSTOM_ADDR,A.ARRIVE_CUSTOM_ADDR2,A.EM_TEL,"
-               "A.ORDER_PRODUCT,A.ORDER_SPEED,C.D_NAME AS RIDER_NAME,C.D_TEL AS RIDER_TEL,A.PRODUCT_FEE,A.ORDER_BUY_TYPE,A.ORDER_BUY_TYPE_REAL,"
-               "A.ORDER_BUY_CASH,SUBSTRING(CONVERT(VARCHAR(16), A.WORKING_TIME, 120), 12,5) AS WORKING_TIME,"
-               "SUBSTRING(CONVERT(VARCHAR(16), A.PICKUP_TIME, 120), 12,5) AS PICKUP_TIME,"
-               "SUBSTRING(CONVERT(VARCHAR(16), A.FINISH_TIME, 120), 12,5) AS FINISH_TIME,A.DELIVERY_MEMO,A.ORDER_M4A,A.CANCEL_CTYPE, "
-               "A.ARRIVE_CUSTOM_POSITION, A.ARRIVE_CUSTOM, SUBSTRING(CONVERT(VARCHAR(16), A.ORDER_WAIT_TIME, 120), 12,5) AS WAIT_TIME  "
-               "FROM ORDERS A INNER JOIN C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID "
-               "WHERE A.UID>0 AND A.STORE_ID='%1' AND A.WDATE BETWEEN '%2' AND '%3'")
-        .arg(storeId, start, end);
+    return fillSqlTexts(statements::StoreBoard.text(), {storeId, start, end});
 }
 
 // ---------------------------------------------------------------- database

@@ -8,33 +8,14 @@
 #include "settings.h"
 #include "sql_text.h"
 #include "utilities.h"
+#include "core/statements/agency_statements.h"
+#include "core/statements/store_statements.h"
 
 #include <exception>
 
 namespace qx {
 
 namespace {
-
-const QString StoreLoginSql = QStringLiteral(
-    "SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCARDY, A.COMNUMBER  , "
-    "C.OPERATING_HOUR  AS OPERATINGHOUR, C.OPERATING_EHOUR  AS OPERATINGEHOUR  , C.COMNAME  AS AGENCY_COMNAME, "
-    "C.COMPANY_ORDER_CALL  AS COMPANYORDERCALL, C.PRICE  AS ENTERPRICEPRICE  , A.PRICE, A.DELIVERY_POWER, "
-    "A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, "
-    "A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='%S'   "
-    "AND A.PASSWD='%S'   AND A.CSTATE='0403' ");
-
-const QString AllianceSql = QStringLiteral(
-    "SELECT G_USERID  FROM C_ENTERPRISE_GROUP  WHERE G_TIME IN (   SELECT G_TIME FROM C_ENTERPRISE_GROUP "
-    "WHERE G_USERID IN (SELECT CATE FROM C_COMPANY WHERE COMID='%s') ) GROUP BY G_USERID ");
-
-const QString AgencyLoginSql = QStringLiteral(
-    "SELECT UID, CTYPE, CATE,  (SELECT COMNAME FROM C_ENTERPRISE WHERE COMID=A.COMID) CATESOLENAME,  COMID, "
-    "PASSWD, COMNAME, CORPORATION, COMNUMBER, CEONAME, COMJUMIN, COMTEL, COMHTEL, COMFAX, COMEMAIL, "
-    "COMZIPCODE,  COMADDR, SDATE, CSTATE, WDATE, GPS, ONLINE_ACCEPT  FROM C_ENTERPRISE A  WHERE UID > 0  "
-    "AND COMID='%s'  AND PASSWD='%s'  AND CTYPE='3'  AND CSTATE='0403'");
-
-const QString AgencyListSql = QStringLiteral(
-    "SELECT COMID, COMNAME, COMTEL  FROM C_ENTERPRISE WHERE UID > 0  AND CTYPE = '3'  ORDER BY COMNAME ASC");
 
 const QString WrongUserMessage = QStringLiteral("사용자 정보가 잘못되었습니다\n아이디와 비밀번호를 확인하세요");
 const QString NoChargeMessage =
@@ -134,7 +115,7 @@ bool loadAllianceAgencies(const LoginContext &context)
 {
     TUSER_INFO &user = context.user;
     user.aliance_agency.clear();
-    const QString page = context.requests.select(fillSql(AllianceSql, {user.ID}).value());
+    const QString page = context.requests.select(fillSql(statements::StoreAlliedAgencies.text(), {user.ID}).value());
     const AnswerRecords answer = readAnswer(QStringList{page});
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
@@ -152,7 +133,7 @@ bool loadAllianceAgencies(const LoginContext &context)
 LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 {
     TUSER_INFO &user = context.user;
-    const QString page = context.requests.select(fillSql(StoreLoginSql, {user.ID, user.PW}).value());
+    const QString page = context.requests.select(fillSql(statements::StoreLogin.text(), {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     bool filled = false;
     switch (read.answer.status) {
@@ -203,7 +184,7 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 // error answer ends the login without closing the window.
 bool loadAgencyList(const LoginContext &context)
 {
-    const AnswerRecords answer = readAnswer(context.requests.selectPages(AgencyListSql));
+    const AnswerRecords answer = readAnswer(context.requests.selectPages(statements::AgencyList.text()));
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
     context.agencyIds.clear();
@@ -221,7 +202,7 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
 {
     TUSER_INFO &user = context.user;
     step = 1;
-    const QString page = context.requests.select(fillSql(AgencyLoginSql, {user.ID, user.PW}).value());
+    const QString page = context.requests.select(fillSql(statements::AgencyLogin.text(), {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     if (!read.answer.ok())
         return {};

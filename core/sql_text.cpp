@@ -82,4 +82,16 @@ QString fillSqlTexts(const QString &statement, const QStringList &values)
     return *fill(statement, values, BareMarker::Text);
 }
 
+QString fillSqlTexts(const statements::NamedStatement &statement, const QStringList &values, const QString &conditions)
+{
+    const QString text = statement.text();
+    const QString slot = QString::fromUtf8(statements::ConditionSlot.data(), qsizetype(statements::ConditionSlot.size()));
+    const qsizetype at = text.indexOf(slot);
+    Q_ASSERT(at >= 0);
+    const QString head = text.left(at);
+    const qsizetype headValues = head.count(QLatin1String("%s"), Qt::CaseInsensitive);
+    return fillSqlTexts(head, values.mid(0, headValues)) + conditions
+        + fillSqlTexts(text.mid(at + slot.size()), values.mid(headValues));
+}
+
 } // namespace qx

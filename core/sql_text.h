@@ -1,4 +1,6 @@
 #pragma once
+#include "core/statements/named_statements.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,5 +26,11 @@ std::optional<QString> sqlNumber(const QString &value);
 // too, becomes a quoted literal, a missing value an empty one, so the fill
 // cannot fail.
 [[nodiscard]] QString fillSqlTexts(const QString &statement, const QStringList &values);
+// fillSqlTexts for a statement with optional conditions: the values fill its
+// text around the condition slot, in order, and `conditions` (their values
+// already quoted) take the slot's place. Filled apart, so a "%s" typed into a
+// condition stays text.
+[[nodiscard]] QString fillSqlTexts(const statements::NamedStatement &statement, const QStringList &values,
+                                   const QString &conditions);
 
 } // namespace qx

@@ -4,6 +4,8 @@
 #include "message_box.h"
 #include "request_channel.h"
 #include "sql_text.h"
+#include "core/statements/agency_statements.h"
+#include "core/statements/store_statements.h"
 
 #include <initializer_list>
 
@@ -23,20 +25,6 @@ QStringList GSL_SECTION_NAME;
 QStringList GSL_SECTION_CODE;
 
 namespace {
-
-const QString FavouritesSql = QStringLiteral(
-    "SELECT MAX(UID), AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH FROM C_COMPANY_ADDR  WHERE UID > 0  "
-    "AND STORE_ID='%s'  GROUP BY AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH  ORDER BY AREA_ADDR ASC");
-const QString FeeBandsSql = QStringLiteral(
-    "SELECT DISTANCE_S, DISTANCE_E, PRICE FROM C_COMPANY_DELIVERY  WHERE UID > 0  AND COMID='%s'  "
-    "ORDER BY DISTANCE_S ASC");
-const QString DeliveryAreasSql = QStringLiteral(
-    "SELECT ADDR02_NM, ADDR02, ADDR04, ADDR18 FROM C_COMPANY_AREA  WHERE UID > 0  AND COMID='%s'  "
-    "ORDER BY ADDR02_NM, ADDR04, ADDR18");
-const QString DistrictsSql = QStringLiteral("SELECT ADDR04 FROM %s GROUP BY ADDR04 ");
-const QString NeighbourhoodsSql = QStringLiteral("SELECT ADDR09 FROM %s WHERE ADDR04 = '%s' GROUP BY ADDR09");
-const QString SectionCodesSql = QStringLiteral(
-    "SELECT SYSNAME, SYSCODE  FROM COMMONCODE  WHERE UID > 0  AND SYSTYPE='05'  ORDER BY SYSCODE ASC");
 
 // Each target list receives one column of every record.
 struct Target {
@@ -95,7 +83,7 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
 {
     const TUSER_INFO &user = GT_USERIF;
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadInto(fillSql(FavouritesSql, {user.ID}).value(),
+    if (!loadInto(fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
                   {{&GSL_ST_MAP.slUid, 0}, {&GSL_ST_MAP.slAddr, 1}, {&GSL_ST_MAP.slType, 2},
                    {&GSL_ST_MAP.slSAddr, 3}, {&GSL_ST_MAP.slGps, 4}, {&GSL_ST_MAP.slPrice, 5},
                    {&GSL_ST_MAP.slGpsLen, 6}}))
@@ -103,12 +91,12 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
     applyDisRate(GSL_ST_MAP.slGpsLen, user.DisRate);
 
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadInto(fillSql(FeeBandsSql, {user.ID}).value(),
+    if (!loadInto(fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
                   {{&GSL_CHARGE.slDis_s, 0}, {&GSL_CHARGE.slDis_e, 1}, {&GSL_CHARGE.slPrice, 2}}))
         return false;
 
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadInto(fillSql(DeliveryAreasSql, {user.ID}).value(),
+    if (!loadInto(fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
                   {{&GSL_USERMAP.slSidoNm, 0}, {&GSL_USERMAP.slSido, 1}, {&GSL_USERMAP.slWard, 2},
                    {&GSL_USERMAP.slStreet, 3}}))
         return false;
@@ -116,21 +104,21 @@ bool loadStoreLists(const StartupLoadHooks &hooks)
     if (user.AreaCode2.isEmpty())
         return true;
     report(hooks, QStringLiteral("구/군"));
-    if (!loadInto(provinceView(DistrictsSql, user.AreaCode2), {{&GSL_USERADDR.slWard, 0}},
+    if (!loadInto(provinceView(statements::ProvinceDistricts.text(), user.AreaCode2), {{&GSL_USERADDR.slWard, 0}},
                   QStringLiteral("선택하세요")))
         return false;
 
     if (user.Area2.isEmpty())
         return true;
     report(hooks, QStringLiteral("동"));
-    return loadInto(fillSql(provinceView(NeighbourhoodsSql, user.AreaCode2), {user.Area2}).value(),
+    return loadInto(fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
                     {{&GSL_USERADDR.slStreet, 0}}, QStringLiteral("전체"));
 }
 
 bool loadAgencyLists(const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("공통 코드"));
-    return loadInto(SectionCodesSql, {{&GSL_SECTION_NAME, 0}, {&GSL_SECTION_CODE, 1}});
+    return loadInto(statements::SectionCodes.text(), {{&GSL_SECTION_NAME, 0}, {&GSL_SECTION_CODE, 1}});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "order_record.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
+#include "core/statements/desk_statements.h"
+#include "core/statements/store_statements.h"
 
 #include <QList>
 
@@ -215,17 +217,8 @@ std::optional<QColor> settlementCellColour(const QString &methodText, const QStr
 
 QString storeInsertStatement(const StoreOrderInsert &o)
 {
-    static const QString statement = QStringLiteral(
-        "INSERT INTO ORDERS (SOLE_AGENCY_ID, AGENCY_ID, STORE_ID, RECEIPT_TYPE, STORE_ADDR , STORE_POSITION, "
-        "START_CUSTOM, START_CUSTOM_ADDR, START_CUSTOM_ADDR2, START_CUSTOM_POSITION , ARRIVE_CUSTOM, "
-        "ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION , ARRIVE_CUSTOM_DETAIL_INFO, EM_TEL, "
-        "RESERVATION_DATE, RESERVATION_TIME, DELIVERY_MEMO , ORDER_SECTION, PRODUCT_FEE, DELIVERY_FEE, IN_MONEY, "
-        "ORDER_STATE, ORDER_BUY_TYPE, OPERATING_TIME , ORDER_PRODUCT, GROUP_ORDER, GROUP_ORDER_UID, STORE_CARD, "
-        "ORDER_LENGTH, RECEIPT_TIME) VALUES ('%s', '%s', '%s', %s, N'%s' , '%s', N'%s', N'%s', N'%s', '%s' , "
-        "N'%s', N'%s', N'%s', '%s' , '%s', '%s', '%s', '%s', N'%s' , %s, %s, %s, %s, %s, %s, '%s' , '%s', '%s', "
-        "'%s', '%s', '%s',  getdate()) ");
     // Every value is quoted or checked as a number, so the statement always fills.
-    return *fillSql(statement,
+    return *fillSql(statements::StoreOrderInsert.text(),
                     {o.soleAgencyId, o.agencyId, o.storeId, QStringLiteral("0"), o.storeAddr, o.storePosition,
                      o.startCustom, o.startCustomAddr, o.startCustomAddr2, o.startCustomPosition, o.arriveCustom,
                      o.arriveCustomAddr, o.arriveCustomAddr2, o.arriveCustomPosition, o.arriveCustomDetailInfo,
@@ -237,34 +230,24 @@ QString storeInsertStatement(const StoreOrderInsert &o)
 
 std::optional<QString> stateSelectStatement(const QString &uid)
 {
-    return fillSql(QStringLiteral("SELECT ORDER_STATE FROM ORDERS WHERE UID = %s"), {uid});
+    return fillSql(statements::OrderStateCheck.text(), {uid});
 }
 
 std::optional<QString> stateUpdateStatement(const QString &state, const QString &uid, const QString &now)
 {
-    const std::optional<QString> checkedUid = sqlNumber(uid);
-    if (!checkedUid)
-        return std::nullopt;
-    const QString cancelTimes = state.trimmed() == QLatin1String("9")
-        ? QStringLiteral(", CANCEL_TIME=") + sqlQuote(now) + QStringLiteral(" ") + QStringLiteral(" ,FINISH_TIME=")
-            + sqlQuote(now) + QStringLiteral(" ")
-        : QString();
-    return QStringLiteral("UPDATE ORDERS SET ORDER_STATE=") + sqlQuote(state)
-        + QStringLiteral(",rider_id=''  ,operate_time=NULL ,working_time=NULL ,pickup_time=NULL  ") + cancelTimes
-        + QStringLiteral("  WHERE UID = ") + *checkedUid + QStringLiteral(" ");
+    if (state.trimmed() == QString::number(StateCancelled))
+        return fillSql(statements::OrderStateCancel.text(), {state, now, now, uid});
+    return fillSql(statements::OrderStateChange.text(), {state, uid});
 }
 
 std::optional<QString> storeCancelStatement(const QString &uid)
 {
-    return fillSql(QStringLiteral("UPDATE ORDERS SET ORDER_STATE='9', FINISH_TIME=GETDATE(),  CANCEL_TIME=GETDATE(), "
-                                  "CANCEL_CTYPE= '2', MDATE = GETDATE()  WHERE UID = %s "),
-                   {uid});
+    return fillSql(statements::StoreOrderCancel.text(), {uid});
 }
 
 std::optional<QString> settlementStatement(const QString &buyCash, const QString &uid)
 {
-    return fillSql(QStringLiteral("UPDATE ORDERS SET ORDER_BUY_CASH='%s', MDATE = GETDATE() WHERE UID = %s "),
-                   {buyCash, uid});
+    return fillSql(statements::StoreCashSettlement.text(), {buyCash, uid});
 }
 
 } // namespace qx::orderdesk

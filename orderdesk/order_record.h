@@ -1,4 +1,6 @@
 #pragma once
+#include "core/statements/order_states.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -10,19 +12,9 @@
 // the statements that write orders. Each rule exists here once.
 namespace qx::orderdesk {
 
-enum OrderStateCode {
-    StateWaiting = 1,
-    StateOnHold = 2,
-    StateReserved = 3,
-    StateAccepted = 4,
-    StateAssigned = 5,
-    StateDispatched = 6,
-    StatePickedUp = 7,
-    StateFinished = 8,
-    StateCancelled = 9,
-    StateInquiry = 10,
-};
-inline constexpr int StateCount = 10;
+using qx::statements::OrderStateCode;
+using enum qx::statements::OrderStateCode;
+using qx::statements::StateCount;
 
 inline constexpr int NoSound = -1;
 
@@ -119,7 +111,7 @@ struct StoreOrderInsert {
 };
 QString storeInsertStatement(const StoreOrderInsert &order);
 
-// "SELECT ORDER_STATE FROM ORDERS WHERE UID = n": every state change reads first.
+// The order's state: every state change reads first.
 // Each statement builder refuses a UID that is not a number.
 std::optional<QString> stateSelectStatement(const QString &uid);
 // The guarded change of the waiting-order windows and the agency board; for

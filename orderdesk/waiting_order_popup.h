@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings.h"
+#include "core/statements/order_states.h"
 #include "orderdesk/waiting_order.h"
 
 #include <QByteArray>
@@ -31,9 +32,9 @@ struct PopupFields {
 class WaitingOrderPopup : public QObject {
     Q_OBJECT
 public:
-    static constexpr int StoreAcceptState = 4;
-    static constexpr int DefaultAgencyAcceptState = 2;
-    static constexpr int RejectState = 9;
+    static constexpr int StoreAcceptState = statements::StateAccepted;
+    static constexpr int DefaultAgencyAcceptState = statements::StateOnHold;
+    static constexpr int RejectState = statements::StateCancelled;
     static constexpr int ReminderMs = 3000;
     static constexpr int ReminderSound = 8;
 

@@ -66,7 +66,7 @@ echo "demo: middleware on ports 19991-19994 and 19981-19984, web server on 9090"
 # Riders answer the desk's assignments, take accepted orders nobody assigned,
 # move them on every half minute, ride towards the store and the customer
 # (the map follows them) and now and then clock in or out.
-"$BIN/qx_rider_sim" --take-unassigned --dwell 30 --shift-every 40 --login "$AGENCY_ID,1234" >"$RUN/riders.log" 2>&1 &
+"$BIN/qx_rider_sim" --take-unassigned --dwell 30 --shift-every 40 --login riders,1234 >"$RUN/riders.log" 2>&1 &
 pids+=($!)
 
 # The counter's devices: the caller-ID relay rings the store now and then;

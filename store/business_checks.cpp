@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/sql_text.h"
+#include "core/statements/store_statements.h"
 
 #include <QLocale>
 
@@ -87,11 +88,8 @@ BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramS
 
 bool BusinessChecks::func_OperatingHour()
 {
-    const auto records = selectRecords(m_requests,
-        QStringLiteral("SELECT OPERATING_HOUR, OPERATING_EHOUR, OPERATING_HOUR2, OPERATING_EHOUR2"
-                       ", EXTRA_CHARGE_FIXED_HOUR, EXTRA_CHARGE_FIXED_EHOUR, EXTRA_CHARGE_FIXED_HOUR2"
-                       ", EXTRA_CHARGE_FIXED_EHOUR2 FROM C_ENTERPRISE WHERE UID > 0 AND COMID=")
-        + sqlQuote(m_session.AgencyID));
+    const auto records =
+        selectRecords(m_requests, *fillSql(statements::StoreAgencyHours.text(), {m_session.AgencyID}));
     if (!records || records->isEmpty())
         return false;
     const QStringList &fields = records->first();
@@ -109,22 +107,8 @@ bool BusinessChecks::func_OperatingHour()
 
 int BusinessChecks::func_Callcount(const QString &id)
 {
-    // Calls of the contract period (from SDATE when SDATECHK is '1') or of
-    // the current month, live and archived; cancelled orders do not count.
     const QString month = clock().now().toString(QStringLiteral("yyyy-MM"));
-    const QString counted =
-        QStringLiteral("O.STORE_ID = A.COMID AND O.ORDER_STATE < 9 AND ("
-                       "(A.SDATECHK = '1' AND REPLACE(CONVERT(VARCHAR(10), O.WDATE, 120), '-', '') >= "
-                       "REPLACE(A.SDATE, '-', '')) OR (ISNULL(A.SDATECHK, '') <> '1' AND "
-                       "CONVERT(VARCHAR(7), O.WDATE, 120) = ")
-        + sqlQuote(month) + QStringLiteral("))");
-    const QString sql =
-        QStringLiteral("SELECT CALL_COUNT, CASE WHEN CNT > CALL_COUNT THEN '0' ELSE '1' END AS CNT_OK, CNT FROM "
-                       "(SELECT A.CALL_COUNT, (SELECT COUNT(O.UID) FROM ORDERS O WHERE ")
-        + counted + QStringLiteral(") + (SELECT COUNT(O.UID) FROM ORDERS_OLD O WHERE ") + counted
-        + QStringLiteral(") AS CNT FROM C_COMPANY A WHERE A.COMID = ") + sqlQuote(id) + QStringLiteral(") T");
-
-    const auto records = selectRecords(m_requests, sql);
+    const auto records = selectRecords(m_requests, *fillSql(statements::StoreCallCount.text(), {month, month, id}));
     if (!records)
         return 0;
     const QStringList fields = records->value(0);
@@ -144,8 +128,7 @@ void BusinessChecks::showCallCount()
 
 void BusinessChecks::proc_RemainPay()
 {
-    const auto records = selectRecords(m_requests, QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID=")
-                                       + sqlQuote(m_session.StoreID));
+    const auto records = selectRecords(m_requests, *fillSql(statements::StoreCharge.text(), {m_session.StoreID}));
     if (!records)
         return;
     m_session.RemainPrice = records->isEmpty() ? 0 : moneyOrZero(records->first().value(0));
@@ -170,11 +153,10 @@ void BusinessChecks::showRemainPrice()
 void BusinessChecks::proc_DelayChk()
 {
     if (m_gauges.lb_DelayCall.visible) {
-        const auto records = selectRecords(m_requests,
-            QStringLiteral("SELECT COUNT(UID) FROM ORDERS WHERE UID > 0 AND %1 > ORDER_STATE AND AGENCY_ID=%2 "
-                           "AND CONVERT(VARCHAR(10),WDATE,120) = %3")
-                .arg(sqlNumber(m_session.WaitCount).value_or(QStringLiteral("8")), sqlQuote(m_session.AgencyID),
-                     sqlQuote(clock().now().toString(QStringLiteral("yyyy-MM-dd")))));
+        const QString waitCount = sqlNumber(m_session.WaitCount).value_or(QStringLiteral("8"));
+        const QString today = clock().now().toString(QStringLiteral("yyyy-MM-dd"));
+        const auto records = selectRecords(
+            m_requests, *fillSql(statements::AgencyWaitingCalls.text(), {waitCount, m_session.AgencyID, today}));
         if (!records) {
             emit gaugesChanged();
             return;
@@ -242,14 +224,8 @@ void BusinessChecks::proc_Delay_color()
 
 int BusinessChecks::OverTimeCheck(SurchargeSettings &settings)
 {
-    const auto records = selectRecords(m_requests,
-        QStringLiteral("SELECT A.EXTRA_CHARGE_FIXED, CASE  WHEN A.EXTRA_CHARGE_URGENCY='1' AND "
-                       "B.EXTRA_CHARGE_URGENCY='1' THEN '2'  ELSE '0' END EXTRA_CHARGE_URGENCY , "
-                       "B.EXTRA_CHARGE_FIXED_HOUR, B.EXTRA_CHARGE_FIXED_EHOUR , B.EXTRA_CHARGE_FIXED_HOUR2, "
-                       "B.EXTRA_CHARGE_FIXED_EHOUR2 , B.EXTRA_CHARGE_FIXED_PRICE, B.EXTRA_CHARGE_URGENCY_PRICE  "
-                       "FROM C_COMPANY A, C_ENTERPRISE B WHERE A.CATE=B.COMID AND A.COMID=")
-            + sqlQuote(m_session.StoreID),
-        m_session.ID);
+    const auto records =
+        selectRecords(m_requests, *fillSql(statements::StoreSurcharges.text(), {m_session.StoreID}), m_session.ID);
     if (!records || records->isEmpty())
         return 0;
     const QStringList &fields = records->first();

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/startup_load.h"
 #include "core/utilities.h"
+#include "core/statements/desk_statements.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -154,7 +155,7 @@ void StoreMain::alignSystemClock()
 
 QString StoreMain::func_sysdate()
 {
-    const auto records = selectRecords(m_state.session.requests, QStringLiteral("SELECT CONVERT(VARCHAR(19), GETDATE(),120)"));
+    const auto records = selectRecords(m_state.session.requests, statements::ServerTime.text());
     if (!records || records->isEmpty())
         return {};
     QString time = records->first().value(0);

@@ -4,18 +4,11 @@
 #include "core/message_box.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
+#include "core/statements/agency_statements.h"
 
 namespace qx::agency {
 
 namespace {
-// The rider condition goes between the two halves; every value is quoted.
-const QString LIST_HEAD = QStringLiteral(
-    "SELECT A.UID, A.RIDER_ID, A.WDATE, A.MSG, B.D_CATE, B.D_ID, B.D_NAME, C.COMID, C.COMNAME FROM RIDER_COMPLAINT A "
-    "LEFT OUTER JOIN C_DRIVER B ON A.RIDER_ID=B.D_ID LEFT OUTER JOIN C_ENTERPRISE C ON B.D_CATE=C.COMID WHERE A.UID > "
-    "0 AND CONVERT(VARCHAR(10),A.WDATE,120) BETWEEN '%S' AND '%S' ");
-const QString LIST_TAIL = QStringLiteral("  AND B.D_CATE='%S' ORDER BY A.UID DESC");
-const QString INSERT = QStringLiteral("INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('%s', '%s', '%s')");
-const QString DELETE = QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE UID = %s ");
 
 QString dateText(const QDate &date)
 {
@@ -38,8 +31,8 @@ bool RiderComplaints::search()
         condition += QStringLiteral(" AND A.RIDER_ID = ") + sqlQuote(riderId);
     if (!riderName.isEmpty())
         condition += QStringLiteral(" AND B.D_NAME = ") + sqlQuote(riderName);
-    const QString sql = fillSqlTexts(LIST_HEAD, {dateText(startDate), dateText(endDate)}) + condition
-        + fillSqlTexts(LIST_TAIL, {m_session.loginId});
+    const QString sql = fillSqlTexts(statements::RiderComplaints,
+                                     {dateText(startDate), dateText(endDate), m_session.loginId}, condition);
     m_complaints.clear();
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     if (answer.ok())
@@ -56,7 +49,7 @@ bool RiderComplaints::enter(const QString &memo)
         return false;
     }
     const QString now = clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return execute(fillSql(INSERT, {riderId, now, memo}));
+    return execute(fillSql(statements::RiderComplaintInsert.text(), {riderId, now, memo}));
 }
 
 bool RiderComplaints::remove(const QString &uid)
@@ -65,7 +58,7 @@ bool RiderComplaints::remove(const QString &uid)
         inform(QStringLiteral("삭제할 목록을 선택하십시오."));
         return false;
     }
-    return execute(fillSql(DELETE, {uid}));
+    return execute(fillSql(statements::RiderComplaintDelete.text(), {uid}));
 }
 
 bool RiderComplaints::execute(const std::optional<QString> &sql)

@@ -3,17 +3,13 @@
 #include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/utilities.h"
+#include "core/statements/agency_statements.h"
 
 #include <algorithm>
 
 namespace qx::agency {
 
 namespace {
-const QString ON_DUTY_POSITIONS = QStringLiteral(
-    "SELECT A.D_ID, A.D_NAME, A.GPS_X, A.GPS_Y, (SELECT COUNT(UID) FROM ORDERS WHERE RIDER_ID = A.D_ID AND "
-    "ORDER_STATE IN (5, 6, 7)) FROM C_DRIVER A WHERE A.UID > 0 AND A.D_CATE = '%s' AND A.GPS_X IS NOT NULL AND "
-    "(SELECT WTYPE FROM GOTOWORK WHERE UID = (SELECT MAX(UID) FROM GOTOWORK WHERE D_ID = A.D_ID AND "
-    "D_CATE = A.D_CATE)) = '1'");
 
 bool isCoordinate(const QString &text)
 {
@@ -36,7 +32,7 @@ QList<NearbyRider> DispatchAssist::nearest(const QString &storePosition)
     if (!isCoordinate(lat) || !isCoordinate(lng))
         return {};
     const AnswerRecords answer =
-        readAnswer(m_requests.selectPages(fillSqlTexts(ON_DUTY_POSITIONS, {m_session.agencyId})));
+        readAnswer(m_requests.selectPages(fillSqlTexts(statements::DispatchOnDutyPositions.text(), {m_session.agencyId})));
     QList<NearbyRider> riders;
     if (!answer.ok())
         return riders;

@@ -6,12 +6,11 @@
 #include "core/web_poster.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"
+#include "core/statements/agency_statements.h"
 
 namespace qx::agency {
 
 namespace {
-const QString COMPULSION_INSERT = QStringLiteral(
-    "INSERT INTO ORDERS_COMPULSION(ORDERS_UID, RIDER_ID, COMPULSION_TYPE) values(  '%s' ,'%s' ,'%s')");
 const QString ASSIGN_TYPE = QStringLiteral("1");
 const QString CHANGE_TYPE = QStringLiteral("2");
 } // namespace
@@ -65,7 +64,7 @@ void RiderAssignment::notifyCallCheck()
 void RiderAssignment::insertCompulsion(const QString &orderUid, const QString &riderId,
                                        const QString &compulsionType)
 {
-    const std::optional<QString> sql = fillSql(COMPULSION_INSERT, {orderUid, riderId, compulsionType});
+    const std::optional<QString> sql = fillSql(statements::ForcedAssignment.text(), {orderUid, riderId, compulsionType});
     if (sql)
         (void)executeStatement(m_requests, *sql, KEY_ORDER_CHANGE);
 }

@@ -3,15 +3,11 @@
 #include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/utilities.h"
+#include "core/statements/agency_statements.h"
 
 namespace qx::agency {
 
 namespace {
-// The condition goes between the two halves; every value is quoted.
-const QString FIND_HEAD = QStringLiteral(
-    "SELECT UID, D_CATE, D_ID, D_PWD, D_NAME, D_TEL, (SELECT MAX(COMNAME) FROM C_ENTERPRISE WHERE COMID=A.D_CATE) AS "
-    "COM_NAME FROM C_DRIVER A WHERE UID > 0 AND A.D_CATE='%s' ");
-const QString FIND_TAIL = QStringLiteral("  ORDER BY UID ASC ");
 
 QString exactMatch(const QString &keyword)
 {
@@ -31,7 +27,7 @@ RiderFind::RiderFind(AgencySession session, Requests &requests)
 
 QList<FoundRider> RiderFind::search(const QString &keyword)
 {
-    const QString sql = fillSqlTexts(FIND_HEAD, {m_session.loginId}) + exactMatch(keyword) + FIND_TAIL;
+    const QString sql = fillSqlTexts(statements::RiderSearch, {m_session.loginId}, exactMatch(keyword));
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     QList<FoundRider> riders;
     if (answer.ok())

@@ -3,6 +3,7 @@
 #include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/utilities.h"
+#include "core/statements/agency_statements.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,12 +13,6 @@
 namespace qx::agency {
 
 namespace {
-
-const QString RIDER_POSITIONS = QStringLiteral(
-    "SELECT D_NAME,   (SELECT    CASE     WHEN WTYPE='1' THEN '출근' ELSE '퇴근'    END    FROM DBO.GOTOWORK    "
-    "WHERE UID = (SELECT MAX(UID) FROM DBO.GOTOWORK WHERE D_ID=A.D_ID AND D_CATE=A.D_CATE)) AS D_STATE  ,GPS_APPR, "
-    "GPS_X, GPS_Y, D_TEL, D_NUM  FROM C_DRIVER A  WHERE A.UID > 0  AND A.D_CATE='%s' AND A.D_STATE = '0201' AND "
-    "GPS_X IS NOT NULL ");
 
 constexpr int CentreLine = 48;
 const QString ON_DUTY = QStringLiteral("출근");
@@ -134,7 +129,7 @@ QString RiderMonitor::pageFor(const QString &pageTemplate, const QString &feed, 
 
 QList<MapRider> RiderMonitor::queryRiders()
 {
-    const QString sql = fillSqlTexts(RIDER_POSITIONS, {m_session.loginId}) + keywordCondition(m_keyword);
+    const QString sql = fillSqlTexts(statements::RiderPositions, {m_session.loginId}, keywordCondition(m_keyword));
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     QList<MapRider> riders;
     if (!answer.ok())

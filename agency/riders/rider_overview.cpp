@@ -2,28 +2,11 @@
 #include "core/envelopes.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
+#include "core/statements/agency_statements.h"
 
 namespace qx::agency {
 
 namespace {
-
-const QString RIDER_LIST =
-    QStringLiteral("SELECT D_ID, UID FROM C_DRIVER  WHERE UID > 0 AND D_CATE = '%s'  ORDER BY UID DESC ");
-
-const QString RIDER_INFO = QStringLiteral(
-    "SELECT A.D_TEL, A.D_NAME,   (SELECT CASE     WHEN CONVERT(VARCHAR(10),WDATE,120)!= "
-    "CONVERT(VARCHAR(10),GETDATE(),120) THEN '퇴근'    ELSE  CASE WHEN WTYPE='1' THEN '출근' ELSE '퇴근' END   END   "
-    "FROM DBO.GOTOWORK WHERE UID = (SELECT MAX(UID) FROM GOTOWORK     WHERE D_ID=A.D_ID AND D_CATE=A.D_CATE)) AS "
-    "D_STATE,   (SELECT COUNT(UID) FROM ORDERS WHERE RIDER_ID=A.D_ID AND AGENCY_ID=A.D_CATE AND ORDER_STATE=8    AND "
-    "CONVERT(VARCHAR(10),WDATE,120) BETWEEN '%s' AND '%s'   ) AS O_CNT FROM C_DRIVER A WHERE A.UID > 0 AND "
-    "A.D_CATE='%s' AND A.D_ID='%s'");
-
-const QString RIDER_ORDERS = QStringLiteral(
-    "SELECT A.UID,A.ARRIVE_CUSTOM_ADDR,A.ARRIVE_CUSTOM_ADDR2,A.START_CUSTOM_ADDR,A.START_CUSTOM_ADDR2,A.ORDER_STATE,"
-    "SUBSTRING(CONVERT(VARCHAR(16), A.OPERATE_TIME, 120), 12,5) AS OPERATE_TIME,SUBSTRING(CONVERT(VARCHAR(16), "
-    "A.FINISH_TIME, 120), 12,5) AS FINISH_TIME  FROM ORDERS A INNER JOIN C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER "
-    "JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID WHERE A.UID>0 AND CONVERT(VARCHAR(10),A.WDATE,120) BETWEEN '%s' AND '%s'  "
-    "AND AGENCY_ID = '%s' AND RIDER_ID = '%s' ORDER BY ORDER_STATE ASC, UID DESC");
 
 const char *const STATE_NAMES[] = {"대기", "보류", "예약", "접수", "배차", "진행", "픽업", "종료", "취소", "문의"};
 
@@ -42,7 +25,7 @@ RiderOverview::RiderOverview(AgencySession session, Requests &requests)
 
 QList<RiderPanel> RiderOverview::load(const QDate &start, const QDate &end)
 {
-    const AnswerRecords riders = readAnswer(m_requests.selectPages(fillSqlTexts(RIDER_LIST, {m_session.agencyId})));
+    const AnswerRecords riders = readAnswer(m_requests.selectPages(fillSqlTexts(statements::RiderOverviewList.text(), {m_session.agencyId})));
     QList<RiderPanel> panels;
     if (!riders.ok())
         return panels;
@@ -70,7 +53,7 @@ QString RiderOverview::stateName(const QString &code)
 
 void RiderOverview::RiderInfo(RiderPanel &panel, const QString &start, const QString &end)
 {
-    const QString sql = fillSqlTexts(RIDER_INFO, {start, end, m_session.agencyId, panel.riderId});
+    const QString sql = fillSqlTexts(statements::RiderPanelHeader.text(), {start, end, m_session.agencyId, panel.riderId});
     const AnswerRecords answer = readAnswer({m_requests.select(sql)});
     if (!answer.ok() || answer.records.isEmpty()) {
         panel.info.clear();
@@ -86,7 +69,7 @@ void RiderOverview::RiderInfo(RiderPanel &panel, const QString &start, const QSt
 
 void RiderOverview::RList(RiderPanel &panel, const QString &start, const QString &end)
 {
-    const QString sql = fillSqlTexts(RIDER_ORDERS, {start, end, m_session.agencyId, panel.riderId});
+    const QString sql = fillSqlTexts(statements::RiderPanelOrders.text(), {start, end, m_session.agencyId, panel.riderId});
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     if (!answer.ok())
         return;

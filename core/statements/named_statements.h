@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::statements {
 
@@ -55,7 +57,16 @@ struct NamedStatement {
     QString text() const { return QString::fromUtf8(sql.data(), qsizetype(sql.size())); }
 };
 
+// Where a statement with optional conditions takes them: the program fills
+// the text around it and puts its conditions (values already quoted) here.
+inline constexpr std::string_view ConditionSlot = "{conditions}";
+
 // The whole list, in no particular order.
 std::span<const NamedStatement *const> all();
+
+// The complete texts of a statement with 0 in every placeholder: its variants
+// when it has any, else its own text. Any value gives the same shape, so
+// their shapes are the ones the middleware admits for it.
+std::vector<std::string> completeForms(const NamedStatement &statement);
 
 } // namespace qx::statements

@@ -1,6 +1,7 @@
 #include "servers/web/order_services.h"
 
 #include "core/sql_text.h"
+#include "core/statements/order_states.h"
 
 #include <optional>
 
@@ -8,16 +9,12 @@ namespace qx::web {
 
 namespace {
 
-constexpr int kWaiting = 1;
-constexpr int kAccepted = 4;
-constexpr int kPickedUp = 7;
-constexpr int kFinished = 8;
-constexpr int kCancelled = 9;
+using enum qx::statements::OrderStateCode;
 
 struct OrderFacts {
     QString agencyId;
     int state = 0;
-    int agencyAcceptState = 2; // the agency's ONLINE_ACCEPT, 2 when not a number
+    int agencyAcceptState = StateOnHold; // the agency's ONLINE_ACCEPT, 2 when not a number
 };
 
 // One service of the table below.
@@ -41,21 +38,21 @@ QString cancelledNow(int)
 QString waitingMoved(int target)
 {
     QString set = QStringLiteral(", RIDER_ID = '', OPERATE_TIME = NULL, WORKING_TIME = NULL, PICKUP_TIME = NULL");
-    return target == kCancelled ? set + QStringLiteral(", CANCEL_TIME = GETDATE(), FINISH_TIME = GETDATE()") : set;
+    return target == StateCancelled ? set + QStringLiteral(", CANCEL_TIME = GETDATE(), FINISH_TIME = GETDATE()") : set;
 }
 
 // Only a running order (accepted, assigned, on the way, picked up) can be
 // completed: a waiting, held or reserved order never jumps to delivered, and
 // delivered and cancelled are final.
-bool running(const OrderFacts &order, int) { return order.state >= kAccepted && order.state <= kPickedUp; }
-bool finished(const OrderFacts &order, int) { return order.state == kFinished; }
+bool running(const OrderFacts &order, int) { return order.state >= StateAccepted && order.state <= StatePickedUp; }
+bool finished(const OrderFacts &order, int) { return order.state == StateFinished; }
 bool waitingToAcceptOrCancel(const OrderFacts &order, int target)
 {
-    return order.state == kWaiting && (target == order.agencyAcceptState || target == kCancelled);
+    return order.state == StateWaiting && (target == order.agencyAcceptState || target == StateCancelled);
 }
 
-const Move kComplete{"app_call_ok", true, kFinished, running, finishedNow};
-const Move kCancelFinished{"cancel", false, kCancelled, finished, cancelledNow};
+const Move kComplete{"app_call_ok", true, StateFinished, running, finishedNow};
+const Move kCancelFinished{"cancel", false, StateCancelled, finished, cancelledNow};
 const Move kWaitingState{"app_call_ok", true, 0, waitingToAcceptOrCancel, waitingMoved};
 
 std::optional<qlonglong> positiveNumber(const QString &text)
@@ -72,7 +69,7 @@ std::optional<int> postedTarget(const Move &move, const Params &form)
     if (!move.targetPosted)
         return move.target;
     const std::optional<qlonglong> posted = positiveNumber(form.value(QStringLiteral("call_process")));
-    if (!posted || *posted > 10 || (move.target != 0 && *posted != move.target))
+    if (!posted || *posted > qx::statements::StateCount || (move.target != 0 && *posted != move.target))
         return std::nullopt;
     return int(*posted);
 }
@@ -81,7 +78,7 @@ int acceptStateOf(const QString &onlineAccept)
 {
     bool ok = false;
     const int value = onlineAccept.trimmed().toInt(&ok);
-    return ok ? value : 2;
+    return ok ? value : StateOnHold;
 }
 
 Reply apply(WebDb &db, const Move &move, const Params &form, const SessionIdentity &who)

@@ -11,6 +11,7 @@
 #include "core/utilities.h"
 #include "orderdesk/order_record.h"
 #include "core/time_window.h"
+#include "core/statements/store_statements.h"
 
 #include <QFile>
 #include <QPointer>
@@ -21,21 +22,6 @@ namespace qx::store {
 namespace od = qx::orderdesk;
 
 namespace {
-
-const QString CHANGE_CHECK = QStringLiteral(
-    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_COMPANY_COUNT  WHERE STORE_ID='%S'");
-
-const QString BOARD_QUERY = QStringLiteral(
-    "SELECT A.UID,A.ORDER_STATE,CONVERT(VARCHAR(16), A.WDATE, 120),A.ORDER_LENGTH,SUBSTRING(CONVERT(VARCHAR(10), "
-    "A.WDATE, 120),3,8) AS WDATE,SUBSTRING(CONVERT(VARCHAR(16), A.WDATE, 120), 12,5) AS WTIME,A.DELIVERY_FEE,"
-    "A.ARRIVE_CUSTOM_ADDR,A.ARRIVE_CUSTOM_ADDR2,A.EM_TEL,A.ORDER_PRODUCT,A.ORDER_SPEED,C.D_NAME AS RIDER_NAME,"
-    "C.D_TEL AS RIDER_TEL,A.PRODUCT_FEE,A.ORDER_BUY_TYPE,A.ORDER_BUY_TYPE_REAL,A.ORDER_BUY_CASH,"
-    "SUBSTRING(CONVERT(VARCHAR(16), A.WORKING_TIME, 120), 12,5) AS WORKING_TIME,SUBSTRING(CONVERT(VARCHAR(16), "
-    "A.PICKUP_TIME, 120), 12,5) AS PICKUP_TIME,SUBSTRING(CONVERT(VARCHAR(16), A.FINISH_TIME, 120), 12,5) AS "
-    "FINISH_TIME,A.DELIVERY_MEMO,A.ORDER_M4A,A.CANCEL_CTYPE, A.ARRIVE_CUSTOM_POSITION, A.ARRIVE_CUSTOM, "
-    "SUBSTRING(CONVERT(VARCHAR(16), A.ORDER_WAIT_TIME, 120), 12,5) AS WAIT_TIME  FROM ORDERS A INNER JOIN "
-    "C_COMPANY B ON A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID WHERE A.UID>0 AND "
-    "A.STORE_ID='%S' AND A.WDATE BETWEEN '%S' AND '%S'");
 
 // The status pane of a state: its name, except that finished orders count as "종료".
 QString paneCaption(int state)
@@ -175,7 +161,7 @@ void BoardController::refresh()
     if (signature != m_loadedSignature)
         forgetLoad();
 
-    const QString answer = m_requests.select(fillSqlTexts(CHANGE_CHECK, {m_session.StoreID}));
+    const QString answer = m_requests.select(fillSqlTexts(statements::StoreChangeCheck.text(), {m_session.StoreID}));
     if (answer.isEmpty() || answer != m_lastChangeCheck) {
         m_lastChangeCheck = answer;
         m_loadedSignature = signature;
@@ -195,7 +181,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     m_soundQueue.clear();
     QList<BoardRow> loaded;
     const QStringList pages =
-        m_requests.selectPages(fillSqlTexts(BOARD_QUERY, {m_session.StoreID, start, end}), TIMEOUT_BOARD_MS);
+        m_requests.selectPages(fillSqlTexts(statements::StoreBoard.text(), {m_session.StoreID, start, end}), TIMEOUT_BOARD_MS);
     const bool complete = readPages(pages, loaded, timerDriven);
     std::sort(loaded.begin(), loaded.end(),
               [](const BoardRow &a, const BoardRow &b) { return a.uid.toLongLong() > b.uid.toLongLong(); });

@@ -12,6 +12,7 @@
 #include "orderdesk/web_pages.h"
 #include "store/quick_entry/delivery_fee.h"
 #include "store/quick_entry/favourite_areas.h"
+#include "core/statements/store_statements.h"
 
 #include <QDateTime>
 #include <exception>
@@ -29,13 +30,6 @@ QString flag(bool on)
 {
     return on ? Flag1 : Flag0;
 }
-
-// The newest order of the same phone and address with the server's own time
-// beside it, so the minutes between do not depend on this computer's clock.
-const QString DuplicateCheck = QStringLiteral(
-    "SELECT TOP 1 CONVERT(VARCHAR(19), WDATE, 120), CONVERT(VARCHAR(19), GETDATE(), 120) FROM ORDERS "
-    "WHERE STORE_ID = '%s' AND EM_TEL = '%s' AND ARRIVE_CUSTOM_ADDR = N'%s' AND ARRIVE_CUSTOM_ADDR2 = N'%s' "
-    "AND ORDER_STATE <> 9 ORDER BY UID DESC");
 
 QString fieldCaption(QuickEntryField field)
 {
@@ -385,7 +379,7 @@ bool QuickEntryController::fieldsReadable()
 bool QuickEntryController::confirmNoDuplicate()
 {
     const std::optional<QString> sql =
-        fillSql(DuplicateCheck, {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3});
+        fillSql(statements::StoreDuplicateOrder.text(), {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3});
     // The check only warns: when it cannot be read the request goes on.
     const AnswerPage answer = readAnswerPage(m_requests.select(*sql));
     if (!answer.succeeded() || answer.records.isEmpty())
@@ -460,9 +454,7 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
 
 QString QuickEntryController::groupOrderUid() const
 {
-    const std::optional<QString> sql = fillSql(
-        QStringLiteral("SELECT TOP 1 UID FROM ORDERS WHERE STORE_ID = '%s' AND GROUP_ORDER != '1' ORDER BY UID DESC"),
-        {m_session.StoreID});
+    const std::optional<QString> sql = fillSql(statements::StoreLastUngroupedOrder.text(), {m_session.StoreID});
     const AnswerRecords answer = readAnswer({m_requests.select(*sql)});
     if (!answer.ok() || answer.records.isEmpty())
         return {};

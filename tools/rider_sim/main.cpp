@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     const QCommandLineOption agency(QStringLiteral("agency"), QStringLiteral("Only this agency's orders."), QStringLiteral("id"));
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("One pass, then exit."));
     const QCommandLineOption login(QStringLiteral("login"),
-                                   QStringLiteral("Agency login (ID,password) whose session the middleware asks for."),
+                                   QStringLiteral("The riders' service account (ID,password) the middleware asks for."),
                                    QStringLiteral("id,password"));
     const QCommandLineOption shiftEvery(QStringLiteral("shift-every"),
                                         QStringLiteral("Every N passes one rider clocks in or out (0: never)."),
@@ -45,8 +45,9 @@ int main(int argc, char **argv)
     if (!channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
         QTextStream(stderr) << "rider_sim: middleware not reachable yet\n";
     if (parser.isSet(login)
-        && !(qx::presetLoginFromArgument(parser.value(login), qx::GT_USERIF) && qx::func_login(qx::Program::Agency).result)) {
-        QTextStream(stderr) << "qx_rider_sim: the agency login failed" << Qt::endl;
+        && !(qx::presetLoginFromArgument(parser.value(login), qx::GT_USERIF)
+             && qx::tools::logInAsRidersService(qx::GT_USERIF.ID, qx::GT_USERIF.PW))) {
+        QTextStream(stderr) << "qx_rider_sim: the riders' service login failed" << Qt::endl;
         return 1;
     }
 

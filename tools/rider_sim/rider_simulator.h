@@ -15,6 +15,11 @@ struct RiderStep {
     int clockChanges = 0; // GOTOWORK rows written
 };
 
+// The riders' service's own login: its session token, kept in
+// GS_SESSION_TOKEN, goes with every later request. False when the middleware
+// refuses the account or does not answer.
+bool logInAsRidersService(const QString &id, const QString &password);
+
 class RiderSimulator {
 public:
     // Seconds an order stays in a state before the rider moves it on.

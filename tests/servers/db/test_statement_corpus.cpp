@@ -4,6 +4,8 @@
 // same order on PostgreSQL too and requires the same rows as on SQLite.
 #include "db_test_support.h"
 
+#include "core/statements/named_statements.h"
+#include "servers/db/dialect/sql_shape.h"
 #include "servers/db/korean_time.h"
 #include "servers/db/schema.h"
 #include "servers/db/seed.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <set>
 
 using namespace qx::db;
 
@@ -56,6 +60,22 @@ QString checkExpectation(const Entry &e, const QueryResult &r)
     if (kind == QLatin1String("affected"))
         return r.rowsAffected == value.toInt() ? QString() : QStringLiteral("%1 rows affected").arg(r.rowsAffected);
     return QStringLiteral("unknown expectation ") + e.expectation;
+}
+
+// The shape of a corpus entry, each seeding token filled with any value.
+std::string shapeOfEntry(const Entry &e)
+{
+    static const QRegularExpression token(QStringLiteral("\\{[A-Z]+(:[^}]*)?\\}"));
+    return qx::sql::shapeOf(QString(e.sql).replace(token, QStringLiteral("0")).toStdString()).text;
+}
+
+std::set<std::string> namedShapes()
+{
+    std::set<std::string> shapes;
+    for (const qx::statements::NamedStatement *named : qx::statements::all())
+        for (const std::string &form : qx::statements::completeForms(*named))
+            shapes.insert(qx::sql::shapeOf(form).text);
+    return shapes;
 }
 
 QList<QStringList> inAnswerOrder(const Entry &e, QList<QStringList> rows)
@@ -153,6 +173,17 @@ private slots:
         for (const Entry &e : entries)
             QTest::newRow(qPrintable(e.name)) << e;
     }
+
+    // The corpus holds the programs' statements only: each entry is one of
+    // the named statements (filled), so the corpus cannot drift from them.
+    void statementIsNamed()
+    {
+        static const std::set<std::string> named = namedShapes();
+        QFETCH(Entry, entry);
+        QVERIFY2(named.count(shapeOfEntry(entry)), qPrintable(entry.sql));
+    }
+
+    void statementIsNamed_data() { statementKeepsTheContract_data(); }
 
     void statementKeepsTheContract()
     {
