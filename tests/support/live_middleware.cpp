@@ -61,8 +61,8 @@ LiveMiddleware::~LiveMiddleware()
     const qx::mw::FirewallRecord &record = m_server->firewallRecord();
     if (!m_expectFirewallBreaches && !m_probeFingerprints.contains(record.fingerprints()))
         qFatal("the middleware's firewall caught %d statement(s): a statement not on the allow-list belongs in "
-               "servers/middleware/allowlist/extra_statements.sql; one without a session needs a login "
-               "(or LiveMiddleware::signIn):\n%s",
+               "the named statements (core/statements) with the roles that send it; one without a session needs "
+               "a login (or LiveMiddleware::signIn):\n%s",
                record.count(), qPrintable(record.recent().join(QLatin1Char('\n'))));
 }
 

@@ -2,6 +2,7 @@
 #include "core/paths.h"
 #include "core/request_channel.h"
 #include "live_middleware.h"
+#include "servers/middleware/session_token.h"
 #include "tools/rider_sim/rider_simulator.h"
 
 #include <QTemporaryDir>
@@ -49,7 +50,9 @@ private slots:
                           kRiderProbe, kAttendanceProbe};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
         m_live->attachClient();
-        m_live->signIn(true, QStringLiteral("ag01"));
+        QVERIFY(m_live->exec(QStringLiteral(
+            "INSERT INTO C_ENTERPRISE (COMID, CTYPE, CATE, CSTATE) VALUES ('riders', '9', 'service', '0403')")));
+        m_live->signIn(qx::mw::SessionRole::RidersService, QStringLiteral("riders"));
         QVERIFY(qx::dm->SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_CATE, D_NAME) VALUES ('r1', 'ag01', '김기사')")));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO GOTOWORK (D_ID, D_CATE, WTYPE) VALUES ('r1', 'ag01', '1')")));

@@ -8,8 +8,9 @@
 -- are compared by row count only.
 -- login=store / login=agency: the program's login; its answer carries the
 -- session token. before-login: runs before the login (no token needed).
--- The middleware's allow-list is built from these statements (and from
--- servers/middleware/allowlist/extra_statements.sql).
+-- Each statement here is one of the programs' named statements
+-- (core/statements), from which the middleware's allow-list is built; a
+-- test checks that every entry's shape is one of them.
 -- Tokens filled by the test from the seeding time (Korean time):
 --   {TODAY} {YESTERDAY} yyyy-mm-dd, {NOW} yyyy-mm-dd hh:nn:ss, {YYYYMM},
 --   {UID:<store>:<state>} the order the demo data gave that store in that state today.

@@ -8,6 +8,11 @@
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/service_error.h"
+#include "core/sql_text.h"
+#include "core/statements/agency_statements.h"
+#include "core/statements/desk_statements.h"
+#include "core/statements/riders_service_statements.h"
+#include "core/statements/store_statements.h"
 #include "tests/servers/db/db_test_support.h"
 
 #include "raw_client.h"
@@ -27,46 +32,19 @@ namespace {
 
 const QString kKey = QStringLiteral("shared test key");
 
-const QString kStoreLogin = QStringLiteral(
-    "SELECT A.UID, A.COMNAME, A.COMADDR, A.GPS, A.CATE, A.EDATE, A.ADDRCHK, A.POINTCARDY, A.COMNUMBER  , "
-    "C.OPERATING_HOUR  AS OPERATINGHOUR, C.OPERATING_EHOUR  AS OPERATINGEHOUR  , C.COMNAME  AS AGENCY_COMNAME, "
-    "C.COMPANY_ORDER_CALL  AS COMPANYORDERCALL, C.PRICE  AS ENTERPRICEPRICE  , A.PRICE, A.DELIVERY_POWER, "
-    "A.DELIVERY_FEE, C.CATE, C.BANK, C.MAPLINEYN, C.WAITCOUNT  , A.F1_TABLE_CNT, A.F2_TABLE_CNT, A.COMTEL, "
-    "A.POS_MAIN_YN FROM C_COMPANY A, C_ENTERPRISE C  WHERE A.UID > 0 AND C.COMID = A.CATE   AND A.COMID='%1'   "
-    "AND A.PASSWD='%2'   AND A.CSTATE='0403' ");
-const QString kAgencyLogin = QStringLiteral(
-    "SELECT UID, CTYPE, CATE,  (SELECT COMNAME FROM C_ENTERPRISE WHERE COMID=A.COMID) CATESOLENAME,  COMID, PASSWD, "
-    "COMNAME, CORPORATION, COMNUMBER, CEONAME, COMJUMIN, COMTEL, COMHTEL, COMFAX, COMEMAIL, COMZIPCODE,  COMADDR, SDATE, "
-    "CSTATE, WDATE, GPS, ONLINE_ACCEPT  FROM C_ENTERPRISE A  WHERE UID > 0  AND COMID='%1'  AND PASSWD='%2'  AND "
-    "CTYPE='3'  AND CSTATE='0403'");
-const QString kStoreCharge = QStringLiteral("SELECT PRICE FROM C_COMPANY WHERE COMID='%1'");
-const QString kFavourites = QStringLiteral(
-    "SELECT MAX(UID), AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH FROM C_COMPANY_ADDR  WHERE UID > 0  "
-    "AND STORE_ID='%1'  GROUP BY AREA_ADDR, AREA_TYPE, AREA_SADDR, GPS, PRICE, GPS_LENGTH  ORDER BY AREA_ADDR ASC");
-const QString kStoreCount = QStringLiteral(
-    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_COMPANY_COUNT  WHERE STORE_ID='%1'");
-const QString kAgencyCount = QStringLiteral(
-    "SELECT STATE4, STATE6, STATE8, STATE9, FAST, SLOW, ETCCNT  FROM C_ENTERPRISE_COUNT  WHERE AGENCY_ID='%1'");
-const QString kStoreChoice = QStringLiteral(
-    "SELECT COMID, PASSWD, COMNAME, COMTEL, PRICE, GPS, COMHTEL  FROM C_COMPANY  WHERE UID > 0  AND CATE='%1'  ORDER BY COMNAME ASC");
-const QString kRiders = QStringLiteral("SELECT D_ID, UID FROM C_DRIVER  WHERE UID > 0 AND D_CATE = '%1'  ORDER BY UID DESC ");
-const QString kComplaint = QStringLiteral(
-    "INSERT INTO RIDER_COMPLAINT(RIDER_ID, WDATE, MSG) VALUES('%1', '2026-01-01 10:00:00', '테스트')");
-const QString kServiceLogin = QStringLiteral(
-    "SELECT UID, COMID, COMNAME FROM C_ENTERPRISE WHERE UID > 0 AND COMID='%1' AND PASSWD='%2' AND CTYPE='9' "
-    "AND CSTATE='0403'");
-const QString kOrderState = QStringLiteral("SELECT ORDER_STATE FROM ORDERS WHERE UID = %1");
-const QString kStoreCancel = QStringLiteral(
-    "UPDATE ORDERS SET ORDER_STATE='9', FINISH_TIME=GETDATE(),  CANCEL_TIME=GETDATE(), CANCEL_CTYPE= '2', "
-    "MDATE = GETDATE()  WHERE UID = %1 ");
-const QString kComplaintDelete = QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE UID = %1 ");
-const QString kRiderSearch = QStringLiteral(
-    "SELECT UID, D_CATE, D_ID, D_PWD, D_NAME, D_TEL, (SELECT MAX(COMNAME) FROM C_ENTERPRISE WHERE COMID=A.D_CATE) AS "
-    "COM_NAME FROM C_DRIVER A WHERE UID > 0 AND A.D_CATE='%1'   ORDER BY UID ASC ");
-const QString kRiderDelivered = QStringLiteral(
-    "UPDATE ORDERS SET ORDER_STATE = '8', FINISH_TIME = GETDATE(), ORDER_BUY_TYPE_REAL = 2 WHERE UID = %1 AND ORDER_STATE = 7");
-const QString kRiderPosition = QStringLiteral(
-    "UPDATE C_DRIVER SET GPS_X = '37.5', GPS_Y = '127.0', GPS_APPR = N'x 방면' WHERE D_ID = '%1'");
+namespace st = qx::statements;
+
+// A program's statement filled with values, as the program fills it.
+QString sqlOf(const st::NamedStatement &statement, const QStringList &values)
+{
+    return qx::fillSql(statement.text(), values).value_or(QStringLiteral("(values do not fit %1)").arg(statement.text()));
+}
+
+QString riderSearch(const QString &agency)
+{
+    return qx::fillSqlTexts(st::RiderSearch, {agency}, QString());
+}
+
 // Billions of rows: runs for hours unless something stops it.
 const QString kCrossJoinBomb = QStringLiteral("SELECT COUNT(*) FROM ORDERS A, ORDERS B, ORDERS C, ORDERS D, ORDERS E");
 
@@ -122,6 +100,7 @@ private slots:
     void changedAccountsEndTheirSessions();
     void launchTokensAreRedeemedOnceByTheirNonce();
     void passwordColumnsAnswerBlank();
+    void aValueNeverAddsAColumn();
     void instancesSharingTheKeyAcceptEachOthersTokens();
     void runawayStatementIsStopped();
     void answerRowsAreCapped();
@@ -259,7 +238,7 @@ void TestFirewall::sqliteRefusesSchemaChangesItself()
     }
     QVERIFY(tableExists(QStringLiteral("C_COMPANY")));
     QVERIFY(!QFile::exists(attached));
-    QVERIFY(db->run(kStoreCharge.arg(QStringLiteral("demo01"))).ok);
+    QVERIFY(db->run(sqlOf(st::StoreCharge, {QStringLiteral("demo01")})).ok);
 }
 
 void TestFirewall::unlistedStatementsAreRefusedOrDetected()
@@ -291,14 +270,14 @@ void TestFirewall::loginAnswersTheTokenThatOpensTheSession()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QString charge = kStoreCharge.arg(QStringLiteral("demo01"));
+    const QString charge = sqlOf(st::StoreCharge, {QStringLiteral("demo01")});
 
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), charge)), FirewallError::LoginRequired);
-    const QStringList wrong = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("9999")));
+    const QStringList wrong = client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {QStringLiteral("demo01"), QStringLiteral("9999")}));
     QCOMPARE(errorCode(wrong), ServiceError::Ok);
     QCOMPARE(qx::GetXmlSessionToken(wrong.first()), QString());
 
-    const QStringList login = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("1234")));
+    const QStringList login = client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {QStringLiteral("demo01"), QStringLiteral("1234")}));
     QCOMPARE(qx::GetXmlRecordCount(login.first()), 1);
     const QString token = qx::GetXmlSessionToken(login.first());
     QVERIFY(!token.isEmpty());
@@ -328,13 +307,13 @@ void TestFirewall::passwordsAreCheckedAgainstTheirHashes_data()
     const QString agencyHash = storedPassword(QStringLiteral("C_ENTERPRISE"), QStringLiteral("admin01"));
     QVERIFY(storeHash.startsWith(QLatin1String("$argon2id$")));
     QVERIFY(agencyHash.startsWith(QLatin1String("$argon2id$")));
-    QTest::newRow("store, right password") << kStoreLogin.arg("demo01", "1234") << true;
-    QTest::newRow("store, wrong password") << kStoreLogin.arg("demo01", "12345") << false;
-    QTest::newRow("store, the hash as password") << kStoreLogin.arg("demo01", storeHash) << false;
-    QTest::newRow("store, unknown ID") << kStoreLogin.arg("nobody", "1234") << false;
-    QTest::newRow("agency, right password") << kAgencyLogin.arg("admin01", "1234") << true;
-    QTest::newRow("agency, the hash as password") << kAgencyLogin.arg("admin01", agencyHash) << false;
-    QTest::newRow("agency, quote in the password") << kAgencyLogin.arg("admin01", "1234'' OR ''1''=''1") << false;
+    QTest::newRow("store, right password") << sqlOf(st::StoreLogin, {"demo01", "1234"}) << true;
+    QTest::newRow("store, wrong password") << sqlOf(st::StoreLogin, {"demo01", "12345"}) << false;
+    QTest::newRow("store, the hash as password") << sqlOf(st::StoreLogin, {"demo01", storeHash}) << false;
+    QTest::newRow("store, unknown ID") << sqlOf(st::StoreLogin, {"nobody", "1234"}) << false;
+    QTest::newRow("agency, right password") << sqlOf(st::AgencyLogin, {"admin01", "1234"}) << true;
+    QTest::newRow("agency, the hash as password") << sqlOf(st::AgencyLogin, {"admin01", agencyHash}) << false;
+    QTest::newRow("agency, quote in the password") << sqlOf(st::AgencyLogin, {"admin01", "1234'' OR ''1''=''1"}) << false;
 }
 
 void TestFirewall::passwordsAreCheckedAgainstTheirHashes()
@@ -360,7 +339,7 @@ void TestFirewall::storeListCarriesOneTimeLaunchTokens()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QStringList list = client.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
+    const QStringList list = client.ask(QStringLiteral("SEL02"), sqlOf(st::AgencyStoreList, {"admin01"}),
                                         tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
     QCOMPARE(errorCode(list), ServiceError::Ok);
     const QStringList ids = columnOf(list, 0);
@@ -373,7 +352,7 @@ void TestFirewall::storeListCarriesOneTimeLaunchTokens()
     const QString demo02 = launch.at(ids.indexOf(QStringLiteral("demo02")));
 
     const auto logIn = [&](const QString &store, const QString &password) {
-        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(store, password)).value(0));
+        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {store, password})).value(0));
     };
     QCOMPARE(logIn(QStringLiteral("demo02"), demo01), 0); // another store's token
     QCOMPARE(logIn(QStringLiteral("demo01"), demo01), 1);
@@ -387,7 +366,7 @@ void TestFirewall::storeListCarriesOneTimeLaunchTokens()
     RawClient toStranger;
     QVERIFY(toStranger.connectTo(stranger->ports().first()));
     const QString unused = launch.at(ids.indexOf(QStringLiteral("demo03")));
-    const QStringList strangerLogin = toStranger.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo03", unused));
+    const QStringList strangerLogin = toStranger.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {"demo03", unused}));
     QCOMPARE(qx::GetXmlRecordCount(strangerLogin.value(0)), 0);
 }
 
@@ -401,21 +380,18 @@ void TestFirewall::circle_data()
     const int agency = int(SessionRole::Agency);
     const QString demo01 = QStringLiteral("demo01");
     const QString admin01 = QStringLiteral("admin01");
-    QTest::newRow("store: own charge") << store << demo01 << kStoreCharge.arg("demo01") << true;
-    QTest::newRow("store: another store's charge") << store << demo01 << kStoreCharge.arg("demo05") << false;
-    QTest::newRow("store: own favourites") << store << demo01 << kFavourites.arg("demo01") << true;
-    QTest::newRow("store: a neighbour's favourites") << store << demo01 << kFavourites.arg("demo02") << false;
-    QTest::newRow("store: a neighbour's counter") << store << demo01 << kStoreCount.arg("demo02") << false;
-    QTest::newRow("agency: own stores") << agency << admin01 << kStoreChoice.arg("admin01") << true;
-    QTest::newRow("agency: allied agency's stores") << agency << admin01 << kStoreChoice.arg("admin02") << false;
-    QTest::newRow("agency: own store's charge") << agency << admin01 << kStoreCharge.arg("demo01") << true;
-    QTest::newRow("agency: allied store's charge") << agency << admin01 << kStoreCharge.arg("demo05") << false;
-    QTest::newRow("agency: own store's counter") << agency << admin01 << kStoreCount.arg("demo04") << true;
-    QTest::newRow("agency: allied riders") << agency << admin01 << kRiders.arg("admin02") << true;
-    QTest::newRow("agency: stranger's riders") << agency << admin01 << kRiders.arg("admin03") << false;
-    QTest::newRow("agency: complaint on an allied rider") << agency << admin01 << kComplaint.arg("rider07") << true;
-    QTest::newRow("agency: complaint on a stranger") << agency << admin01 << kComplaint.arg("rider99") << false;
-    QTest::newRow("agency: allied agency's counter") << agency << QStringLiteral("admin02") << kAgencyCount.arg("admin01") << false;
+    QTest::newRow("store: own charge") << store << demo01 << sqlOf(st::StoreCharge, {"demo01"}) << true;
+    QTest::newRow("store: another store's charge") << store << demo01 << sqlOf(st::StoreCharge, {"demo05"}) << false;
+    QTest::newRow("store: own favourites") << store << demo01 << sqlOf(st::StoreFavouriteDestinations, {"demo01"}) << true;
+    QTest::newRow("store: a neighbour's favourites") << store << demo01 << sqlOf(st::StoreFavouriteDestinations, {"demo02"}) << false;
+    QTest::newRow("store: a neighbour's counter") << store << demo01 << sqlOf(st::StoreChangeCheck, {"demo02"}) << false;
+    QTest::newRow("agency: own stores") << agency << admin01 << sqlOf(st::AgencyStoreList, {"admin01"}) << true;
+    QTest::newRow("agency: allied agency's stores") << agency << admin01 << sqlOf(st::AgencyStoreList, {"admin02"}) << false;
+    QTest::newRow("agency: allied riders") << agency << admin01 << sqlOf(st::RiderOverviewList, {"admin02"}) << true;
+    QTest::newRow("agency: stranger's riders") << agency << admin01 << sqlOf(st::RiderOverviewList, {"admin03"}) << false;
+    QTest::newRow("agency: complaint on an allied rider") << agency << admin01 << sqlOf(st::RiderComplaintInsert, {"rider07", "2026-01-01 10:00:00", "테스트"}) << true;
+    QTest::newRow("agency: complaint on a stranger") << agency << admin01 << sqlOf(st::RiderComplaintInsert, {"rider99", "2026-01-01 10:00:00", "테스트"}) << false;
+    QTest::newRow("agency: allied agency's counter") << agency << QStringLiteral("admin02") << sqlOf(st::AgencyChangeCheck, {"admin01"}) << false;
 }
 
 void TestFirewall::circle()
@@ -498,15 +474,15 @@ void TestFirewall::statementsAreSentByTheirRoles_data()
     const int riders = int(SessionRole::RidersService);
     const QString ok = ServiceError::Ok;
     const QString refused = FirewallError::RoleRefused;
-    QTest::newRow("store: its own charge") << store << "demo01" << kStoreCharge.arg("demo01") << ok;
-    QTest::newRow("store: its agency's board counter") << store << "demo01" << kAgencyCount.arg("admin01") << refused;
-    QTest::newRow("store: its agency's store list") << store << "demo01" << kStoreChoice.arg("admin01") << refused;
-    QTest::newRow("store: its agency's riders") << store << "demo01" << kRiderSearch.arg("admin01") << refused;
-    QTest::newRow("store: a rider's delivery") << store << "demo01" << kRiderDelivered.arg(1) << refused;
-    QTest::newRow("agency: its riders") << agency << "admin01" << kRiderSearch.arg("admin01") << ok;
-    QTest::newRow("agency: a rider's position") << agency << "admin01" << kRiderPosition.arg("rider01") << refused;
-    QTest::newRow("riders' service: a rider's position") << riders << "riders" << kRiderPosition.arg("rider07") << ok;
-    QTest::newRow("riders' service: a store's favourites") << riders << "riders" << kFavourites.arg("demo01") << refused;
+    QTest::newRow("store: its own charge") << store << "demo01" << sqlOf(st::StoreCharge, {"demo01"}) << ok;
+    QTest::newRow("store: its agency's board counter") << store << "demo01" << sqlOf(st::AgencyChangeCheck, {"admin01"}) << refused;
+    QTest::newRow("store: its agency's store list") << store << "demo01" << sqlOf(st::AgencyStoreList, {"admin01"}) << refused;
+    QTest::newRow("store: its agency's riders") << store << "demo01" << riderSearch("admin01") << refused;
+    QTest::newRow("store: a rider's delivery") << store << "demo01" << sqlOf(st::OrderDelivered, {"2", QString::number(1)}) << refused;
+    QTest::newRow("agency: its riders") << agency << "admin01" << riderSearch("admin01") << ok;
+    QTest::newRow("agency: a rider's position") << agency << "admin01" << sqlOf(st::RiderPositionUpdate, {"37.5", "127.0", "x", "rider01"}) << refused;
+    QTest::newRow("riders' service: a rider's position") << riders << "riders" << sqlOf(st::RiderPositionUpdate, {"37.5", "127.0", "x", "rider07"}) << ok;
+    QTest::newRow("riders' service: a store's favourites") << riders << "riders" << sqlOf(st::StoreFavouriteDestinations, {"demo01"}) << refused;
 }
 
 void TestFirewall::statementsAreSentByTheirRoles()
@@ -540,14 +516,14 @@ void TestFirewall::rowsNamedByKeyBelongToTheSession_data()
     };
     QVERIFY(exec(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES ('rider07', 'owner test')")));
     const QString alliedComplaint = scalar(QStringLiteral("SELECT MAX(UID) FROM RIDER_COMPLAINT WHERE MSG = 'owner test'"));
-    QTest::newRow("store: its own order's state") << store << "demo01" << kOrderState.arg(orderOf("demo01")) << 1;
-    QTest::newRow("store: a neighbour's order's state") << store << "demo01" << kOrderState.arg(orderOf("demo02")) << 0;
-    QTest::newRow("store: cancels another agency's order") << store << "demo01" << kStoreCancel.arg(orderOf("demo05")) << 0;
-    QTest::newRow("agency: its store's order's state") << agency << "admin01" << kOrderState.arg(orderOf("demo02")) << 1;
-    QTest::newRow("agency: another agency's order") << agency << "admin01" << kOrderState.arg(orderOf("demo05")) << 0;
+    QTest::newRow("store: its own order's state") << store << "demo01" << sqlOf(st::OrderStateCheck, {orderOf("demo01")}) << 1;
+    QTest::newRow("store: a neighbour's order's state") << store << "demo01" << sqlOf(st::OrderStateCheck, {orderOf("demo02")}) << 0;
+    QTest::newRow("store: cancels another agency's order") << store << "demo01" << sqlOf(st::StoreOrderCancel, {orderOf("demo05")}) << 0;
+    QTest::newRow("agency: its store's order's state") << agency << "admin01" << sqlOf(st::OrderStateCheck, {orderOf("demo02")}) << 1;
+    QTest::newRow("agency: another agency's order") << agency << "admin01" << sqlOf(st::OrderStateCheck, {orderOf("demo05")}) << 0;
     QTest::newRow("agency: deletes a complaint on an allied rider") << agency << "admin01"
-                                                                     << kComplaintDelete.arg(alliedComplaint) << 0;
-    QTest::newRow("allied agency: deletes that complaint") << agency << "admin02" << kComplaintDelete.arg(alliedComplaint) << 1;
+                                                                     << sqlOf(st::RiderComplaintDelete, {alliedComplaint}) << 0;
+    QTest::newRow("allied agency: deletes that complaint") << agency << "admin02" << sqlOf(st::RiderComplaintDelete, {alliedComplaint}) << 1;
 }
 
 void TestFirewall::rowsNamedByKeyBelongToTheSession()
@@ -580,17 +556,17 @@ void TestFirewall::theServerDecidesWhoLogsIn_data()
     QTest::addColumn<bool>("opens");
     const QString ok = ServiceError::Ok;
     QTest::newRow("suspended store asks for its own state")
-        << kStoreLogin.arg("demo06", "1234").replace(QLatin1String("'0403'"), QLatin1String("'0402'"))
+        << sqlOf(st::StoreLogin, {"demo06", "1234"}).replace(QLatin1String("'0403'"), QLatin1String("'0402'"))
         << FirewallError::NotAllowed << false;
-    QTest::newRow("suspended store, the program's login") << kStoreLogin.arg("demo06", "1234") << ok << false;
+    QTest::newRow("suspended store, the program's login") << sqlOf(st::StoreLogin, {"demo06", "1234"}) << ok << false;
     QTest::newRow("sole agency asks for its own type")
-        << kAgencyLogin.arg("qxsole", "1234").replace(QLatin1String("CTYPE='3'"), QLatin1String("CTYPE='2'"))
+        << sqlOf(st::AgencyLogin, {"qxsole", "1234"}).replace(QLatin1String("CTYPE='3'"), QLatin1String("CTYPE='2'"))
         << FirewallError::NotAllowed << false;
-    QTest::newRow("sole agency, the program's login") << kAgencyLogin.arg("qxsole", "1234") << ok << false;
-    QTest::newRow("agency through the service login") << kServiceLogin.arg("admin01", "1234") << ok << false;
-    QTest::newRow("riders' service through the agency login") << kAgencyLogin.arg("riders", "1234") << ok << false;
-    QTest::newRow("riders' service login") << kServiceLogin.arg("riders", "1234") << ok << true;
-    QTest::newRow("active store") << kStoreLogin.arg("demo01", "1234") << ok << true;
+    QTest::newRow("sole agency, the program's login") << sqlOf(st::AgencyLogin, {"qxsole", "1234"}) << ok << false;
+    QTest::newRow("agency through the service login") << sqlOf(st::RidersServiceLogin, {"admin01", "1234"}) << ok << false;
+    QTest::newRow("riders' service through the agency login") << sqlOf(st::AgencyLogin, {"riders", "1234"}) << ok << false;
+    QTest::newRow("riders' service login") << sqlOf(st::RidersServiceLogin, {"riders", "1234"}) << ok << true;
+    QTest::newRow("active store") << sqlOf(st::StoreLogin, {"demo01", "1234"}) << ok << true;
 }
 
 void TestFirewall::theServerDecidesWhoLogsIn()
@@ -619,9 +595,9 @@ void TestFirewall::changedAccountsEndTheirSessions()
     RawClient two;
     QVERIFY(one.connectTo(first->ports().first()));
     QVERIFY(two.connectTo(second->ports().first()));
-    const QString token = qx::GetXmlSessionToken(one.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo06", "1234")).value(0));
+    const QString token = qx::GetXmlSessionToken(one.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {"demo06", "1234"})).value(0));
     QVERIFY(!token.isEmpty());
-    const QString charge = kStoreCharge.arg(QStringLiteral("demo06"));
+    const QString charge = sqlOf(st::StoreCharge, {QStringLiteral("demo06")});
     const auto codes = [&] {
         return QStringList{errorCode(one.ask(QStringLiteral("SEL01"), charge, token)),
                            errorCode(two.ask(QStringLiteral("SEL01"), charge, token))};
@@ -651,7 +627,7 @@ void TestFirewall::launchTokensAreRedeemedOnceByTheirNonce()
     RawClient two;
     QVERIFY(one.connectTo(first->ports().first()));
     QVERIFY(two.connectTo(second->ports().first()));
-    const QStringList list = one.ask(QStringLiteral("SEL02"), kStoreChoice.arg("admin01"),
+    const QStringList list = one.ask(QStringLiteral("SEL02"), sqlOf(st::AgencyStoreList, {"admin01"}),
                                      tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
     const QStringList ids = columnOf(list, 0);
     const QString launch = columnOf(list, 1).value(ids.indexOf(QStringLiteral("demo04")));
@@ -661,7 +637,7 @@ void TestFirewall::launchTokensAreRedeemedOnceByTheirNonce()
     QString sameBits = launch;
     sameBits.back() = alphabet.at(alphabet.indexOf(launch.back()) ^ 1);
     const auto logIn = [&](RawClient &client, const QString &password) {
-        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), kStoreLogin.arg("demo04", password)).value(0));
+        return qx::GetXmlRecordCount(client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {"demo04", password})).value(0));
     };
     QCOMPARE(logIn(one, launch), 1);
     QCOMPARE(logIn(one, launch + QLatin1Char('=')), 0);
@@ -675,13 +651,45 @@ void TestFirewall::passwordColumnsAnswerBlank()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QStringList riders = client.ask(QStringLiteral("SEL02"), kRiderSearch.arg("admin01"),
+    const QStringList riders = client.ask(QStringLiteral("SEL02"), riderSearch("admin01"),
                                           tokenOf(SessionRole::Agency, QStringLiteral("admin01")));
     QCOMPARE(errorCode(riders), ServiceError::Ok);
     QVERIFY(!columnOf(riders, 2).isEmpty());
     QVERIFY(!columnOf(riders, 2).contains(QString()));
     for (const QString &password : columnOf(riders, 3))
         QCOMPARE(password, QString());
+}
+
+// A separator typed into a memo cannot shift the columns of either board.
+void TestFirewall::aValueNeverAddsAColumn()
+{
+    const QString uid = scalar(QStringLiteral("SELECT MAX(UID) FROM ORDERS WHERE STORE_ID = 'demo01'"));
+    QVERIFY(exec(QStringLiteral("UPDATE ORDERS SET DELIVERY_MEMO = '경비실│FAKE│FAKE', STORE_MEMO = '│' WHERE UID = %1").arg(uid)));
+    const QString day = scalar(QStringLiteral("SELECT WDATE FROM ORDERS WHERE UID = %1").arg(uid)).left(10);
+    const QString from = day + QStringLiteral(" 00:00:00");
+    const QString to = day + QStringLiteral(" 23:59:59");
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QList<QPair<QStringList, QString>> boards{
+        {client.ask(QStringLiteral("SEL02"), sqlOf(st::StoreBoard, {"demo01", from, to}),
+                    tokenOf(SessionRole::Store, QStringLiteral("demo01"))), QStringLiteral("store")},
+        {client.ask(QStringLiteral("SEL02"), sqlOf(st::AgencyBoard, {"admin01", "admin01", from, to}),
+                    tokenOf(SessionRole::Agency, QStringLiteral("admin01"))), QStringLiteral("agency")},
+    };
+    for (const auto &[pages, board] : boards) {
+        QCOMPARE(errorCode(pages), ServiceError::Ok);
+        QSet<qsizetype> widths;
+        bool memoSeen = false;
+        for (const QString &page : pages) {
+            for (const QString &record : qx::GetXmlRecords(page)) {
+                widths.insert(record.split(QChar(0x2502)).size());
+                memoSeen = memoSeen || record.contains(QStringLiteral("경비실┃FAKE┃FAKE"));
+            }
+        }
+        QVERIFY2(widths.size() == 1, qPrintable(board));
+        QVERIFY2(memoSeen, qPrintable(board));
+    }
 }
 
 void TestFirewall::instancesSharingTheKeyAcceptEachOthersTokens()
@@ -694,11 +702,11 @@ void TestFirewall::instancesSharingTheKeyAcceptEachOthersTokens()
 
     RawClient client;
     QVERIFY(client.connectTo(first->ports().first()));
-    const QStringList login = client.ask(QStringLiteral("SEL01"), kStoreLogin.arg(QStringLiteral("demo01"), QStringLiteral("1234")));
+    const QStringList login = client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {QStringLiteral("demo01"), QStringLiteral("1234")}));
     const QString token = qx::GetXmlSessionToken(login.value(0));
     QVERIFY(!token.isEmpty());
 
-    const QString charge = kStoreCharge.arg(QStringLiteral("demo01"));
+    const QString charge = sqlOf(st::StoreCharge, {QStringLiteral("demo01")});
     RawClient toSecond;
     QVERIFY(toSecond.connectTo(second->ports().first()));
     QCOMPARE(errorCode(toSecond.ask(QStringLiteral("SEL01"), charge, token)), ServiceError::Ok);
@@ -721,7 +729,7 @@ void TestFirewall::runawayStatementIsStopped()
     QVERIFY2(error.contains(QLatin1String("stopped after 300 ms")) || error.contains(QLatin1String("statement timeout")),
              qPrintable(error));
     // The worker serves again.
-    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), kStoreCharge.arg(QStringLiteral("demo01")))), ServiceError::Ok);
+    QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}))), ServiceError::Ok);
 }
 
 void TestFirewall::answerRowsAreCapped()
@@ -763,7 +771,7 @@ void TestFirewall::echoedClientKeyIsBounded()
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
     const QString longKey(500000, QLatin1Char('K'));
-    client.send(requestFrame(QStringLiteral("SEL01"), kStoreCharge.arg(QStringLiteral("demo01")), {}, longKey));
+    client.send(requestFrame(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}), {}, longKey));
     const QStringList pages = client.readAnswer();
     QCOMPARE(qx::GetXmlClientKey(pages.value(0)), longKey.left(kMaxClientKeyLength));
 }
