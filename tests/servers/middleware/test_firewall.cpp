@@ -97,6 +97,7 @@ private slots:
     void rowsNamedByKeyBelongToTheSession();
     void theServerDecidesWhoLogsIn_data();
     void theServerDecidesWhoLogsIn();
+    void headOfficeReachesTheAgenciesItRuns();
     void changedAccountsEndTheirSessions();
     void launchTokensAreRedeemedOnceByTheirNonce();
     void passwordColumnsAnswerBlank();
@@ -583,6 +584,29 @@ void TestFirewall::theServerDecidesWhoLogsIn()
     QCOMPARE(errorCode(pages), code);
     QCOMPARE(qx::GetXmlRecordCount(pages.first()), opens ? 1 : 0);
     QCOMPARE(qx::GetXmlSessionToken(pages.first()).isEmpty(), !opens);
+}
+
+// An administrator row logs in through the agency program as a head office,
+// whose circle is the agencies it runs.
+void TestFirewall::headOfficeReachesTheAgenciesItRuns()
+{
+    QVERIFY(exec(QStringLiteral("INSERT INTO C_ENTERPRISE (COMID, PASSWD, CTYPE, CATE, COMNAME, CSTATE) "
+                                "VALUES ('hq01', '%1', '3', 'admin', '본사', '0403')")
+                     .arg(qx::db::hashPassword(QStringLiteral("1234")))));
+    QVERIFY(exec(QStringLiteral("UPDATE C_ENTERPRISE SET CATE = 'hq01' WHERE COMID = 'admin02'")));
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString token = qx::GetXmlSessionToken(client.ask(QStringLiteral("SEL01"), sqlOf(st::AgencyLogin, {"hq01", "1234"})).value(0));
+    const QString runs = errorCode(client.ask(QStringLiteral("SEL01"), sqlOf(st::AgencyChangeCheck, {"admin02"}), token));
+    const QString other = errorCode(client.ask(QStringLiteral("SEL01"), sqlOf(st::AgencyChangeCheck, {"admin01"}), token));
+    QVERIFY(exec(QStringLiteral("UPDATE C_ENTERPRISE SET CATE = 'qxsole' WHERE COMID = 'admin02'")));
+    QVERIFY(exec(QStringLiteral("DELETE FROM C_ENTERPRISE WHERE COMID = 'hq01'")));
+    const std::optional<SessionIdentity> identity = server->sessionTokens().verify(token, QDateTime::currentSecsSinceEpoch());
+    QVERIFY(identity);
+    QCOMPARE(identity->role, SessionRole::HeadOffice);
+    QCOMPARE(runs, ServiceError::Ok);
+    QCOMPARE(other, FirewallError::OutsideCircle);
 }
 
 // Suspending an account or changing its password ends its sessions at once,
