@@ -235,26 +235,32 @@ GuardVerdict RequestGuard::unreadableAccount(const SessionIdentity &identity, co
 }
 
 // A row of another store or agency answers as no row; the attempt is logged.
-bool RequestGuard::ownsTheRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
+// Owners the database cannot read are its failure, not the peer's.
+RowCheck RequestGuard::checkRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
 {
     if (!verdict.allowed || verdict.allowed->owner == RowOwner::None || !verdict.session
         || verdict.session->role == SessionRole::RidersService)
-        return true;
+        return RowCheck::Run;
     const Circle *circle = circleOf(*verdict.session, executor);
     const std::optional<bool> owns =
         circle ? ownsRows(verdict.session->role, *circle, verdict.allowed->owner, verdict.columnValues, executor)
                : std::nullopt;
+    const bool protect = m_settings.mode == FirewallMode::Protect;
     if (owns == true)
-        return true;
-    const QString what = owns ? QStringLiteral("names a row of another store or agency")
-                              : QStringLiteral("the owner of its rows could not be read");
+        return RowCheck::Run;
+    const QString name = QString::fromLatin1(verdict.allowed->name);
+    if (!owns) {
+        logLine(LogLevel::Warning, QStringLiteral("the owner of the rows of %1 (login %2) could not be read")
+                                       .arg(name, verdict.session->loginId));
+        return protect ? RowCheck::Unknown : RowCheck::Run;
+    }
+    const QString what = QStringLiteral("names a row of another store or agency");
     if (m_settings.record)
-        m_settings.record->note(QString::fromLatin1(verdict.allowed->name), what, envelope.query);
+        m_settings.record->note(name, what, envelope.query);
     logLine(LogLevel::Warning, QStringLiteral("%1 statement %2 of %3 (login %4): %5")
-                                   .arg(m_settings.mode == FirewallMode::Protect ? QStringLiteral("emptied") : QStringLiteral("detected"),
-                                        QString::fromLatin1(verdict.allowed->name), envelope.peer,
-                                        verdict.session->loginId, what));
-    return m_settings.mode != FirewallMode::Protect;
+                                   .arg(protect ? QStringLiteral("emptied") : QStringLiteral("detected"), name,
+                                        envelope.peer, verdict.session->loginId, what));
+    return protect ? RowCheck::Foreign : RowCheck::Run;
 }
 
 GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
@@ -267,12 +273,21 @@ GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope 
             guarded.sessionToken = m_settings.tokens->issue(outcome.session->role, outcome.session->loginId,
                                                             outcome.session->credential,
                                                             QDateTime::currentSecsSinceEpoch());
-    } else if (!ownsTheRows(verdict, envelope, executor)) {
-        guarded.result.ok = true;
-        guarded.result.errorCode = ServiceError::Ok;
-        guarded.result.rowsAffected = 0;
     } else {
-        guarded.result = executor.run(envelope.query);
+        switch (checkRows(verdict, envelope, executor)) {
+        case RowCheck::Run:
+            guarded.result = executor.run(envelope.query);
+            break;
+        case RowCheck::Foreign:
+            guarded.result.ok = true;
+            guarded.result.errorCode = ServiceError::Ok;
+            guarded.result.rowsAffected = 0;
+            break;
+        case RowCheck::Unknown:
+            guarded.result.errorCode = FirewallError::CircleUnknown;
+            guarded.result.errorMessage = FirewallError::CircleUnknownText;
+            break;
+        }
     }
     blankColumns(guarded.result, verdict.secretColumns);
     const bool storeList = verdict.allowed && verdict.allowed->access == Access::StoreList;

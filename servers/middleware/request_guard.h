@@ -65,6 +65,10 @@ struct GuardVerdict {
     std::vector<int> secretColumns;         // answered blank
 };
 
+// Whether a statement keyed by rows runs: on the session's own rows, as no
+// row on another's, not at all when their owner could not be read.
+enum class RowCheck { Run, Foreign, Unknown };
+
 struct GuardedResult {
     ExecResult result;
     QString sessionToken; // set when a login statement found its row
@@ -92,7 +96,7 @@ private:
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
     GuardVerdict unreadableAccount(const SessionIdentity &identity, const QString &error) const;
-    bool ownsTheRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
+    RowCheck checkRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
     GuardSettings m_settings;
     QHash<QString, CachedCircle> m_circles;

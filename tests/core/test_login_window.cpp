@@ -275,6 +275,7 @@ void TestLoginWindow::initializationWindowShape()
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(window.startTimer().interval(), 1000);
     QVERIFY(window.startTimer().isSingleShot());
+    window.startTimer().stop(); // the store's load would run in whichever session an earlier case left
 }
 
 void TestLoginWindow::doubleClickTogglesTheDetailPanel()

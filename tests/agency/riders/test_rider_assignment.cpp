@@ -5,6 +5,8 @@
 #include "agency/agency_board.h"
 #include "agency/riders/rider_assignment.h"
 #include "core/requests.h"
+#include "core/envelopes.h"
+#include "servers/middleware/session_token.h"
 #include "tools/rider_sim/rider_simulator.h"
 
 #include <QTest>
@@ -133,9 +135,15 @@ private slots:
         QCOMPARE(row(uid)->state, 5);
         QVERIFY(row(uid)->values[C_RiderId].toString().isEmpty());
 
+        // The riders' application answers with a service session of its own.
+        const QString agencySession = qx::GS_SESSION_TOKEN;
+        QVERIFY(f->exec(QStringLiteral(
+            "INSERT INTO C_ENTERPRISE (COMID, CTYPE, CATE, CSTATE) VALUES ('riders', '9', 'service', '0403')")));
+        f->live->signIn(qx::mw::SessionRole::RidersService, QStringLiteral("riders"));
         qx::tools::RiderSimulator riders;
         riders.dwellSeconds = 3600; // accept only; the trip waits
         QCOMPARE(riders.step().assignmentsAnswered, 1);
+        qx::GS_SESSION_TOKEN = agencySession;
         QCOMPARE(f->probe(kAssignedTo), QStringList{QStringLiteral("5/r3")});
         m_board->tick();
         QCOMPARE(row(uid)->values[C_RiderId].toString(), QStringLiteral("r3"));

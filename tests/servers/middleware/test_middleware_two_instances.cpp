@@ -110,8 +110,9 @@ private:
 
     // How far one new order and one rejection move a store's sequence when
     // nothing else runs; -1 when either is refused.
-    qint64 stepOfOneInsertAndRejection(const QString &token)
+    qint64 stepOfOneInsertAndRejection()
     {
+        const QString token = sessionTokenOf(*m_db, kKey, SessionRole::Store, kLoneStore);
         const qint64 uid = waitingOrders(kLoneStore, QStringLiteral("alone"), 1).value(0);
         const qint64 before = changeSequence(QStringLiteral("C_COMPANY_COUNT"), QStringLiteral("STORE_ID"), kLoneStore);
         RawClient client;
@@ -151,18 +152,19 @@ private slots:
             std::unique_ptr<RawClient> link;
             QString store;
             QList<qint64> toReject;
+            QString token; // the store's own session: it enters and rejects its orders
         };
         std::vector<Client> clients;
         for (const QString &store : kStores)
             for (int instance = 0; instance < 2; ++instance) {
                 Client c{std::make_unique<RawClient>(), store,
-                         waitingOrders(store, QStringLiteral("twin-%1-%2").arg(store).arg(instance), kRounds)};
+                         waitingOrders(store, QStringLiteral("twin-%1-%2").arg(store).arg(instance), kRounds),
+                         sessionTokenOf(*m_db, kKey, SessionRole::Store, store)};
                 QCOMPARE(c.toReject.size(), kRounds);
                 QVERIFY(c.link->connectTo(m_ports[instance]));
                 clients.push_back(std::move(c));
             }
-        const QString token = sessionTokenOf(*m_db, kKey, SessionRole::Agency, QStringLiteral("admin01"));
-        const qint64 step = stepOfOneInsertAndRejection(token);
+        const qint64 step = stepOfOneInsertAndRejection();
         QVERIFY(step > 0);
         QHash<QString, qint64> storeSequence;
         for (const QString &store : kStores)
@@ -172,8 +174,8 @@ private slots:
         int failures = 0;
         for (int round = 0; round < kRounds; ++round) {
             for (Client &c : clients) {
-                c.link->send(requestFrame(QStringLiteral("QUERY"), newOrder(c.store, QStringLiteral("new-%1").arg(round)), token));
-                c.link->send(requestFrame(QStringLiteral("QUERY"), rejectOrder(c.toReject[round]), token));
+                c.link->send(requestFrame(QStringLiteral("QUERY"), newOrder(c.store, QStringLiteral("new-%1").arg(round)), c.token));
+                c.link->send(requestFrame(QStringLiteral("QUERY"), rejectOrder(c.toReject[round]), c.token));
             }
             for (Client &c : clients)
                 for (int answer = 0; answer < 2; ++answer)
