@@ -315,6 +315,7 @@ void TestLoginWindow::initializationErrorShowsAbnormalEnd()
 {
     QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
     GT_USERIF.ID = "store1";
+    m_live->signIn(false, GT_USERIF.ID); // the store's loads run in the store's session
     GT_USERIF.AreaCode2 = "NOWHERE"; // no address view: the server answers with an error
     qx::Tfrm_Initialization window(Program::Store, {});
     window.show();
