@@ -40,11 +40,11 @@ constexpr CircleRule kOwnerRules[] = {
     {Agency, "D_CATE", Self},
 };
 
+constexpr const char *kOrderOwners = "SELECT STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID FROM ORDERS WHERE UID IN (%1)";
+
 constexpr OwnershipRule kOwnership[] = {
-    {RowOwner::Order, "UID", "SELECT STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID FROM ORDERS WHERE UID IN (%1)",
-     {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
-    {RowOwner::Compulsion, "ORDERS_UID", "SELECT STORE_ID, AGENCY_ID, DRIVER_AGENCY_ID FROM ORDERS WHERE UID IN (%1)",
-     {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
+    {RowOwner::Order, "UID", kOrderOwners, {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
+    {RowOwner::Compulsion, "ORDERS_UID", kOrderOwners, {"STORE_ID", "AGENCY_ID", "DRIVER_AGENCY_ID"}},
     {RowOwner::Rider, "D_ID", "SELECT D_CATE FROM C_DRIVER WHERE D_ID IN (%1)", {"D_CATE"}},
     {RowOwner::Complaint, "UID",
      "SELECT B.D_CATE FROM RIDER_COMPLAINT A LEFT OUTER JOIN C_DRIVER B ON A.RIDER_ID = B.D_ID WHERE A.UID IN (%1)",
@@ -62,21 +62,14 @@ SessionRole ruleRole(SessionRole role)
     return role == HeadOffice ? Agency : role;
 }
 
-template <typename Rule, std::size_t N>
-std::vector<const Rule *> rulesFor(const Rule (&rules)[N], SessionRole role, std::string_view column)
+// The rule of `role` for `column` in one of the tables (each holds at most one).
+const CircleRule *ruleIn(std::span<const CircleRule> rules, SessionRole role, std::string_view column)
 {
-    std::vector<const Rule *> found;
-    for (const Rule &rule : rules) {
+    for (const CircleRule &rule : rules) {
         if (rule.role == ruleRole(role) && column == rule.column)
-            found.push_back(&rule);
+            return &rule;
     }
-    return found;
-}
-
-const CircleRule *ruleFor(SessionRole role, const std::string &column)
-{
-    const std::vector<const CircleRule *> found = rulesFor(kRules, role, column);
-    return found.empty() ? nullptr : found.front();
+    return nullptr;
 }
 
 bool reaches(const Circle &circle, unsigned relations, const QString &value)
@@ -150,10 +143,9 @@ bool ownsRow(SessionRole role, const Circle &circle, const OwnershipRule &owners
 {
     for (std::size_t i = 0; i < ownership.ownerColumns.size() && ownership.ownerColumns[i]; ++i) {
         const QString value = row.value(qsizetype(i));
-        for (const CircleRule *rule : rulesFor(kOwnerRules, role, ownership.ownerColumns[i])) {
-            if (!value.isEmpty() && reaches(circle, rule->relations, value))
-                return true;
-        }
+        const CircleRule *rule = ruleIn(kOwnerRules, role, ownership.ownerColumns[i]);
+        if (rule && !value.isEmpty() && reaches(circle, rule->relations, value))
+            return true;
     }
     return false;
 }
@@ -195,7 +187,7 @@ std::optional<qx::sql::ColumnValue> outsideCircle(SessionRole role, const Circle
                                                   const std::vector<qx::sql::ColumnValue> &values)
 {
     for (const qx::sql::ColumnValue &value : values) {
-        const CircleRule *rule = ruleFor(role, value.column);
+        const CircleRule *rule = ruleIn(kRules, role, value.column);
         if (rule && !value.value.empty() && !reaches(circle, rule->relations, QString::fromStdString(value.value)))
             return value;
     }

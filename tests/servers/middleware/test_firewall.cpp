@@ -40,6 +40,13 @@ QString sqlOf(const st::NamedStatement &statement, const QStringList &values)
     return qx::fillSql(statement.text(), values).value_or(QStringLiteral("(values do not fit %1)").arg(statement.text()));
 }
 
+// The template a program sends a statement in: a select in one answer,
+// anything else as a change.
+QString templateFor(const QString &sql)
+{
+    return sql.startsWith(QLatin1String("SELECT")) ? QStringLiteral("SEL01") : QStringLiteral("QUERY");
+}
+
 QString riderSearch(const QString &agency)
 {
     return qx::fillSqlTexts(st::RiderSearch, {agency}, QString());
@@ -404,8 +411,7 @@ void TestFirewall::circle()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QString templateName = sql.startsWith(QLatin1String("INSERT")) ? QStringLiteral("QUERY") : QStringLiteral("SEL01");
-    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    const QStringList pages = client.ask(templateFor(sql), sql, tokenOf(SessionRole(role), login));
     QCOMPARE(errorCode(pages), reaches ? ServiceError::Ok : FirewallError::OutsideCircle);
 }
 
@@ -444,8 +450,7 @@ void TestFirewall::quotedNamesAreNames()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QString templateName = sql.startsWith(QLatin1String("SELECT")) ? QStringLiteral("SEL02") : QStringLiteral("QUERY");
-    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    const QStringList pages = client.ask(templateFor(sql), sql, tokenOf(SessionRole(role), login));
     QCOMPARE(errorCode(pages), FirewallError::NotAllowed);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_STATE = 8")), delivered);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RIDER_COMPLAINT")), complaints);
@@ -495,8 +500,7 @@ void TestFirewall::statementsAreSentByTheirRoles()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const QString templateName = sql.startsWith(QLatin1String("SELECT")) ? QStringLiteral("SEL02") : QStringLiteral("QUERY");
-    const QStringList pages = client.ask(templateName, sql, tokenOf(SessionRole(role), login));
+    const QStringList pages = client.ask(templateFor(sql), sql, tokenOf(SessionRole(role), login));
     QCOMPARE(errorCode(pages), code);
     if (code == FirewallError::RoleRefused)
         QVERIFY(qx::GetXmlErrorCode(pages.first()).endsWith(FirewallError::RoleRefusedText));
@@ -537,9 +541,7 @@ void TestFirewall::rowsNamedByKeyBelongToTheSession()
     const auto server = startServer();
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
-    const bool select = sql.startsWith(QLatin1String("SELECT"));
-    const QStringList pages = client.ask(select ? QStringLiteral("SEL01") : QStringLiteral("QUERY"), sql,
-                                         tokenOf(SessionRole(role), login));
+    const QStringList pages = client.ask(templateFor(sql), sql, tokenOf(SessionRole(role), login));
     QCOMPARE(errorCode(pages), ServiceError::Ok);
     QCOMPARE(qx::GetXmlRecordCount(pages.first()), count);
     if (count == 0) {
