@@ -1,6 +1,7 @@
 #include "servers/db/schema.h"
 
 #include "servers/db/connection.h"
+#include "servers/db/credential_epoch.h"
 #include "servers/db/order_counters.h"
 
 #include <QFileInfo>
@@ -165,6 +166,9 @@ std::vector<Table> buildTables()
     t.push_back(makeTable("LAUNCH_TOKEN_REDEEMED",
         {{id(), text("NONCE"), integer("EXPIRES")}},
         {unique("UX_LAUNCH_TOKEN_REDEEMED_NONCE", {"NONCE"})}));
+    // Moved by triggers whenever an account's credentials change
+    // (credential_epoch.h).
+    t.push_back(makeTable("CREDENTIAL_EPOCH", {{id(), integer("EPOCH")}}));
     t.push_back(makeTable("RIDER_COMPLAINT",
         {{id(), text("RIDER_ID"), createdAt(), text("MSG")}},
         {index("IX_RIDER_COMPLAINT_RIDER", {"RIDER_ID"})}));
@@ -306,6 +310,7 @@ QStringList schemaStatements(Backend backend)
         out << tableStatements(t, backend);
     out << zipcodeViewStatements(backend);
     out << orderCounterTriggerStatements(backend);
+    out << credentialEpochStatements(backend);
     return out;
 }
 
@@ -439,7 +444,7 @@ bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error)
         if (version > kSchemaVersion)
             return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
                                    .arg(version).arg(kSchemaVersion));
-        // Version 2 added only the version row, version 3 a table. Changes the idempotent
+        // Version 2 added only the version row, version 3 two tables and triggers. Changes the idempotent
         // statements cannot make (a new column, a changed type) become a step
         // per version here, run before them.
         return execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);

@@ -3,6 +3,8 @@
 #include "server_log.h"
 #include "service_error.h"
 
+#include "servers/db/credential_epoch.h"
+
 #include <QDateTime>
 
 namespace qx::mw {
@@ -29,6 +31,12 @@ QString valueOf(const qx::sql::StatementShape &shape, const char *column)
             return QString::fromStdString(value.value);
     }
     return {};
+}
+
+// A session's entry in the worker's caches.
+QString sessionKeyOf(const SessionIdentity &identity)
+{
+    return QString::number(int(identity.role)) + QLatin1Char(':') + identity.loginId;
 }
 
 bool isLogin(Access access)
@@ -141,7 +149,7 @@ GuardVerdict RequestGuard::breach(const Envelope &envelope, const QString &finge
 
 const Circle *RequestGuard::circleOf(const SessionIdentity &identity, RequestExecutor &executor)
 {
-    const QString key = QString::number(int(identity.role)) + QLatin1Char(':') + identity.loginId;
+    const QString key = sessionKeyOf(identity);
     auto cached = m_circles.find(key);
     if (cached != m_circles.end() && !cached->age.hasExpired(m_settings.circleCacheMs))
         return &cached->circle;
@@ -205,10 +213,11 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
                                                         : QStringLiteral("invalid or expired session token"));
     if (!(allowed->roles & roleBit(identity->role)))
         return breach(FirewallError::RoleRefused, QStringLiteral("%1 is not sent by this role").arg(QString::fromLatin1(allowed->name)));
-    const AccountLookup account = readAccount(identity->role, identity->loginId, executor);
-    if (!account.ok)
-        return unreadableAccount(*identity, account.error);
-    if (credentialOf(account.account) != identity->credential)
+    QString accountError;
+    const std::optional<bool> credentialHolds = this->credentialHolds(*identity, executor, &accountError);
+    if (!credentialHolds)
+        return unreadableAccount(*identity, accountError);
+    if (!*credentialHolds)
         return breach(FirewallError::LoginRequired, QStringLiteral("the account was changed or suspended after its login"));
     admitted.session = identity;
     if (identity->role == SessionRole::RidersService)
@@ -223,6 +232,40 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
     if (allowed->owner != RowOwner::None)
         admitted.columnValues = shape.columnValues;
     return admitted;
+}
+
+// The worker reads an account once and again only after the database's
+// credential counter moved, so a desk's polling costs no account read.
+std::optional<bool> RequestGuard::credentialHolds(const SessionIdentity &identity, RequestExecutor &executor,
+                                                  QString *error)
+{
+    refreshCredentialEpoch(executor);
+    const QString key = sessionKeyOf(identity);
+    const auto known = m_credentials.constFind(key);
+    if (known != m_credentials.constEnd() && *known == identity.credential)
+        return true;
+    const AccountLookup account = readAccount(identity.role, identity.loginId, executor);
+    if (!account.ok) {
+        *error = account.error;
+        return std::nullopt;
+    }
+    if (m_credentials.size() >= kKeptIdentities)
+        m_credentials.clear();
+    const QString current = credentialOf(account.account);
+    m_credentials.insert(key, current);
+    return current == identity.credential;
+}
+
+void RequestGuard::refreshCredentialEpoch(RequestExecutor &executor)
+{
+    if (m_credentialEpochAge.isValid() && !m_credentialEpochAge.hasExpired(m_settings.credentialCheckMs))
+        return;
+    const ExecResult read = executor.run(QString::fromLatin1(qx::db::kCredentialEpochQuery));
+    const QString epoch = read.ok && read.rows.size() == 1 ? read.rows.first().value(0) : QString();
+    if (epoch.isEmpty() || epoch != m_credentialEpoch)
+        m_credentials.clear(); // moved, or unknown: every account is read again
+    m_credentialEpoch = epoch;
+    m_credentialEpochAge.start();
 }
 
 // The database failed, not the peer: nothing to record as a breach.

@@ -52,6 +52,10 @@ struct GuardSettings {
     FirewallRecord *record = nullptr;
     int circleCacheMs = 30000;
     const LaunchTokens *launchTokens = nullptr; // none: no launch tokens
+    // How often a worker reads the database's credential counter; the
+    // accounts it verified are read again once the counter moved (0: before
+    // every statement).
+    int credentialCheckMs = 250;
 };
 
 struct GuardVerdict {
@@ -95,6 +99,8 @@ private:
     std::optional<SessionIdentity> identityOf(const QString &token);
     GuardVerdict breach(const Envelope &envelope, const QString &fingerprint, const QString &who, const QString &code,
                         const QString &what);
+    std::optional<bool> credentialHolds(const SessionIdentity &identity, RequestExecutor &executor, QString *error);
+    void refreshCredentialEpoch(RequestExecutor &executor);
     GuardVerdict unreadableAccount(const SessionIdentity &identity, const QString &error) const;
     RowCheck checkRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
@@ -104,6 +110,9 @@ private:
     QCache<QString, qx::sql::StatementShape> m_shapes;
     qx::sql::StatementShape m_lastShape; // a text not worth a place in the cache
     QHash<QString, SessionIdentity> m_identities; // tokens already verified, until they expire
+    QHash<QString, QString> m_credentials; // session key -> the account's credential version read
+    QString m_credentialEpoch;             // as last read; the credentials above hold while it stays
+    QElapsedTimer m_credentialEpochAge;
 };
 
 } // namespace qx::mw

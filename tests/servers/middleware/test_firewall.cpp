@@ -76,6 +76,7 @@ struct Tweaks {
     int statementTimeoutMs = 5000;
     int maxAnswerRows = 500000;
     int drainTimeoutMs = 10000;
+    int credentialCheckMs = 250;
 };
 
 } // namespace
@@ -145,6 +146,7 @@ std::unique_ptr<MiddlewareServer> TestFirewall::startServer(const Tweaks &tweaks
     config.statementTimeoutMs = tweaks.statementTimeoutMs;
     config.maxAnswerRows = tweaks.maxAnswerRows;
     config.drainTimeoutMs = tweaks.drainTimeoutMs;
+    config.credentialCheckMs = tweaks.credentialCheckMs;
     qx::db::DbConfig db = toDbConfig(config);
     db.backend = m_db->config().backend;
     db.sqlitePath = m_db->config().sqlitePath;
@@ -611,12 +613,17 @@ void TestFirewall::headOfficeReachesTheAgenciesItRuns()
     QCOMPARE(other, FirewallError::OutsideCircle);
 }
 
-// Suspending an account or changing its password ends its sessions at once,
-// on every instance sharing the key.
+// Suspending an account or changing its password ends its sessions on every
+// instance sharing the key: at the next statement, or within the instance's
+// credential check time.
 void TestFirewall::changedAccountsEndTheirSessions()
 {
-    const auto first = startServer();
-    const auto second = startServer();
+    Tweaks atOnce;
+    atOnce.credentialCheckMs = 0;
+    Tweaks soon;
+    soon.credentialCheckMs = 100;
+    const auto first = startServer(atOnce);
+    const auto second = startServer(soon);
     RawClient one;
     RawClient two;
     QVERIFY(one.connectTo(first->ports().first()));
@@ -624,22 +631,22 @@ void TestFirewall::changedAccountsEndTheirSessions()
     const QString token = qx::GetXmlSessionToken(one.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {"demo06", "1234"})).value(0));
     QVERIFY(!token.isEmpty());
     const QString charge = sqlOf(st::StoreCharge, {QStringLiteral("demo06")});
-    const auto codes = [&] {
-        return QStringList{errorCode(one.ask(QStringLiteral("SEL01"), charge, token)),
-                           errorCode(two.ask(QStringLiteral("SEL01"), charge, token))};
+    const auto code = [&](RawClient &client) { return errorCode(client.ask(QStringLiteral("SEL01"), charge, token)); };
+    const auto expectEverywhere = [&](const QString &expected) {
+        QCOMPARE(code(one), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(code(two), expected, 3000);
     };
-    const QStringList open{ServiceError::Ok, ServiceError::Ok};
-    const QStringList ended{FirewallError::LoginRequired, FirewallError::LoginRequired};
-    QCOMPARE(codes(), open);
+    expectEverywhere(ServiceError::Ok);
 
     QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0404' WHERE COMID = 'demo06'")));
-    QCOMPARE(codes(), ended);
+    expectEverywhere(FirewallError::LoginRequired);
     QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET CSTATE = '0403' WHERE COMID = 'demo06'")));
+    expectEverywhere(ServiceError::Ok);
 
     const QString hash = storedPassword(QStringLiteral("C_COMPANY"), QStringLiteral("demo06"));
     QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'")
                      .arg(qx::db::hashPassword(QStringLiteral("5678")))));
-    QCOMPARE(codes(), ended);
+    expectEverywhere(FirewallError::LoginRequired);
     QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'").arg(hash)));
 }
 
