@@ -6,7 +6,8 @@
 # With a display the programs open on it. Without one each runs on its own
 # virtual screen (Xvfb) and a screenshot of each window is saved under
 # demo-run/screenshots/. Ctrl-C stops everything; DEMO_SECONDS=N stops it
-# after N seconds.
+# after N seconds. DEMO_BACKEND=postgres runs the central database on a
+# throw-away PostgreSQL cluster (scripts/pg_cluster.sh) instead of SQLite.
 #
 # Demo logins (password 1234): stores demo01..demo06, agencies admin01..admin03.
 set -euo pipefail
@@ -39,16 +40,28 @@ mkdir -p "$RUN/shop" "$RUN/adm" "$RUN/updates" "$RUN/screenshots" "$RUN/keys"
 UPDATE_PUBLIC_KEY=$("$BIN/qx_sign_manifest" keygen "$RUN/keys/update.key")
 "$BIN/qx_sign_manifest" sign "$RUN/updates" "$RUN/keys/update.key" >/dev/null
 
+if [ "${DEMO_BACKEND:-sqlite}" = postgres ]; then
+  eval "$(scripts/pg_cluster.sh start)"
+  stop_cluster() { "$ROOT/scripts/pg_cluster.sh" stop >/dev/null 2>&1 || true; }
+  CENTRAL=(--pg "$QX_PG_CONNINFO")
+  MIDDLEWARE_DB=(--backend postgres --pg-conninfo "$QX_PG_CONNINFO")
+else
+  stop_cluster() { :; }
+  CENTRAL=(--sqlite "$RUN/central.db")
+  MIDDLEWARE_DB=(--sqlite-path "$RUN/central.db")
+fi
+trap 'cleanup; stop_cluster' EXIT
+
 echo "demo: creating the central database with demo data"
-"$BIN/qx_db" seed --sqlite "$RUN/central.db"
+"$BIN/qx_db" seed "${CENTRAL[@]}"
 
 # The session key signs the programs' login tokens; it lives in a file only
 # the server reads, never on a command line.
 (umask 077 && printf '[security]\nsession_key=%s\n' "$(head -c 32 /dev/urandom | base64)" >"$RUN/middleware.ini")
-"$BIN/qx_middleware" --config "$RUN/middleware.ini" --sqlite-path "$RUN/central.db" --log-file "$RUN/middleware.log" &
+"$BIN/qx_middleware" --config "$RUN/middleware.ini" "${MIDDLEWARE_DB[@]}" --log-file "$RUN/middleware.log" &
 pids+=($!)
 # The web server checks the same session tokens, so it reads the same key.
-"$BIN/qx_web" --config "$RUN/middleware.ini" --sqlite "$RUN/central.db" --port 9090 --update-dir "$RUN/updates" \
+"$BIN/qx_web" --config "$RUN/middleware.ini" "${CENTRAL[@]}" --port 9090 --update-dir "$RUN/updates" \
   >"$RUN/web.log" 2>&1 &
 pids+=($!)
 
