@@ -9,6 +9,7 @@
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/sound_player.h"
+#include "core/statements/agency_statements.h"
 #include "core/system_clock_setter.h"
 #include "core/ui/login_window.h"
 #include "core/ui/korean_dialogs.h"
@@ -49,6 +50,10 @@ int main(int argc, char *argv[])
     qx::LoginController login(qx::Program::Agency, {}, qx::GS_EnvFile, qx::programLogin());
     if (!qx::loginAtStartup(login, nullptr))
         return 0;
+    // A refused or ending session logs in again by itself; only when that
+    // fails is the dispatcher asked, with the agency's ID filled in.
+    qx::programRequests().setRenewal(
+        {&qx::statements::AgencyLogin, [&login] { return qx::logInAgain(login, qx::GT_USERIF.ID); }});
 
     qx::QtSoundPlayer player;
     qx::ProgramSounds sounds(player, qx::GT_USERSET);

@@ -16,6 +16,7 @@ namespace qx {
 
 TXMLLIST GXML_DATA;
 QString GS_SESSION_TOKEN;
+SessionRenewal GS_SESSION_RENEWAL;
 
 namespace {
 
@@ -240,6 +241,31 @@ QString GetXmlSessionToken(const QString &page)
     if (!parse(doc, page))
         return {};
     return attributeAt(doc, "/zemk/header/SessionToken", "Value");
+}
+
+bool isSessionRefusal(const QString &page)
+{
+    static const QString kSessionRefused = QStringLiteral("8103");
+    // A refusal carries no rows: a long page (a board) is never one, and is
+    // not parsed twice for it.
+    constexpr qsizetype kLongestRefusal = 4096;
+    pugi::xml_document doc;
+    return page.size() <= kLongestRefusal && parse(doc, page)
+        && attributeAt(doc, "/zemk/Service/Error", "Code") == kSessionRefused;
+}
+
+bool keepSession(const QString &loginPage, QString &sessionToken, SessionRenewal &renewal)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, loginPage))
+        return false;
+    const QString token = attributeAt(doc, "/zemk/header/SessionToken", "Value");
+    if (token.isEmpty())
+        return false;
+    sessionToken = token;
+    renewal.token = attributeAt(doc, "/zemk/header/RenewalToken", "Value");
+    renewal.expiresAt = attributeAt(doc, "/zemk/header/SessionToken", "Expires").toLongLong();
+    return true;
 }
 
 int GetXmlRecordCount(const QString &page)

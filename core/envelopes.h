@@ -18,6 +18,14 @@ extern TXMLLIST GXML_DATA;
 // envelope carries it (placeholder "SessionTokenString").
 extern QString GS_SESSION_TOKEN;
 
+// What renews the session: the one-time token the last login answered and
+// when the session ends (seconds since the epoch). Kept in memory only.
+struct SessionRenewal {
+    QString token;
+    qint64 expiresAt = 0;
+};
+extern SessionRenewal GS_SESSION_RENEWAL;
+
 inline const QString CLIENT_VERSION = QStringLiteral("1.01");
 inline const QString KEY_SELECT = QStringLiteral("QBOD8314");
 inline const QString KEY_ORDER_CHANGE = QStringLiteral("ORDERCHANGE");
@@ -52,6 +60,12 @@ QString GetXmlErrorCode(const QString &page);
 QString GetXmlClientKey(const QString &page);
 // The session token in the header of a login's answer; empty without one.
 QString GetXmlSessionToken(const QString &page);
+// The middleware refused the session (error 8103): none, ended, or its
+// account changed since the login.
+bool isSessionRefusal(const QString &page);
+// Keeps what a login's answer opened: its session token, when the session
+// ends and the token that renews it. False (nothing kept) without a session.
+bool keepSession(const QString &loginPage, QString &sessionToken, SessionRenewal &renewal);
 int GetXmlRecordCount(const QString &page);
 QStringList GetXmlRecords(const QString &page);
 

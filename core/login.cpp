@@ -151,7 +151,7 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
             clearStoreFields(user);
         } else {
             fillStoreFields(user, read.answer.records.first());
-            context.sessionToken = GetXmlSessionToken(page);
+            keepSession(page, context.sessionToken, context.renewal);
             filled = true;
         }
         deriveStoreFields(user);
@@ -217,7 +217,7 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
     }
     step = 2;
     fillAgencyFields(user, read.answer.records.first());
-    context.sessionToken = GetXmlSessionToken(page);
+    keepSession(page, context.sessionToken, context.renewal);
     context.adminId = user.ID;
     step = 3;
     if (hooks.showLoginName)
@@ -234,7 +234,7 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
 
 LoginContext programLogin()
 {
-    return {GT_USERIF, programRequests(), dm, GS_SESSION_TOKEN, DeliveryUseDisable, GS_ADM_ID,
+    return {GT_USERIF, programRequests(), dm, GS_SESSION_TOKEN, GS_SESSION_RENEWAL, DeliveryUseDisable, GS_ADM_ID,
             GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL};
 }
 

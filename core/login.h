@@ -1,4 +1,5 @@
 #pragma once
+#include "core/envelopes.h"
 #include "core/session.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct LoginContext {
     Requests &requests;
     Tdm *const &channel;      // connected, and reconnected after a failure
     QString &sessionToken;    // GS_SESSION_TOKEN
+    SessionRenewal &renewal;  // GS_SESSION_RENEWAL
     bool &deliveryUseDisable; // DeliveryUseDisable: true when requests are allowed
     QString &adminId;         // GS_ADM_ID
     QStringList &agencyIds;   // GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL

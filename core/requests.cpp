@@ -2,6 +2,11 @@
 #include "envelopes.h"
 #include "paths.h"
 #include "session.h"
+#include "clock.h"
+#include "log.h"
+#include "sql_text.h"
+
+#include <QScopedValueRollback>
 
 namespace qx {
 
@@ -17,7 +22,13 @@ QString ChannelRequests::templateNamed(const char *name) const
     return templateText(m_templates, XMLDIRECTORY + QLatin1String(name) + QLatin1String(".XML"));
 }
 
-QStringList ChannelRequests::send(const QString &envelope, int timeoutMs) const
+void ChannelRequests::setRenewal(SessionRenewalPlan plan)
+{
+    m_renewal = std::move(plan);
+    m_personAsked = false;
+}
+
+QStringList ChannelRequests::sendOnce(const QString &envelope, int timeoutMs) const
 {
     QStringList pages;
     if (!m_dataModule || !m_dataModule->SendSock(envelope, pages, timeoutMs))
@@ -27,15 +38,68 @@ QStringList ChannelRequests::send(const QString &envelope, int timeoutMs) const
     return pages;
 }
 
+QStringList ChannelRequests::send(const std::function<QString()> &envelope, int timeoutMs)
+{
+    if (sessionEnding())
+        renewSession();
+    QStringList pages = sendOnce(envelope(), timeoutMs);
+    if (!pages.isEmpty() && isSessionRefusal(pages.first()) && renewSession())
+        pages = sendOnce(envelope(), timeoutMs);
+    return pages;
+}
+
+// Renewed a few minutes ahead, so that no request meets the end itself.
+bool ChannelRequests::sessionEnding() const
+{
+    constexpr qint64 kRenewAheadSeconds = 600;
+    return m_renewal.login && !m_renewing && GS_SESSION_RENEWAL.expiresAt > 0
+        && clock().now().toSecsSinceEpoch() >= GS_SESSION_RENEWAL.expiresAt - kRenewAheadSeconds;
+}
+
+bool ChannelRequests::renewSession()
+{
+    if (!m_renewal.login || m_renewing)
+        return false;
+    const QScopedValueRollback renewing(m_renewing, true);
+    if (renewSilently()) {
+        m_personAsked = false;
+        return true;
+    }
+    if (m_personAsked || !m_renewal.askPerson)
+        return false;
+    m_personAsked = true;
+    const bool loggedIn = m_renewal.askPerson();
+    m_personAsked = !loggedIn;
+    return loggedIn;
+}
+
+bool ChannelRequests::renewSilently()
+{
+    if (GS_SESSION_RENEWAL.token.isEmpty())
+        return false;
+    const std::optional<QString> login = fillSql(m_renewal.login->text(), {m_user.ID, GS_SESSION_RENEWAL.token});
+    if (!login)
+        return false;
+    const QStringList pages = sendOnce(fillTemplate(templateNamed("SEL01"), {}, KEY_SELECT, *login), TIMEOUT_DEFAULT_MS);
+    if (pages.isEmpty() || !keepSession(pages.first(), GS_SESSION_TOKEN, GS_SESSION_RENEWAL)) {
+        Log(QStringLiteral("dm[renewSession]:the session could not be renewed"));
+        GS_SESSION_RENEWAL = {};
+        return false;
+    }
+    Log(QStringLiteral("dm[renewSession]:session renewed"));
+    return true;
+}
+
 QString ChannelRequests::select(const QString &sql, int timeoutMs, const QString &userId)
 {
-    const QStringList pages = send(fillTemplate(templateNamed("SEL01"), userId, KEY_SELECT, sql), timeoutMs);
+    const QStringList pages =
+        send([&] { return fillTemplate(templateNamed("SEL01"), userId, KEY_SELECT, sql); }, timeoutMs);
     return pages.isEmpty() ? QString() : pages.first();
 }
 
 QStringList ChannelRequests::selectPages(const QString &sql, int timeoutMs)
 {
-    return send(pagedSelectEnvelope(sql), timeoutMs);
+    return send([&] { return pagedSelectEnvelope(sql); }, timeoutMs);
 }
 
 QString ChannelRequests::pagedSelectEnvelope(const QString &sql) const
@@ -46,7 +110,7 @@ QString ChannelRequests::pagedSelectEnvelope(const QString &sql) const
 QString ChannelRequests::execute(const QString &sql, const QString &clientKey)
 {
     const QStringList pages =
-        send(fillTemplate(templateNamed("QUERY"), m_user.ID, clientKey, sql), TIMEOUT_DEFAULT_MS);
+        send([&] { return fillTemplate(templateNamed("QUERY"), m_user.ID, clientKey, sql); }, TIMEOUT_DEFAULT_MS);
     return pages.isEmpty() ? QString() : pages.first();
 }
 

@@ -3,6 +3,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace qx::statements {
+struct NamedStatement;
+}
 
 namespace qx {
 
@@ -23,11 +28,23 @@ public:
     virtual QString execute(const QString &sql, const QString &clientKey) = 0;
 };
 
+// How a session renews itself when the middleware refuses it (8103) or its
+// end draws near: the login statement it opened with, sent again with the
+// renewal token in place of the password; when that fails, `askPerson`
+// (the login window with the ID filled in), once until a login succeeds.
+struct SessionRenewalPlan {
+    const statements::NamedStatement *login = nullptr; // none: the session never renews
+    std::function<bool()> askPerson;                   // true when the person logged in again
+};
+
 // Requests filled from a template store and sent through a data module.
 // The data module is read at each request: reconnect handling may replace it.
+// A refused session is renewed and the request sent once more.
 class ChannelRequests final : public Requests {
 public:
     ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, const TUSER_INFO &user);
+
+    void setRenewal(SessionRenewalPlan plan);
 
     QString select(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS, const QString &userId = {}) override;
     QStringList selectPages(const QString &sql, int timeoutMs = TIMEOUT_DEFAULT_MS) override;
@@ -38,11 +55,19 @@ public:
 
 private:
     QString templateNamed(const char *name) const;
-    QStringList send(const QString &envelope, int timeoutMs) const;
+    // `envelope` is filled at each try: a renewal changes the session token.
+    QStringList send(const std::function<QString()> &envelope, int timeoutMs);
+    QStringList sendOnce(const QString &envelope, int timeoutMs) const;
+    bool sessionEnding() const;
+    bool renewSession();
+    bool renewSilently();
 
     Tdm *const &m_dataModule;
     const TXMLLIST &m_templates;
     const TUSER_INFO &m_user;
+    SessionRenewalPlan m_renewal;
+    bool m_renewing = false;
+    bool m_personAsked = false;
 };
 
 // The program's one channel: `dm`, `GXML_DATA` and `GT_USERIF`.

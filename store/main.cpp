@@ -9,6 +9,9 @@
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
+#include "core/requests.h"
+#include "core/statements/store_statements.h"
+#include "core/ui/login_window.h"
 #include "core/settings.h"
 #include "core/ui/korean_dialogs.h"
 #include "core/ui/message_box_presenter.h"
@@ -56,6 +59,12 @@ int main(int argc, char *argv[])
             frm_Main.showMaximized();
         } else
             frm_Main.show();
+        // A refused or ending session logs in again by itself; only when that
+        // fails is the clerk asked, with the store's ID filled in.
+        qx::programRequests().setRenewal({&qx::statements::StoreLogin, [&frm_Main] {
+            qx::store::StoreMain &main = frm_Main.controller();
+            return qx::logInAgain(main.login(), main.state().session.user.ID, &frm_Main);
+        }});
         frm_Main.controller().FormShow(QApplication::arguments());
         result = QApplication::exec();
     }

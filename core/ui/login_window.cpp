@@ -105,8 +105,8 @@ void Tfrm_login::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     edtID->setEnabled(true);
     edtPW->setEnabled(true);
-    edtID->setText(m_controller.rememberedId());
-    edtPW->setText(m_controller.rememberedPassword());
+    edtID->setText(m_presetId.isEmpty() ? m_controller.rememberedId() : m_presetId);
+    edtPW->setText(m_presetId.isEmpty() ? m_controller.rememberedPassword() : QString());
     edtID->setFocus();
 }
 
@@ -165,6 +165,13 @@ bool loginAtStartup(LoginController &controller, QWidget *parent)
         Tfrm_login window(controller, parent);
         window.exec();
     });
+}
+
+bool logInAgain(LoginController &controller, const QString &loginId, QWidget *parent)
+{
+    Tfrm_login window(controller, parent);
+    window.presetId(loginId);
+    return window.exec() == QDialog::Accepted;
 }
 
 } // namespace qx

@@ -23,6 +23,9 @@ public:
     QPushButton *okButton() const { return btnOK; }
     QPushButton *exitButton() const { return btnExit; }
 
+    // Opens with this ID and an empty password instead of the remembered ones.
+    void presetId(const QString &id) { m_presetId = id; }
+
     void btnOKClick();
     void btnExitClick();
 
@@ -36,6 +39,7 @@ private:
     void openCompanyPage() const;
 
     LoginController &m_controller;
+    QString m_presetId;
     QLabel *imgBack;
     QLabel *lbCompany;
     QLabel *lbLink;
@@ -55,5 +59,10 @@ private:
 // of the controller, showing Tfrm_login modally when needed. True when the
 // program may go on; on false the caller ends the program.
 bool loginAtStartup(LoginController &controller, QWidget *parent = nullptr);
+
+// When the session could not renew itself: the login window with the
+// session's ID filled in. True when the person logged in again; leaving the
+// window leaves the program running without a session.
+bool logInAgain(LoginController &controller, const QString &loginId, QWidget *parent = nullptr);
 
 } // namespace qx

@@ -166,6 +166,11 @@ std::vector<Table> buildTables()
     t.push_back(makeTable("LAUNCH_TOKEN_REDEEMED",
         {{id(), text("NONCE"), integer("EXPIRES")}},
         {unique("UX_LAUNCH_TOKEN_REDEEMED_NONCE", {"NONCE"})}));
+    // The renewal tokens the logins answered, by their SHA-256; a row is
+    // deleted as its token is taken.
+    t.push_back(makeTable("SESSION_RENEWAL",
+        {{id()}, texts({"TOKEN_DIGEST", "LOGIN_ID", "ROLE", "CREDENTIAL"}), {integer("EXPIRES")}},
+        {unique("UX_SESSION_RENEWAL_DIGEST", {"TOKEN_DIGEST"})}));
     // Moved by triggers whenever an account's credentials change
     // (credential_epoch.h).
     t.push_back(makeTable("CREDENTIAL_EPOCH", {{id(), integer("EPOCH")}}));
@@ -444,7 +449,7 @@ bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error)
         if (version > kSchemaVersion)
             return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
                                    .arg(version).arg(kSchemaVersion));
-        // Version 2 added only the version row, version 3 two tables and triggers. Changes the idempotent
+        // Version 2 added only the version row, version 3 three tables and triggers. Changes the idempotent
         // statements cannot make (a new column, a changed type) become a step
         // per version here, run before them.
         return execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);

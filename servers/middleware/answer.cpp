@@ -150,6 +150,12 @@ QByteArray answerStart(const AnswerHeader &header, const QString &code, const QS
     if (!header.sessionToken.isEmpty()) {
         out.append("<SessionToken");
         appendAttribute(out, "Value", header.sessionToken.toUtf8());
+        appendAttribute(out, "Expires", QByteArray::number(header.sessionExpires));
+        out.append("/>");
+    }
+    if (!header.renewalToken.isEmpty()) {
+        out.append("<RenewalToken");
+        appendAttribute(out, "Value", header.renewalToken.toUtf8());
         out.append("/>");
     }
     out.append("</header><Service><Error");

@@ -19,11 +19,27 @@ QByteArray launchKeyOf(const QByteArray &sessionKey)
     return QMessageAuthenticationCode::hash(QByteArrayLiteral("qx launch tokens"), sessionKey, QCryptographicHash::Sha256);
 }
 
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
+    return bytes;
+}
+
 QString nonce()
 {
-    QByteArray bytes(kNonceBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), kNonceBytes / 4);
-    return QString::fromLatin1(bytes.toHex());
+    return QString::fromLatin1(randomBytes(kNonceBytes).toHex());
+}
+
+// What the database keeps of a renewal token: never the token itself.
+QString renewalDigest(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+QString roleCode(SessionRole role)
+{
+    return QString::number(int(role));
 }
 
 ExecResult noRows()
@@ -126,8 +142,34 @@ bool LaunchTokens::redeem(const QString &token, const QString &storeId, qint64 n
     return recorded.ok && recorded.rowsAffected == 1;
 }
 
+QString RenewalTokens::issue(const SessionIdentity &session, qint64 now, RequestExecutor &executor) const
+{
+    constexpr int kTokenBytes = 32;
+    const QString token = QString::fromLatin1(
+        randomBytes(kTokenBytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    executor.run(QStringLiteral("DELETE FROM SESSION_RENEWAL WHERE EXPIRES < %1").arg(now));
+    const ExecResult recorded = executor.run(
+        QStringLiteral("INSERT INTO SESSION_RENEWAL (TOKEN_DIGEST, LOGIN_ID, ROLE, CREDENTIAL, EXPIRES) VALUES (%1, %2, %3, %4, %5)")
+            .arg(sqlLiteral(renewalDigest(token)), sqlLiteral(session.loginId), sqlLiteral(roleCode(session.role)),
+                 sqlLiteral(session.credential))
+            .arg(now + m_lifetimeSeconds));
+    return recorded.ok && recorded.rowsAffected == 1 ? token : QString();
+}
+
+// Deleting the row is the check: two instances cannot both take it.
+bool RenewalTokens::redeem(const QString &token, const SessionIdentity &session, qint64 now, RequestExecutor &executor) const
+{
+    const ExecResult taken = executor.run(
+        QStringLiteral("DELETE FROM SESSION_RENEWAL WHERE TOKEN_DIGEST = %1 AND LOGIN_ID = %2 AND ROLE = %3 "
+                       "AND CREDENTIAL = %4 AND EXPIRES >= %5")
+            .arg(sqlLiteral(renewalDigest(token)), sqlLiteral(session.loginId), sqlLiteral(roleCode(session.role)),
+                 sqlLiteral(session.credential))
+            .arg(now));
+    return taken.ok && taken.rowsAffected == 1;
+}
+
 LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
-                      const LaunchTokens *launchTokens)
+                      LoginTokens tokens)
 {
     const AccountLookup lookup = readAccount(attempt.access, attempt.loginId, executor);
     if (!lookup.ok) {
@@ -140,9 +182,13 @@ LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, Request
     const std::optional<SessionRole> role = account ? roleOfLogin(attempt.access, *account) : std::nullopt;
     if (!role)
         return {noRows(), std::nullopt};
-    const bool admitted = db::passwordMatches(account->passwordHash, attempt.typedPassword)
-                       || (attempt.access == Access::StoreLogin && !account->passwordHash.isEmpty() && launchTokens
-                           && launchTokens->redeem(attempt.typedPassword, attempt.loginId, now, executor));
+    const QString &typed = attempt.typedPassword;
+    const SessionIdentity session{*role, attempt.loginId, 0, account->credential()};
+    const bool admitted = db::passwordMatches(account->passwordHash, typed)
+                       || (!account->passwordHash.isEmpty() && attempt.access == Access::StoreLogin && tokens.launch
+                           && tokens.launch->redeem(typed, attempt.loginId, now, executor))
+                       || (!account->passwordHash.isEmpty() && tokens.renewal
+                           && tokens.renewal->redeem(typed, session, now, executor));
     if (!admitted)
         return {noRows(), std::nullopt};
     const std::optional<std::string> withHash =
@@ -151,7 +197,7 @@ LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, Request
         return {noRows(), std::nullopt};
     LoginOutcome outcome{executor.run(QString::fromStdString(*withHash)), std::nullopt};
     if (outcome.result.ok && outcome.result.rows.size() > 0)
-        outcome.session = SessionIdentity{*role, attempt.loginId, 0, account->credential()};
+        outcome.session = session;
     return outcome;
 }
 

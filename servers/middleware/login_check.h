@@ -35,6 +35,30 @@ private:
     SessionTokens m_signer;
 };
 
+// Every login answers a renewal token, with which the desk logs in again by
+// itself when its session ends or is refused: a random secret whose SHA-256
+// the central database keeps with the login, its role and its credential
+// version. It does not depend on the session key, so a restart with another
+// key, or another instance, accepts it; it is taken once (deleted as it is
+// redeemed, and the login answers a new one) and dies with a changed password.
+class RenewalTokens {
+public:
+    explicit RenewalTokens(qint64 lifetimeSeconds) : m_lifetimeSeconds(lifetimeSeconds) {}
+
+    // Empty when it could not be recorded.
+    QString issue(const SessionIdentity &session, qint64 now, RequestExecutor &executor) const;
+    bool redeem(const QString &token, const SessionIdentity &session, qint64 now, RequestExecutor &executor) const;
+
+private:
+    qint64 m_lifetimeSeconds;
+};
+
+// What may stand in for a password at a login.
+struct LoginTokens {
+    const LaunchTokens *launch = nullptr;   // none: no launch tokens
+    const RenewalTokens *renewal = nullptr; // none: no renewal tokens
+};
+
 // The row an account logs in with: what decides whether it may and as whom.
 struct Account {
     QString passwordHash;
@@ -74,12 +98,11 @@ struct LoginOutcome {
     std::optional<SessionIdentity> session; // set when the login found its row: who to issue a token for
 };
 
-// Runs a login statement whose password has been checked; a failed check,
-// or an account that may not log in, answers no rows without running it.
-// Password columns are answered blank. Without launch tokens only passwords
-// are accepted.
+// Runs a login statement whose password (or launch or renewal token) has
+// been checked; a failed check, or an account that may not log in, answers
+// no rows without running it.
 LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
-                      const LaunchTokens *launchTokens);
+                      LoginTokens tokens);
 
 // The store list's PASSWD column (column 1, next to COMID) becomes a launch
 // token for the stores of the agency's circle and blank for any other.

@@ -86,10 +86,11 @@ MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
       m_sessionKey(sessionKeyOf(m_config)),
       m_tokens(m_sessionKey, qint64(m_config.sessionHours) * 3600),
       m_launchTokens(m_sessionKey, qint64(m_config.launchTokenMinutes) * 60),
+      m_renewalTokens(qint64(m_config.renewalDays) * 24 * 3600),
       m_connectionLimits(std::make_unique<ConnectionLimits>(m_config)),
       m_pool(m_config.workers, std::move(factory), m_config.pageSize,
-             GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord, 30000, &m_launchTokens,
-                           m_config.credentialCheckMs})
+             GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord, 30000,
+                           {&m_launchTokens, &m_renewalTokens}, m_config.credentialCheckMs})
 {
 }
 

@@ -38,7 +38,6 @@ public:
     // The token a login of `loginId` would get now; empty when its account
     // cannot be read.
     QString sessionTokenFor(SessionRole role, const QString &loginId) const;
-    LaunchTokens &launchTokens() { return m_launchTokens; }
     // Stops accepting, lets running requests finish and be answered (up to
     // the drain time-out), closes every connection and joins every thread.
     void stop();
@@ -52,7 +51,8 @@ private:
     const AllowList m_allowList;
     const QByteArray m_sessionKey;
     const SessionTokens m_tokens;
-    LaunchTokens m_launchTokens;
+    const LaunchTokens m_launchTokens;
+    const RenewalTokens m_renewalTokens;
     FirewallRecord m_firewallRecord;
     std::unique_ptr<ConnectionLimits> m_connectionLimits;
     WorkerPool m_pool;

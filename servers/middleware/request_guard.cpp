@@ -306,16 +306,23 @@ RowCheck RequestGuard::checkRows(const GuardVerdict &verdict, const Envelope &en
     return protect ? RowCheck::Foreign : RowCheck::Run;
 }
 
+void RequestGuard::openSession(const SessionIdentity &session, GuardedResult &guarded, RequestExecutor &executor) const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    guarded.sessionToken = m_settings.tokens->issue(session.role, session.loginId, session.credential, now);
+    guarded.sessionExpires = now + m_settings.tokens->lifetimeSeconds();
+    if (m_settings.loginTokens.renewal)
+        guarded.renewalToken = m_settings.loginTokens.renewal->issue(session, now, executor);
+}
+
 GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor)
 {
     GuardedResult guarded;
     if (verdict.login) {
-        LoginOutcome outcome = runLogin(*verdict.login, envelope.query, executor, m_settings.launchTokens);
+        LoginOutcome outcome = runLogin(*verdict.login, envelope.query, executor, m_settings.loginTokens);
         guarded.result = std::move(outcome.result);
         if (outcome.session)
-            guarded.sessionToken = m_settings.tokens->issue(outcome.session->role, outcome.session->loginId,
-                                                            outcome.session->credential,
-                                                            QDateTime::currentSecsSinceEpoch());
+            openSession(*outcome.session, guarded, executor);
     } else {
         switch (checkRows(verdict, envelope, executor)) {
         case RowCheck::Run:
@@ -334,9 +341,9 @@ GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope 
     }
     blankColumns(guarded.result, verdict.secretColumns);
     const bool storeList = verdict.allowed && verdict.allowed->access == Access::StoreList;
-    if (storeList && verdict.session && m_settings.launchTokens) {
+    if (storeList && verdict.session && m_settings.loginTokens.launch) {
         if (const Circle *circle = circleOf(*verdict.session, executor))
-            putLaunchTokens(guarded.result, *circle, *m_settings.launchTokens);
+            putLaunchTokens(guarded.result, *circle, *m_settings.loginTokens.launch);
     }
     return guarded;
 }

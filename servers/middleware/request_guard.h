@@ -51,7 +51,7 @@ struct GuardSettings {
     const SessionTokens *tokens = nullptr;
     FirewallRecord *record = nullptr;
     int circleCacheMs = 30000;
-    const LaunchTokens *launchTokens = nullptr; // none: no launch tokens
+    LoginTokens loginTokens;
     // How often a worker reads the database's credential counter; the
     // accounts it verified are read again once the counter moved (0: before
     // every statement).
@@ -75,7 +75,11 @@ enum class RowCheck { Run, Foreign, Unknown };
 
 struct GuardedResult {
     ExecResult result;
-    QString sessionToken; // set when a login statement found its row
+    // Set when a login statement found its row: the session, when it ends,
+    // and the token that renews it.
+    QString sessionToken;
+    qint64 sessionExpires = 0;
+    QString renewalToken;
 };
 
 // One per worker thread (it caches circles without locking).
@@ -101,6 +105,7 @@ private:
                         const QString &what);
     std::optional<bool> credentialHolds(const SessionIdentity &identity, RequestExecutor &executor, QString *error);
     void refreshCredentialEpoch(RequestExecutor &executor);
+    void openSession(const SessionIdentity &session, GuardedResult &guarded, RequestExecutor &executor) const;
     GuardVerdict unreadableAccount(const SessionIdentity &identity, const QString &error) const;
     RowCheck checkRows(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 

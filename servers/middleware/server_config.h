@@ -53,6 +53,9 @@ struct ServerConfig {
     // The agency reads its store list once at start and may enter orders on
     // a store's behalf all day: a launch token lives for a working day.
     int launchTokenMinutes = 12 * 60;
+    // A desk renews its session by itself with the token its login answered,
+    // for as long as this after its last login or renewal.
+    int renewalDays = 7;
     // A changed password or suspended account ends its sessions within this
     // time on every instance (0: before the next statement).
     int credentialCheckMs = 250;

@@ -29,6 +29,7 @@ public:
     SessionTokens(QByteArray key, qint64 lifetimeSeconds);
 
     QString issue(SessionRole role, const QString &loginId, const QString &credential, qint64 now) const;
+    qint64 lifetimeSeconds() const { return m_lifetimeSeconds; }
     // The identity of a token signed with our key and not yet expired.
     std::optional<SessionIdentity> verify(const QString &token, qint64 now) const;
 

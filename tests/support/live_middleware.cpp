@@ -31,7 +31,7 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
     qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
     qx::mw::ServerConfig config;
     config.sessionKey = QStringLiteral("live middleware test key");
-    config.firewallMode = qx::mw::FirewallMode::Detect;
+    config.firewallMode = options.protect ? qx::mw::FirewallMode::Protect : qx::mw::FirewallMode::Detect;
     config.host = QStringLiteral("127.0.0.1");
     config.ports = {0};
     config.workers = 1;

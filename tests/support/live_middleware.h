@@ -29,6 +29,8 @@ public:
         // probes (statements it sends to check the database, any values).
         QStringList probes;
         bool expectFirewallBreaches = false;
+        // Refuse what the firewall catches, as a deployed middleware does.
+        bool protect = false;
     };
 
     // nullptr with *skipReason set when the backend is not available.

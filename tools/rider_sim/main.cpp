@@ -7,6 +7,8 @@
 #include "core/login.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
+#include "core/requests.h"
+#include "core/statements/riders_service_statements.h"
 #include "rider_simulator.h"
 
 #include <QCommandLineParser>
@@ -50,6 +52,8 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "qx_rider_sim: the riders' service login failed" << Qt::endl;
         return 1;
     }
+    // Nobody to ask: the service renews its session by itself or goes on refused.
+    qx::programRequests().setRenewal({&qx::statements::RidersServiceLogin, {}});
 
     qx::tools::RiderSimulator riders;
     riders.dwellSeconds = parser.value(dwell).toInt();

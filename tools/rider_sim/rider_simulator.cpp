@@ -70,8 +70,7 @@ bool logInAsRidersService(const QString &id, const QString &password)
     const QString page = GTx_Select(*fillSql(st::RidersServiceLogin.text(), {id, password}));
     if (!readAnswer({page}).ok() || GetXmlRecordCount(page) <= 0)
         return false;
-    GS_SESSION_TOKEN = GetXmlSessionToken(page);
-    return !GS_SESSION_TOKEN.isEmpty();
+    return keepSession(page, GS_SESSION_TOKEN, GS_SESSION_RENEWAL);
 }
 
 RiderStep RiderSimulator::step()

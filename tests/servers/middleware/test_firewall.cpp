@@ -8,6 +8,7 @@
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
 #include "servers/middleware/service_error.h"
+#include "core/envelopes.h"
 #include "core/sql_text.h"
 #include "core/statements/agency_statements.h"
 #include "core/statements/desk_statements.h"
@@ -18,6 +19,7 @@
 #include "raw_client.h"
 #include "session_token_of.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,6 +110,7 @@ private slots:
     void headOfficeReachesTheAgenciesItRuns();
     void changedAccountsEndTheirSessions();
     void launchTokensAreRedeemedOnceByTheirNonce();
+    void renewalTokensRenewOnceAcrossKeys();
     void passwordColumnsAnswerBlank();
     void aValueNeverAddsAColumn();
     void instancesSharingTheKeyAcceptEachOthersTokens();
@@ -676,6 +679,56 @@ void TestFirewall::launchTokensAreRedeemedOnceByTheirNonce()
     QCOMPARE(logIn(one, launch + QLatin1Char('=')), 0);
     QCOMPARE(logIn(one, sameBits), 0);
     QCOMPARE(logIn(two, launch), 0);
+}
+
+// Every login answers a renewal token: with it the desk logs in again once,
+// also on a server restarted with another key, never after its password
+// changed, never as another login.
+void TestFirewall::renewalTokensRenewOnceAcrossKeys()
+{
+    const auto server = startServer();
+    Tweaks otherKey;
+    otherKey.key = QStringLiteral("another key");
+    const auto restarted = startServer(otherKey);
+    RawClient client;
+    RawClient toRestarted;
+    QVERIFY(client.connectTo(server->ports().first()));
+    QVERIFY(toRestarted.connectTo(restarted->ports().first()));
+    struct Session {
+        QString token;
+        qx::SessionRenewal renewal;
+    };
+    const auto logIn = [](RawClient &to, const QString &store, const QString &password, Session &into) {
+        return qx::keepSession(to.ask(QStringLiteral("SEL01"), sqlOf(st::StoreLogin, {store, password})).value(0), into.token,
+                               into.renewal);
+    };
+    Session first;
+    QVERIFY(logIn(client, QStringLiteral("demo06"), QStringLiteral("1234"), first));
+    QVERIFY(first.renewal.expiresAt > QDateTime::currentSecsSinceEpoch());
+    QVERIFY(!first.renewal.token.isEmpty());
+
+    Session renewed;
+    QVERIFY(logIn(toRestarted, QStringLiteral("demo06"), first.renewal.token, renewed));
+    QVERIFY(renewed.renewal.token != first.renewal.token);
+    QCOMPARE(errorCode(toRestarted.ask(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {"demo06"}), renewed.token)),
+             ServiceError::Ok);
+    Session again;
+    QVERIFY(!logIn(client, QStringLiteral("demo06"), first.renewal.token, again)); // taken once
+    QVERIFY(!logIn(client, QStringLiteral("demo05"), renewed.renewal.token, again)); // not another store's
+
+    const QString hash = storedPassword(QStringLiteral("C_COMPANY"), QStringLiteral("demo06"));
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'")
+                     .arg(qx::db::hashPassword(QStringLiteral("5678")))));
+    const bool afterPasswordChange = logIn(client, QStringLiteral("demo06"), renewed.renewal.token, again);
+    QVERIFY(exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = '%1' WHERE COMID = 'demo06'").arg(hash)));
+    QVERIFY(!afterPasswordChange);
+    // The database keeps a digest, never the token itself.
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(renewed.renewal.token.toLatin1(), QCryptographicHash::Sha256).toHex());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SESSION_RENEWAL WHERE TOKEN_DIGEST = '%1'").arg(digest)),
+             QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SESSION_RENEWAL WHERE TOKEN_DIGEST = '%1'").arg(renewed.renewal.token)),
+             QStringLiteral("0"));
 }
 
 // No password hash leaves the server, whoever asks.
