@@ -3,7 +3,7 @@
 #include "pos/pos_database.h"
 
 #include "core/message_box.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include <QSqlRecord>
 
@@ -28,7 +28,7 @@ QVariantMap columns(const MemberRecord &member)
 
 } // namespace
 
-MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                                    DeploymentSettings settings, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -198,7 +198,7 @@ void MemberController::deleteSelected()
 
 void MemberController::locate()
 {
-    const auto located = store::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmMember.GPS"));
+    const auto located = orderdesk::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmMember.GPS"));
     if (!located)
         return;
     m_form.lat = located->latitude;

@@ -11,7 +11,7 @@
 
 #include <QObject>
 
-namespace qx::store {
+namespace qx::orderdesk {
 class HttpGetter;
 }
 
@@ -20,7 +20,7 @@ namespace qx::pos {
 class MemberController : public QObject {
     Q_OBJECT
 public:
-    MemberController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding, DeploymentSettings settings,
+    MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, DeploymentSettings settings,
                      QObject *parent = nullptr);
 
     MemberModel &members() { return m_members; }
@@ -68,7 +68,7 @@ private:
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
-    store::HttpGetter &m_geocoding;
+    orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     MemberModel m_members;
     MemberRecord m_form;

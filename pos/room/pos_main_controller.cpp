@@ -39,7 +39,7 @@ QString frameTimeText()
     return clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                                      DeploymentSettings settings, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -330,7 +330,7 @@ void PosMainController::addressPicked(const orderdesk::AddressPick &pick)
 
 bool PosMainController::GetDaumGPSData()
 {
-    const auto located = store::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
+    const auto located = orderdesk::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
     if (!located)
         return false;
     m_form.lat = located->latitude;

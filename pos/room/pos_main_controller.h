@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include <QList>
 #include <QObject>
@@ -73,7 +73,7 @@ class PosMainController : public QObject {
 public:
     static constexpr int FloorCount = 2;
 
-    PosMainController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+    PosMainController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                       DeploymentSettings settings, QObject *parent = nullptr);
 
     // FormShow: both floors, the open lines of the shown floor, the deliveries.
@@ -136,7 +136,7 @@ private:
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
-    store::HttpGetter &m_geocoding;
+    orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     QList<DiningTable> m_tables[FloorCount];
     QList<DeliveryFrame> m_deliveries;

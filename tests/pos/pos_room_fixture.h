@@ -6,11 +6,11 @@
 #include "recording_presenter.h"
 
 #include "core/session.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include <QVariantMap>
 
-class CannedHttp : public qx::store::HttpGetter {
+class CannedHttp : public qx::orderdesk::HttpGetter {
 public:
     QByteArray body;
     QList<QUrl> urls;

@@ -15,7 +15,7 @@
 
 namespace qx::pos {
 
-TfrmMember::TfrmMember(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+TfrmMember::TfrmMember(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                        const DeploymentSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_controller(session, db, geocoding, settings)

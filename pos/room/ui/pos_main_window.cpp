@@ -38,7 +38,7 @@ QPushButton *bigButton(const QString &caption)
 
 } // namespace
 
-TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                          const DeploymentSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_room(session, db, geocoding, settings)

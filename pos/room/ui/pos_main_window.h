@@ -33,7 +33,7 @@ class TframeDTable;
 class TfrmPOSMain : public QWidget {
     Q_OBJECT
 public:
-    TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding, const DeploymentSettings &settings,
+    TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, const DeploymentSettings &settings,
                 QWidget *parent = nullptr);
     ~TfrmPOSMain() override;
 

@@ -1,6 +1,5 @@
 #pragma once
 #include "core/settings.h"
-#include "store/quick_entry/favourite_areas.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +7,7 @@
 
 #include <optional>
 
-namespace qx::store {
+namespace qx::orderdesk {
 
 // HTTP GET to an outside service; the real one goes through
 // QNetworkAccessManager, tests use a server on loopback.
@@ -30,6 +29,12 @@ public:
 
 private:
     int m_timeoutMs;
+};
+
+// A place as the address forms keep it: latitude and longitude as text.
+struct Coordinates {
+    QString latitude;
+    QString longitude;
 };
 
 // "<geo host>/local/geo/addr2coord?apikey=..&output=xml&q=.." for an address
@@ -55,4 +60,4 @@ GeocodeAnswer parseGeocodeAnswer(const QByteArray &body);
 std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
                                          const QString &logTag);
 
-} // namespace qx::store
+} // namespace qx::orderdesk

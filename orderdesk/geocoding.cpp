@@ -1,4 +1,4 @@
-#include "geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include "core/log.h"
 #include "core/message_box.h"
@@ -11,7 +11,7 @@
 
 #include <pugixml.hpp>
 
-namespace qx::store {
+namespace qx::orderdesk {
 
 QByteArray NetworkHttpGetter::get(const QUrl &url, QString *error)
 {
@@ -85,4 +85,4 @@ std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSetti
     return Coordinates{answer.lat, answer.lng};
 }
 
-} // namespace qx::store
+} // namespace qx::orderdesk
