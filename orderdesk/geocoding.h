@@ -1,4 +1,5 @@
 #pragma once
+#include "core/message_box.h"
 #include "core/settings.h"
 
 #include <QByteArray>
@@ -53,11 +54,18 @@ struct GeocodeAnswer {
 };
 GeocodeAnswer parseGeocodeAnswer(const QByteArray &body);
 
+// Where an address lies, or what the person is told when it cannot be placed.
+struct AddressLocation {
+    std::optional<Coordinates> coordinates;
+    MessageKind problemKind = MessageKind::Information;
+    QString problem; // empty when found
+};
+
 // Coordinates of an address as every address form of the counter takes
-// them: an answer that is not XML is logged under `logTag` and shown as
-// "XML Load error:"; an address the service does not know shows
-// "주소가 정확하지 않습니다."; nothing in both cases.
-std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
-                                         const QString &logTag);
+// them: an answer that is not XML is logged under `logTag` and reported as
+// the error "XML Load error:"; an address the service does not know as
+// "주소가 정확하지 않습니다.".
+AddressLocation locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
+                              const QString &logTag);
 
 } // namespace qx::orderdesk

@@ -4,12 +4,11 @@
 // (`SelMemberUID`, -1 for a new one), save, delete, coordinates from the
 // address, and the hand-over of a customer to the store order board.
 #include "pos/customers/member_model.h"
+#include "pos/pos_notice.h"
 
 #include "core/session.h"
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
-
-#include <QObject>
 
 namespace qx::orderdesk {
 class HttpGetter;
@@ -17,7 +16,7 @@ class HttpGetter;
 
 namespace qx::pos {
 
-class MemberController : public QObject {
+class MemberController : public NoticeSource {
     Q_OBJECT
 public:
     MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, DeploymentSettings settings,
