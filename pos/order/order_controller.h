@@ -13,11 +13,11 @@
 // in the same transaction as the sale row.
 #include "core/session.h"
 #include "pos/devices/terminal_messages.h"
+#include "pos/pos_notice.h"
 #include "pos/room/pos_main_controller.h"
 
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -88,13 +88,13 @@ inline const QString PointLineCode = QStringLiteral("POINT");
 // address follow when an address is known.
 QStringList orderPrintLines(const QList<OrderLine> &lines, const Customer &customer);
 
-class OrderController : public QObject {
+class OrderController : public NoticeSource {
     Q_OBJECT
 public:
     // `devices` and `picker` may be null: no terminal or printer attached,
     // no customer picker.
     OrderController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, MemberPicker *picker,
-                    QObject *parent = nullptr);
+                    PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // `FormShow` for a table or a delivery.
     void open(const OrderTarget &target);
@@ -188,6 +188,7 @@ private:
     TmsDB &m_db;
     QPointer<PosDevices> m_devices;
     MemberPicker *m_picker;
+    PosConfirmer &m_confirmer;
     OrderTarget m_target;
     Customer m_customer;
     QList<Category> m_categories;

@@ -2,7 +2,6 @@
 
 #include "pos/pos_database.h"
 
-#include "core/message_box.h"
 
 #include <QSqlRecord>
 
@@ -107,10 +106,11 @@ QList<QPoint> autoArrangePositions(int count, int across, QSize tableSize)
     return positions;
 }
 
-PosSetController::PosSetController(const TUSER_INFO &session, TmsDB &db, QObject *parent)
-    : QObject(parent)
+PosSetController::PosSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
+    , m_confirmer(confirmer)
 {
 }
 
@@ -130,7 +130,7 @@ void PosSetController::loadCategories()
                                                                    " order by sort asc"),
                                                     {{Cid, m_session.StoreID}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.loadCategories"), ReadFailedText);
         return;
     }
     m_categories.clear();
@@ -148,7 +148,7 @@ void PosSetController::selectCategoryRow(int row)
 void PosSetController::addCategory(const QString &name)
 {
     if (name.trimmed().isEmpty()) {
-        inform(QStringLiteral("분류명을 입력하십시오."));
+        tell(QStringLiteral("분류명을 입력하십시오."));
         return;
     }
     // Codes are two digits: after "99" the next would wrap to "00" and a
@@ -157,11 +157,11 @@ void PosSetController::addCategory(const QString &name)
                                                                       " and cid=:cid"),
                                                        {{Cid, m_session.StoreID}});
     if (!highest) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.addCategory"), ReadFailedText);
         return;
     }
     if (!highest->isEmpty() && text(highest->first(), "lcode") == QLatin1String("99")) {
-        inform(QStringLiteral("더이상 상품 분류를 추가하실 수 없습니다. (최대 99개)"));
+        tell(QStringLiteral("더이상 상품 분류를 추가하실 수 없습니다. (최대 99개)"));
         return;
     }
     const bool ok = m_db.insert(QStringLiteral("insert into category(cid, lname, lcode, sort) "
@@ -172,7 +172,7 @@ void PosSetController::addCategory(const QString &name)
                                 {{Cid, m_session.StoreID}, {QStringLiteral("lname"), name.trimmed()}})
                         .has_value();
     if (!ok)
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.addCategory"), QStringLiteral("db error"));
     loadCategories();
 }
 
@@ -183,11 +183,11 @@ void PosSetController::swapRows(QList<Row> &rows, int &selected, int step)
         return;
     const int other = selected + step;
     if (other < 0) {
-        inform(QStringLiteral("더이상 위로 올릴 수 없습니다."));
+        tell(QStringLiteral("더이상 위로 올릴 수 없습니다."));
         return;
     }
     if (other >= rows.size()) {
-        inform(QStringLiteral("더이상 아래로 내릴 수 없습니다."));
+        tell(QStringLiteral("더이상 아래로 내릴 수 없습니다."));
         return;
     }
     rows.swapItemsAt(selected, other);
@@ -216,7 +216,7 @@ void PosSetController::confirmCategorySort()
         uids << c.nUID;
     confirmSort("category", uids);
     loadCategories();
-    inform(QStringLiteral("모두 변경 되었습니다."));
+    tell(QStringLiteral("모두 변경 되었습니다."));
 }
 
 void PosSetController::deleteCategory()
@@ -225,20 +225,20 @@ void PosSetController::deleteCategory()
         return;
     const TCategory category = m_categories[m_selectedCategoryRow];
     // Its items would be left without a category nobody could choose again.
-    if (!ask(QStringLiteral("'%1' 분류를 삭제하면 이 분류의 메뉴도 모두 삭제됩니다.\r\n삭제하시겠습니까?").arg(category.nLNAME)))
+    if (!m_confirmer.confirm(MessageKind::Question, QStringLiteral("'%1' 분류를 삭제하면 이 분류의 메뉴도 모두 삭제됩니다.\r\n삭제하시겠습니까?").arg(category.nLNAME)))
         return;
     const bool ok = m_db.execute(QStringLiteral("delete from product_item where cid=:cid and category=:category"),
                                  {{Cid, m_session.StoreID}, {QStringLiteral("category"), category.nLCODE}})
         && m_db.execute(QStringLiteral("delete from category where uid=:uid and cid=:cid"),
                         {{QStringLiteral("uid"), category.nUID}, {Cid, m_session.StoreID}});
     if (!ok) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.deleteCategory"), QStringLiteral("db error"));
         return;
     }
     if (m_chosenCategory == category.nLCODE)
         chooseCategory(QString());
     loadCategories();
-    inform(QStringLiteral("삭제 되었습니다."));
+    tell(QStringLiteral("삭제 되었습니다."));
 }
 
 // ---- items -----------------------------------------------------------------
@@ -260,7 +260,7 @@ void PosSetController::loadItems()
                                                                        " order by sort asc"),
                                                         {{Cid, m_session.StoreID}, {QStringLiteral("category"), m_chosenCategory}});
         if (!rows)
-            fail(QStringLiteral("error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.loadItems"), ReadFailedText);
         else
             for (const QSqlRecord &row : *rows)
                 m_items << productFrom(row);
@@ -288,7 +288,7 @@ void PosSetController::saveItem()
 {
     // An item without a category is shown by no list and could never be found again.
     if (m_chosenCategory.trimmed().isEmpty()) {
-        inform(QStringLiteral("상품 분류를 선택하십시오."));
+        tell(QStringLiteral("상품 분류를 선택하십시오."));
         return;
     }
     const TProduct &e = m_editor;
@@ -341,12 +341,12 @@ void PosSetController::saveItem()
                           values);
     }
     if (!ok) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveItem"), QStringLiteral("db error"));
         return;
     }
     newItem();
     loadItems();
-    inform(QStringLiteral("입력 되었습니다."));
+    tell(QStringLiteral("입력 되었습니다."));
 }
 
 void PosSetController::moveItem(int step)
@@ -362,7 +362,7 @@ void PosSetController::confirmItemSort()
         uids << p.nUID;
     confirmSort("product_item", uids);
     loadItems();
-    inform(QStringLiteral("모두 변경 되었습니다."));
+    tell(QStringLiteral("모두 변경 되었습니다."));
 }
 
 void PosSetController::deleteItem()
@@ -374,7 +374,7 @@ void PosSetController::deleteItem()
     m_items.removeAt(m_selectedItemRow);
     m_selectedItemRow = std::clamp(m_selectedItemRow, 0, std::max(0, int(m_items.size()) - 1));
     emit itemsChanged();
-    inform(QStringLiteral("삭제 되었습니다."));
+    tell(QStringLiteral("삭제 되었습니다."));
 }
 
 // ---- tables ----------------------------------------------------------------
@@ -403,7 +403,7 @@ void PosSetController::loadTables(int floor)
                                                                    " order by table_no asc"),
                                                     {{Cid, m_session.StoreID}, {QStringLiteral("sfloor"), floor}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.loadTables"), ReadFailedText);
         return;
     }
     positions.clear();
@@ -416,7 +416,7 @@ void PosSetController::addTable(int floor)
 {
     QList<QPoint> &positions = m_positions[floor - 1];
     if (positions.size() + 1 > tableLimit(floor)) {
-        inform(QStringLiteral("더이상 테이블을 추가하실 수 없습니다."));
+        tell(QStringLiteral("더이상 테이블을 추가하실 수 없습니다."));
         return;
     }
     positions << QPoint(0, 0);
@@ -427,7 +427,7 @@ void PosSetController::removeTable(int floor)
 {
     QList<QPoint> &positions = m_positions[floor - 1];
     if (positions.isEmpty()) {
-        inform(QStringLiteral("더이상 테이블을 삭제하실 수 없습니다."));
+        tell(QStringLiteral("더이상 테이블을 삭제하실 수 없습니다."));
         return;
     }
     positions.removeLast();
@@ -461,7 +461,7 @@ void PosSetController::saveTables(int floor)
                                                                            " and table_no=:table_no"),
                                                             key);
         if (!existing) {
-            fail(QStringLiteral("error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), ReadFailedText);
             return;
         }
         QVariantMap values = key;
@@ -481,17 +481,17 @@ void PosSetController::saveTables(int floor)
                                           " and table_no = :table_no"),
                            values);
         if (!ok) {
-            fail(QStringLiteral("db error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), QStringLiteral("db error"));
             return;
         }
     }
     // Removed tables stay removed: their rows would come back at the next loading.
     if (!m_db.execute(QStringLiteral("delete from set_table where cid=:cid and sfloor=:sfloor and table_no >= :count"),
                       {{Cid, m_session.StoreID}, {QStringLiteral("sfloor"), floor}, {QStringLiteral("count"), int(positions.size())}})) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), QStringLiteral("db error"));
         return;
     }
-    inform(QStringLiteral("설정되었습니다."));
+    tell(QStringLiteral("설정되었습니다."));
 }
 
 // ---- other settings --------------------------------------------------------
@@ -502,7 +502,7 @@ void PosSetController::loadStoreSet()
                                                                    " and shop_id =:shop_id"),
                                                     {{QStringLiteral("shop_id"), m_session.StoreID}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.loadStoreSet"), ReadFailedText);
         return;
     }
     m_storeSet = StoreSet{};
@@ -527,7 +527,7 @@ void PosSetController::saveStoreSet()
                                                                        " and shop_id =:shop_id"),
                                                         key);
     if (!existing) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), ReadFailedText);
         return;
     }
     QVariantMap values = key;
@@ -551,7 +551,7 @@ void PosSetController::saveStoreSet()
                                         " :call_print, :auto_sms, :dual_monitor"
                                         ")"),
                          values)) {
-            fail(QStringLiteral("db error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), QStringLiteral("db error"));
             return;
         }
     } else if (!m_db.execute(QStringLiteral("update store_set SET"
@@ -569,11 +569,11 @@ void PosSetController::saveStoreSet()
                                             " ,dual_monitor = :dual_monitor"
                                             " WHERE shop_id = :shop_id"),
                              values)) {
-        fail(QStringLiteral("db error (set update)"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), QStringLiteral("db error (set update)"));
         return;
     }
     loadStoreSet();
-    inform(QStringLiteral("설정이 적용되었습니다.\r\n적용을 위해서 프로그램을 재시작 하여 주시기 바랍니다."));
+    tell(QStringLiteral("설정이 적용되었습니다.\r\n적용을 위해서 프로그램을 재시작 하여 주시기 바랍니다."));
 }
 
 } // namespace qx::pos

@@ -3,9 +3,9 @@
 // the table layout of both floors, and the attached devices with the three
 // options. `TfrmPosSet` is a thin view over it.
 #include "core/session.h"
+#include "pos/pos_notice.h"
 
 #include <QList>
-#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -64,14 +64,14 @@ struct StoreSet {
 // Top-left corners of table i when `across` tables stand in a row.
 QList<QPoint> autoArrangePositions(int count, int across, QSize tableSize);
 
-class PosSetController : public QObject {
+class PosSetController : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int FloorCount = 2;
     static constexpr QSize TableSize{193, 137};
     static constexpr int TableGap = 5;
 
-    PosSetController(const TUSER_INFO &session, TmsDB &db, QObject *parent = nullptr);
+    PosSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // FormShow: categories, the table limits from the session and both floors.
     void FormShow();
@@ -139,6 +139,7 @@ private:
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
+    PosConfirmer &m_confirmer;
     QList<TCategory> m_categories;
     int m_selectedCategoryRow = 0;
     QString m_chosenCategory;

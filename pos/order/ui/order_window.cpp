@@ -59,7 +59,7 @@ QString won(qint64 amount)
 TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, MemberPicker *picker,
                            QWidget *parent)
     : QWidget(parent)
-    , m_order(session, db, devices, picker)
+    , m_order(session, db, devices, picker, m_confirmer)
 {
     setWindowTitle(QStringLiteral("주문"));
     auto *categories = new QWidget;
@@ -120,6 +120,7 @@ TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *dev
     layout->addLayout(body, 1);
     layout->addLayout(status);
 
+    connect(&m_order, &OrderController::notice, this, &presentNotice);
     connect(&m_order, &OrderController::categoriesChanged, this, &TfrmSetOrder::showCategories);
     connect(&m_order, &OrderController::productsChanged, this, &TfrmSetOrder::showTiles);
     connect(&m_order, &OrderController::linesChanged, this, &TfrmSetOrder::showLines);

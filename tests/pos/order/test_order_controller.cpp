@@ -113,7 +113,8 @@ void TestOrderController::init()
     m_pos = std::make_unique<PosFixture>(m_database->settings());
     m_picker = PickerDouble{};
     addMenu();
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, nullptr, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, nullptr, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
 }
 
 void TestOrderController::cleanup()
@@ -432,7 +433,8 @@ void TestOrderController::dishes()
         return;
 
     m_order->payCash();
-    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
+    m_pos->notices.listen(room);
     room.LoadDeliveryData();
     QCOMPARE(room.deliveries().size(), delivery ? 1 : 0); // paid, dishes still out
     openOrder();
@@ -510,7 +512,8 @@ void TestOrderController::cardThroughTheTerminal()
     settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
     devices.LoadStoreSet(settings);
     QVERIFY(link);
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
     open();
     press(Tangsuyuk);
     m_order->payCard();
@@ -541,7 +544,8 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     settings.terminal = {true, terminal.pty().slavePath(), QStringLiteral("9600")};
     devices.LoadStoreSet(settings);
     QVERIFY(devices.isOpen(PosDevices::Device::Terminal));
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
     open();
     press(Tangsuyuk);
     m_order->payCard();
