@@ -557,6 +557,7 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + paid.value("uid").toString()});
 
     SalesListController list(m_pos->session, m_pos->db, &devices);
+    m_pos->notices.listen(list);
     list.FormShow();
     QCOMPARE(list.sales().rowCount(), 1);
     list.selectSale(0);
