@@ -44,14 +44,6 @@ OrderLine lineOf(const QSqlRecord &row)
 
 } // namespace
 
-qint64 Product::price(PriceKind kind, bool largePortion) const
-{
-    if (kind == PriceKind::None)
-        return 0;
-    const int index = int(kind) - int(PriceKind::Store);
-    return prices[size_t(index + (largePortion ? 3 : 0))];
-}
-
 int paymentMethod(int flag)
 {
     switch (flag) {
@@ -87,6 +79,7 @@ OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevice
     , m_devices(devices)
     , m_picker(picker)
     , m_confirmer(confirmer)
+    , m_menuStore(db, session.StoreID)
 {
     if (m_devices)
         connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::OrderBuyEndProcess);
@@ -113,17 +106,13 @@ void OrderController::open(const OrderTarget &target)
 
 void OrderController::LoadCategoryDB()
 {
-    m_categories.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from category where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows)
+    std::optional<QList<TCategory>> categories = m_menuStore.categories();
+    m_categories = categories.value_or(QList<TCategory>{});
+    if (!categories)
         failed(m_db, QStringLiteral("TfrmSetOrder.LoadCategoryDB"), ReadFailedText);
-    else
-        for (const QSqlRecord &row : *rows)
-            m_categories << Category{QStringLiteral("%1").arg(number(row, "lcode"), 2, 10, QLatin1Char('0')),
-                                     text(row, "lname")};
+    // The buttons pick items by the two-digit code, whatever the row holds.
+    for (TCategory &category : m_categories)
+        category.nLCODE = QStringLiteral("%1").arg(category.nLCODE.toLongLong(), 2, 10, QLatin1Char('0'));
     emit categoriesChanged();
     m_currentCategory = -1;
     if (m_categories.isEmpty()) {
@@ -139,24 +128,13 @@ void OrderController::LoadCategoryDB()
 void OrderController::loadMenu()
 {
     m_menu.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from product_item where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by category asc, sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows) {
+    const std::optional<QList<TProduct>> products = m_menuStore.products();
+    if (!products) {
         failed(m_db, QStringLiteral("TfrmSetOrder.loadMenu"), ReadFailedText);
         return;
     }
-    for (const QSqlRecord &row : *rows) {
-        Product product;
-        product.uid = number(row, "uid");
-        product.code = text(row, "p_code");
-        product.name = text(row, "p_name");
-        product.prices = {number(row, "price_s"),  number(row, "price_p"),  number(row, "price_d"),
-                          number(row, "price_s2"), number(row, "price_p2"), number(row, "price_d2")};
-        product.pointRate = int(number(row, "point_rate"));
-        m_menu.insert(product.code, product);
-    }
+    for (const TProduct &product : *products)
+        m_menu.insert(product.nP_CODE, product);
 }
 
 void OrderController::pressCategory(int index)
@@ -164,28 +142,23 @@ void OrderController::pressCategory(int index)
     if (index < 0 || index >= m_categories.size())
         return;
     m_currentCategory = index;
-    ProductLoad(m_categories[index].code);
+    ProductLoad(m_categories[index].nLCODE);
 }
 
 void OrderController::ProductLoad(const QString &code)
 {
     m_products.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select uid, p_code from product_item where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and category=:category"
-                                                                   " order by sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("category"), code}});
-    if (!rows)
+    const std::optional<QList<TProduct>> products = m_menuStore.products(code);
+    if (!products)
         failed(m_db, QStringLiteral("TfrmSetOrder.ProductLoad"), ReadFailedText);
     else
-        for (const QSqlRecord &row : *rows)
-            if (const Product *product = menuItem(text(row, "p_code")))
+        for (const TProduct &listed : *products)
+            if (const TProduct *product = menuItem(listed.nP_CODE))
                 m_products << *product;
     emit productsChanged();
 }
 
-const Product *OrderController::menuItem(const QString &code) const
+const TProduct *OrderController::menuItem(const QString &code) const
 {
     const auto it = m_menu.constFind(code);
     return it == m_menu.cend() ? nullptr : &*it;
@@ -297,7 +270,7 @@ void OrderController::pressPriceKind(PriceKind kind)
     m_priceKind = kind;
     emit priceKindChanged();
     for (const OrderLine &line : std::as_const(m_lines)) {
-        const Product *product = menuItem(line.code);
+        const TProduct *product = menuItem(line.code);
         if (line.paid() || !product)
             continue;
         setLinePrice(line, line.count, product->price(kind, line.largePortion));
@@ -327,13 +300,13 @@ void OrderController::pressItem(int index)
 {
     if (index < 0 || index >= m_products.size())
         return;
-    const Product product = m_products[index];
+    const TProduct product = m_products[index];
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(),
-                                    [&](const OrderLine &line) { return !line.paid() && line.code == product.code; });
+                                    [&](const OrderLine &line) { return !line.paid() && line.code == product.nP_CODE; });
     if (first != m_lines.cend()) {
         setLinePrice(*first, first->count + 1, product.price(m_priceKind, first->largePortion));
     } else {
-        insertLine(product.name, product.code, product.price(m_priceKind, false));
+        insertLine(product.nP_NAME, product.nP_CODE, product.price(m_priceKind, false));
     }
     OrderLoad();
 }
@@ -381,7 +354,7 @@ void OrderController::updateSelected(const QString &tsql, const QVariantMap &val
 void OrderController::setNormal()
 {
     const OrderLine *line = editableSelectedLine();
-    const Product *product = line ? menuItem(line->code) : nullptr;
+    const TProduct *product = line ? menuItem(line->code) : nullptr;
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
@@ -413,7 +386,7 @@ void OrderController::setService()
 void OrderController::setLarge()
 {
     const OrderLine *line = editableSelectedLine();
-    const Product *product = line ? menuItem(line->code) : nullptr;
+    const TProduct *product = line ? menuItem(line->code) : nullptr;
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
@@ -631,8 +604,8 @@ bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
     for (const OrderLine &line : paidLines) {
         if (line.code == PointLineCode)
             change += line.amount; // negative: points spent
-        else if (const Product *product = menuItem(line.code))
-            change += line.amount * product->pointRate / 100;
+        else if (const TProduct *product = menuItem(line.code))
+            change += line.amount * product->nPOINT_RATE / 100;
     }
     if (change == 0)
         return true;

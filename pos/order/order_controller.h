@@ -13,6 +13,7 @@
 // in the same transaction as the sale row.
 #include "core/session.h"
 #include "pos/devices/terminal_messages.h"
+#include "pos/menu_store.h"
 #include "pos/pos_notice.h"
 #include "pos/room/pos_main_controller.h"
 
@@ -30,25 +31,6 @@ namespace qx::pos {
 class TmsDB;
 class PosDevices;
 class MemberPicker;
-
-struct Category {
-    QString code; // "01", "02", ...
-    QString name;
-};
-
-enum class PriceKind { None, Store, Packing, Delivery };
-
-struct Product {
-    qint64 uid = 0;
-    QString code;
-    QString name;
-    // price_s, price_p, price_d, then the large portion's price_s2, price_p2, price_d2.
-    std::array<qint64, 6> prices{};
-    int pointRate = 0;
-
-    // Unit price of a kind; 0 with no kind chosen.
-    qint64 price(PriceKind kind, bool largePortion) const;
-};
 
 struct OrderLine {
     qint64 uid = 0;
@@ -100,11 +82,11 @@ public:
     void open(const OrderTarget &target);
     const OrderTarget &target() const { return m_target; }
 
-    const QList<Category> &categories() const { return m_categories; }
+    const QList<TCategory> &categories() const { return m_categories; }
     int currentCategory() const { return m_currentCategory; }
     void pressCategory(int index);
     // Items of the shown category, in tile order.
-    const QList<Product> &products() const { return m_products; }
+    const QList<TProduct> &products() const { return m_products; }
     // True when the item is among the lines (its tile is painted pink).
     bool onOrder(const QString &code) const;
 
@@ -169,7 +151,7 @@ private:
     void loadMenu();
     void ProductLoad(const QString &code);
     QString orderCondition(QVariantMap &params) const;
-    const Product *menuItem(const QString &code) const;
+    const TProduct *menuItem(const QString &code) const;
     const OrderLine *selectedLine() const;
     const OrderLine *editableSelectedLine();
     void setLinePrice(const OrderLine &line, qint64 count, qint64 unitPrice);
@@ -191,10 +173,11 @@ private:
     PosConfirmer &m_confirmer;
     OrderTarget m_target;
     Customer m_customer;
-    QList<Category> m_categories;
+    QList<TCategory> m_categories;
     int m_currentCategory = -1;
-    QList<Product> m_products;
-    QHash<QString, Product> m_menu; // every item of the store by code
+    QList<TProduct> m_products;
+    MenuStore m_menuStore;
+    QHash<QString, TProduct> m_menu; // every item of the store by code
     QList<OrderLine> m_lines;
     qint64 m_selectedUid = -1;
     PriceKind m_priceKind = PriceKind::Store;

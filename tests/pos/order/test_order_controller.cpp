@@ -164,9 +164,9 @@ void TestOrderController::openDelivery(int number, const QString &tel)
 
 void TestOrderController::press(const QString &code)
 {
-    const QList<Product> &products = m_order->products();
+    const QList<TProduct> &products = m_order->products();
     for (int i = 0; i < products.size(); ++i)
-        if (products[i].code == code)
+        if (products[i].nP_CODE == code)
             return m_order->pressItem(i);
     QFAIL(qPrintable(QStringLiteral("no tile ") + code));
 }
