@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "pos/pos_database.h"
 #include "pos/room/ui/pos_main_window.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@ constexpr int kFloors = 2;
 constexpr int kTablesPerFloor = 30;
 constexpr int kLinesPerTable = 10;
 
-class NoHttp : public qx::store::HttpGetter {
+class NoHttp : public qx::orderdesk::HttpGetter {
 public:
     QByteArray get(const QUrl &, QString *) override { return {}; }
 };

@@ -2,8 +2,7 @@
 
 #include "pos/pos_database.h"
 
-#include "core/message_box.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include <QSqlRecord>
 
@@ -28,9 +27,9 @@ QVariantMap columns(const MemberRecord &member)
 
 } // namespace
 
-MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                                    DeploymentSettings settings, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_geocoding(geocoding)
@@ -55,7 +54,7 @@ void MemberController::DataLoad()
 {
     std::optional<QList<MemberRecord>> rows = loadMembers(m_db, m_session.StoreID, m_search);
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmMember.DataLoad"), ReadFailedText);
     m_members.setRows(rows.value_or(QList<MemberRecord>{}));
     m_selectedRow = m_members.rowOf(m_form.uid);
 }
@@ -113,18 +112,18 @@ bool MemberController::save()
     MemberRecord member = trimmed(m_form);
     // The telephone is the customer's key for every lookup.
     if (member.tel.isEmpty()) {
-        inform(QStringLiteral("전화번호를 입력하세요."));
+        tell(QStringLiteral("전화번호를 입력하세요."));
         return false;
     }
     const std::optional<QList<std::pair<qint64, qint64>>> sameTel = customersWithTel(member.tel);
     const std::optional<bool> stored = member.uid > 0 ? stillStored(member.uid) : std::optional<bool>(false);
     if (!sameTel || !stored) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmMember.save"), ReadFailedText);
         return false;
     }
     if (member.uid > 0 && !*stored) {
         // Deleted meanwhile (here or at another station): nothing left to change.
-        inform(QStringLiteral("삭제된 고객입니다."));
+        tell(QStringLiteral("삭제된 고객입니다."));
         ClearForm();
         DataLoad();
         return false;
@@ -132,7 +131,7 @@ bool MemberController::save()
     QList<std::pair<qint64, qint64>> others = *sameTel;
     others.removeIf([&member](const auto &customer) { return customer.first == member.uid; });
     if (member.uid > 0 && !others.isEmpty()) {
-        inform(QStringLiteral("이미 등록된 전화번호입니다."));
+        tell(QStringLiteral("이미 등록된 전화번호입니다."));
         return false;
     }
     if (member.uid <= 0 && !others.isEmpty()) {
@@ -143,13 +142,13 @@ bool MemberController::save()
     }
     const bool ok = member.uid > 0 ? DataUpdate(member) : DataInsert(member);
     if (!ok) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmMember.save"), QStringLiteral("db error"));
         return false;
     }
     m_form.uid = -1;
     DataLoad();
     emit formChanged();
-    inform(QStringLiteral("입력되었습니다."));
+    tell(QStringLiteral("입력되었습니다."));
     return true;
 }
 
@@ -189,7 +188,7 @@ void MemberController::deleteSelected()
     if (!m_db.execute(QStringLiteral("delete from member "
                                      " where uid = :uid"),
                       {{QStringLiteral("uid"), m_form.uid}})) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmMember.deleteSelected"), QStringLiteral("db error"));
         return;
     }
     ClearForm();
@@ -198,11 +197,14 @@ void MemberController::deleteSelected()
 
 void MemberController::locate()
 {
-    const auto located = store::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmMember.GPS"));
-    if (!located)
+    const orderdesk::AddressLocation located =
+        orderdesk::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmMember.GPS"));
+    if (!located.coordinates) {
+        emit notice(PosNotice{located.problemKind, located.problem, {}});
         return;
-    m_form.lat = located->latitude;
-    m_form.lon = located->longitude;
+    }
+    m_form.lat = located.coordinates->latitude;
+    m_form.lon = located.coordinates->longitude;
     emit formChanged();
 }
 

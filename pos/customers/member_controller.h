@@ -4,23 +4,22 @@
 // (`SelMemberUID`, -1 for a new one), save, delete, coordinates from the
 // address, and the hand-over of a customer to the store order board.
 #include "pos/customers/member_model.h"
+#include "pos/pos_notice.h"
 
 #include "core/session.h"
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
 
-#include <QObject>
-
-namespace qx::store {
+namespace qx::orderdesk {
 class HttpGetter;
 }
 
 namespace qx::pos {
 
-class MemberController : public QObject {
+class MemberController : public NoticeSource {
     Q_OBJECT
 public:
-    MemberController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding, DeploymentSettings settings,
+    MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, DeploymentSettings settings,
                      QObject *parent = nullptr);
 
     MemberModel &members() { return m_members; }
@@ -68,7 +67,7 @@ private:
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
-    store::HttpGetter &m_geocoding;
+    orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     MemberModel m_members;
     MemberRecord m_form;

@@ -1,11 +1,10 @@
 #include "pos/customers/member_list_controller.h"
 
-#include "core/message_box.h"
 
 namespace qx::pos {
 
 MemberListController::MemberListController(const TUSER_INFO &session, TmsDB &db, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
 {
@@ -27,7 +26,7 @@ void MemberListController::load()
 {
     const std::optional<QList<MemberRecord>> rows = loadMembers(m_db, m_session.StoreID, m_search);
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmMemberList.load"), ReadFailedText);
     m_members.setRows(rows.value_or(QList<MemberRecord>{}));
 }
 
@@ -36,7 +35,7 @@ void MemberListController::choose(int row)
     if (row < 0 || row >= m_members.rows().size())
         return;
     m_chosen = m_members.rows()[row];
-    inform(QStringLiteral("고객 정보를 적용시켰습니다."));
+    tell(QStringLiteral("고객 정보를 적용시켰습니다."));
     emit memberChosen(*m_chosen);
 }
 

@@ -2,14 +2,13 @@
 // The customer picker `TfrmMemberList` ("회원정보") without widgets: the
 // store's customers, newest first; pressing a row chooses that customer.
 #include "pos/customers/member_model.h"
+#include "pos/pos_notice.h"
 
 #include "core/session.h"
 
-#include <QObject>
-
 namespace qx::pos {
 
-class MemberListController : public QObject {
+class MemberListController : public NoticeSource {
     Q_OBJECT
 public:
     MemberListController(const TUSER_INFO &session, TmsDB &db, QObject *parent = nullptr);

@@ -4,8 +4,6 @@
 #include "pos/order/member_picker.h"
 #include "pos/pos_database.h"
 
-#include "core/log.h"
-#include "core/message_box.h"
 #include "core/utilities.h"
 
 #include <QSqlRecord>
@@ -46,14 +44,6 @@ OrderLine lineOf(const QSqlRecord &row)
 
 } // namespace
 
-qint64 Product::price(PriceKind kind, bool largePortion) const
-{
-    if (kind == PriceKind::None)
-        return 0;
-    const int index = int(kind) - int(PriceKind::Store);
-    return prices[size_t(index + (largePortion ? 3 : 0))];
-}
-
 int paymentMethod(int flag)
 {
     switch (flag) {
@@ -82,12 +72,14 @@ QStringList orderPrintLines(const QList<OrderLine> &lines, const Customer &custo
 }
 
 OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, MemberPicker *picker,
-                                 QObject *parent)
-    : QObject(parent)
+                                 PosConfirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_devices(devices)
     , m_picker(picker)
+    , m_confirmer(confirmer)
+    , m_menuStore(db, session.StoreID)
 {
     if (m_devices)
         connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::OrderBuyEndProcess);
@@ -114,17 +106,13 @@ void OrderController::open(const OrderTarget &target)
 
 void OrderController::LoadCategoryDB()
 {
-    m_categories.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from category where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows)
-        fail(QStringLiteral("error"));
-    else
-        for (const QSqlRecord &row : *rows)
-            m_categories << Category{QStringLiteral("%1").arg(number(row, "lcode"), 2, 10, QLatin1Char('0')),
-                                     text(row, "lname")};
+    std::optional<QList<TCategory>> categories = m_menuStore.categories();
+    m_categories = categories.value_or(QList<TCategory>{});
+    if (!categories)
+        failed(m_db, QStringLiteral("TfrmSetOrder.LoadCategoryDB"), ReadFailedText);
+    // The buttons pick items by the two-digit code, whatever the row holds.
+    for (TCategory &category : m_categories)
+        category.nLCODE = QStringLiteral("%1").arg(category.nLCODE.toLongLong(), 2, 10, QLatin1Char('0'));
     emit categoriesChanged();
     m_currentCategory = -1;
     if (m_categories.isEmpty()) {
@@ -140,24 +128,13 @@ void OrderController::LoadCategoryDB()
 void OrderController::loadMenu()
 {
     m_menu.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from product_item where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by category asc, sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows) {
-        fail(QStringLiteral("error"));
+    const std::optional<QList<TProduct>> products = m_menuStore.products();
+    if (!products) {
+        failed(m_db, QStringLiteral("TfrmSetOrder.loadMenu"), ReadFailedText);
         return;
     }
-    for (const QSqlRecord &row : *rows) {
-        Product product;
-        product.uid = number(row, "uid");
-        product.code = text(row, "p_code");
-        product.name = text(row, "p_name");
-        product.prices = {number(row, "price_s"),  number(row, "price_p"),  number(row, "price_d"),
-                          number(row, "price_s2"), number(row, "price_p2"), number(row, "price_d2")};
-        product.pointRate = int(number(row, "point_rate"));
-        m_menu.insert(product.code, product);
-    }
+    for (const TProduct &product : *products)
+        m_menu.insert(product.nP_CODE, product);
 }
 
 void OrderController::pressCategory(int index)
@@ -165,28 +142,23 @@ void OrderController::pressCategory(int index)
     if (index < 0 || index >= m_categories.size())
         return;
     m_currentCategory = index;
-    ProductLoad(m_categories[index].code);
+    ProductLoad(m_categories[index].nLCODE);
 }
 
 void OrderController::ProductLoad(const QString &code)
 {
     m_products.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select uid, p_code from product_item where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and category=:category"
-                                                                   " order by sort asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("category"), code}});
-    if (!rows)
-        fail(QStringLiteral("error"));
+    const std::optional<QList<TProduct>> products = m_menuStore.products(code);
+    if (!products)
+        failed(m_db, QStringLiteral("TfrmSetOrder.ProductLoad"), ReadFailedText);
     else
-        for (const QSqlRecord &row : *rows)
-            if (const Product *product = menuItem(text(row, "p_code")))
+        for (const TProduct &listed : *products)
+            if (const TProduct *product = menuItem(listed.nP_CODE))
                 m_products << *product;
     emit productsChanged();
 }
 
-const Product *OrderController::menuItem(const QString &code) const
+const TProduct *OrderController::menuItem(const QString &code) const
 {
     const auto it = m_menu.constFind(code);
     return it == m_menu.cend() ? nullptr : &*it;
@@ -224,7 +196,7 @@ void OrderController::OrderLoad()
                                                     params);
     m_lines.clear();
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.OrderLoad"), ReadFailedText);
     else
         for (const QSqlRecord &row : *rows)
             m_lines << lineOf(row);
@@ -282,7 +254,7 @@ const OrderLine *OrderController::editableSelectedLine()
 {
     const OrderLine *line = selectedLine();
     if (line && line->paid()) {
-        inform(PaidLineLocked);
+        tell(PaidLineLocked);
         return nullptr;
     }
     return line;
@@ -298,7 +270,7 @@ void OrderController::pressPriceKind(PriceKind kind)
     m_priceKind = kind;
     emit priceKindChanged();
     for (const OrderLine &line : std::as_const(m_lines)) {
-        const Product *product = menuItem(line.code);
+        const TProduct *product = menuItem(line.code);
         if (line.paid() || !product)
             continue;
         setLinePrice(line, line.count, product->price(kind, line.largePortion));
@@ -307,7 +279,7 @@ void OrderController::pressPriceKind(PriceKind kind)
     static const QString names[] = {QString(), QStringLiteral("매장가"), QStringLiteral("포장가"), QStringLiteral("배달가")};
     const QString &name = names[int(kind)];
     setStatus(name + QStringLiteral(" 처리를 하였습니다."));
-    inform(name + QStringLiteral("로 처리를 하였습니다."));
+    tell(name + QStringLiteral("로 처리를 하였습니다."));
 }
 
 // Count and unit price of a line; a service line stays free.
@@ -328,13 +300,13 @@ void OrderController::pressItem(int index)
 {
     if (index < 0 || index >= m_products.size())
         return;
-    const Product product = m_products[index];
+    const TProduct product = m_products[index];
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(),
-                                    [&](const OrderLine &line) { return !line.paid() && line.code == product.code; });
+                                    [&](const OrderLine &line) { return !line.paid() && line.code == product.nP_CODE; });
     if (first != m_lines.cend()) {
         setLinePrice(*first, first->count + 1, product.price(m_priceKind, first->largePortion));
     } else {
-        insertLine(product.name, product.code, product.price(m_priceKind, false));
+        insertLine(product.nP_NAME, product.nP_CODE, product.price(m_priceKind, false));
     }
     OrderLoad();
 }
@@ -369,7 +341,7 @@ void OrderController::insertLine(const QString &name, const QString &code, qint6
          {QStringLiteral("delivery_idx"), delivery ? m_target.table : 0},
          {QStringLiteral("member_tel"), delivery ? m_customer.tel : QStringLiteral("0")}});
     if (!uid)
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.insertLine"), QStringLiteral("db error"));
 }
 
 void OrderController::updateSelected(const QString &tsql, const QVariantMap &values)
@@ -382,7 +354,7 @@ void OrderController::updateSelected(const QString &tsql, const QVariantMap &val
 void OrderController::setNormal()
 {
     const OrderLine *line = editableSelectedLine();
-    const Product *product = line ? menuItem(line->code) : nullptr;
+    const TProduct *product = line ? menuItem(line->code) : nullptr;
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
@@ -414,7 +386,7 @@ void OrderController::setService()
 void OrderController::setLarge()
 {
     const OrderLine *line = editableSelectedLine();
-    const Product *product = line ? menuItem(line->code) : nullptr;
+    const TProduct *product = line ? menuItem(line->code) : nullptr;
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
@@ -459,18 +431,18 @@ void OrderController::toggleBowl()
 void OrderController::cancelLine()
 {
     if (!selectedLine()) {
-        inform(QStringLiteral("취소할 주문목록을 선택하십시오."));
+        tell(QStringLiteral("취소할 주문목록을 선택하십시오."));
         return;
     }
     const OrderLine *line = editableSelectedLine();
     if (!line)
         return;
     if (!m_db.execute(QStringLiteral("delete from order_list  where uid = :uid"), {{QStringLiteral("uid"), line->uid}})) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.cancelLine"), QStringLiteral("db error"));
         return;
     }
     OrderLoad();
-    inform(QStringLiteral("주문을 취소하였습니다."));
+    tell(QStringLiteral("주문을 취소하였습니다."));
 }
 
 // Tables collect dishes as deliveries do: every paid line of the order is
@@ -481,11 +453,11 @@ void OrderController::collectDishes()
         return;
     const OrderLine &first = m_lines.first();
     if (!first.bowl) {
-        inform(QStringLiteral("그릇 수거 주문이 아닙니다."));
+        tell(QStringLiteral("그릇 수거 주문이 아닙니다."));
         return;
     }
     if (!first.bowlReturned && !first.paid()) {
-        inform(QStringLiteral("아직 결제가 진행되지 않았습니다..\r\n결제 처리를 먼저 확인하십시오."));
+        tell(QStringLiteral("아직 결제가 진행되지 않았습니다..\r\n결제 처리를 먼저 확인하십시오."));
         return;
     }
     QVariantMap params;
@@ -493,7 +465,7 @@ void OrderController::collectDishes()
     if (!m_db.execute(QStringLiteral("update order_list SET bowl_return_chk = 1 WHERE uid > 0") + condition
                           + QStringLiteral(" and order_status=1"),
                       params)) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.collectDishes"), QStringLiteral("db error"));
         return;
     }
     emit closeRequested();
@@ -528,7 +500,7 @@ void OrderController::payThroughTerminal(TerminalKind kind)
         m_devices->SendSaling(kind, total);
         return;
     }
-    if (ask(QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?")))
+    if (m_confirmer.confirm(MessageKind::Question, QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?")))
         OrderBuyEndProcess(StandAloneFlag, {});
 }
 
@@ -539,23 +511,22 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
         if (!line.paid())
             open << line;
     if (open.isEmpty()) {
-        inform(QStringLiteral("결제할 주문이 없습니다."));
+        tell(QStringLiteral("결제할 주문이 없습니다."));
         return false;
     }
     if (!m_db.transaction()) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
         return false;
     }
     const std::optional<qint64> saleUid = OrderSaleInput(paymentMethod(flag), openTotal(), result);
     const bool stored = saleUid && OrderListUpdate(*saleUid) && settlePoints(open) && m_db.commit();
     if (!stored) {
         m_db.rollback();
-        Log(QStringLiteral("TfrmSetOrder.OrderBuyEndProcess:") + m_db.lastError());
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
         OrderLoad();
         return false;
     }
-    inform(QStringLiteral("결제 처리되었습니다."));
+    tell(QStringLiteral("결제 처리되었습니다."));
     OrderLoad();
     emit closeRequested();
     return true;
@@ -633,8 +604,8 @@ bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
     for (const OrderLine &line : paidLines) {
         if (line.code == PointLineCode)
             change += line.amount; // negative: points spent
-        else if (const Product *product = menuItem(line.code))
-            change += line.amount * product->pointRate / 100;
+        else if (const TProduct *product = menuItem(line.code))
+            change += line.amount * product->nPOINT_RATE / 100;
     }
     if (change == 0)
         return true;
@@ -651,7 +622,7 @@ void OrderController::redeemPoints(qint64 points)
             pending -= line.amount;
     const qint64 usable = std::min({points, member ? member->second - pending : 0, openTotal()});
     if (usable <= 0) {
-        inform(QStringLiteral("사용할 수 있는 포인트가 없습니다."));
+        tell(QStringLiteral("사용할 수 있는 포인트가 없습니다."));
         return;
     }
     insertLine(QStringLiteral("포인트 사용"), PointLineCode, -usable);
@@ -684,7 +655,7 @@ void OrderController::requestDelivery()
         m_customer = Customer{m_customer.tel, text(row, "zip1"), text(row, "zip2"), text(row, "gps_lat"), text(row, "gps_lon")};
     } else {
         m_customer = Customer{m_customer.tel, {}, {}, {}, {}};
-        if (GMessagebox(QStringLiteral("고객의 정보가 없습니다.\n\r그래도 배달페이지도 이동 하시겠습니까?"), QStringLiteral("W")) != mrOk)
+        if (!m_confirmer.confirm(MessageKind::Warning, QStringLiteral("고객의 정보가 없습니다.\n\r그래도 배달페이지도 이동 하시겠습니까?")))
             return;
     }
     emit deliveryRequested(QStringList{m_customer.tel, m_customer.addr1, m_customer.addr2,
@@ -713,7 +684,7 @@ void OrderController::pickMember()
     MemberInfoChange(m_customer.tel);
     if (choice->redeemPoints > 0)
         redeemPoints(choice->redeemPoints);
-    inform(QStringLiteral("고객 정보를 적용시켰습니다."));
+    tell(QStringLiteral("고객 정보를 적용시켰습니다."));
 }
 
 void OrderController::MemberInfoChange(const QString &tel)

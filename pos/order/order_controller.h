@@ -13,11 +13,12 @@
 // in the same transaction as the sale row.
 #include "core/session.h"
 #include "pos/devices/terminal_messages.h"
+#include "pos/menu_store.h"
+#include "pos/pos_notice.h"
 #include "pos/room/pos_main_controller.h"
 
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -30,25 +31,6 @@ namespace qx::pos {
 class TmsDB;
 class PosDevices;
 class MemberPicker;
-
-struct Category {
-    QString code; // "01", "02", ...
-    QString name;
-};
-
-enum class PriceKind { None, Store, Packing, Delivery };
-
-struct Product {
-    qint64 uid = 0;
-    QString code;
-    QString name;
-    // price_s, price_p, price_d, then the large portion's price_s2, price_p2, price_d2.
-    std::array<qint64, 6> prices{};
-    int pointRate = 0;
-
-    // Unit price of a kind; 0 with no kind chosen.
-    qint64 price(PriceKind kind, bool largePortion) const;
-};
 
 struct OrderLine {
     qint64 uid = 0;
@@ -88,23 +70,23 @@ inline const QString PointLineCode = QStringLiteral("POINT");
 // address follow when an address is known.
 QStringList orderPrintLines(const QList<OrderLine> &lines, const Customer &customer);
 
-class OrderController : public QObject {
+class OrderController : public NoticeSource {
     Q_OBJECT
 public:
     // `devices` and `picker` may be null: no terminal or printer attached,
     // no customer picker.
     OrderController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, MemberPicker *picker,
-                    QObject *parent = nullptr);
+                    PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // `FormShow` for a table or a delivery.
     void open(const OrderTarget &target);
     const OrderTarget &target() const { return m_target; }
 
-    const QList<Category> &categories() const { return m_categories; }
+    const QList<TCategory> &categories() const { return m_categories; }
     int currentCategory() const { return m_currentCategory; }
     void pressCategory(int index);
     // Items of the shown category, in tile order.
-    const QList<Product> &products() const { return m_products; }
+    const QList<TProduct> &products() const { return m_products; }
     // True when the item is among the lines (its tile is painted pink).
     bool onOrder(const QString &code) const;
 
@@ -169,7 +151,7 @@ private:
     void loadMenu();
     void ProductLoad(const QString &code);
     QString orderCondition(QVariantMap &params) const;
-    const Product *menuItem(const QString &code) const;
+    const TProduct *menuItem(const QString &code) const;
     const OrderLine *selectedLine() const;
     const OrderLine *editableSelectedLine();
     void setLinePrice(const OrderLine &line, qint64 count, qint64 unitPrice);
@@ -188,12 +170,14 @@ private:
     TmsDB &m_db;
     QPointer<PosDevices> m_devices;
     MemberPicker *m_picker;
+    PosConfirmer &m_confirmer;
     OrderTarget m_target;
     Customer m_customer;
-    QList<Category> m_categories;
+    QList<TCategory> m_categories;
     int m_currentCategory = -1;
-    QList<Product> m_products;
-    QHash<QString, Product> m_menu; // every item of the store by code
+    QList<TProduct> m_products;
+    MenuStore m_menuStore;
+    QHash<QString, TProduct> m_menu; // every item of the store by code
     QList<OrderLine> m_lines;
     qint64 m_selectedUid = -1;
     PriceKind m_priceKind = PriceKind::Store;

@@ -4,7 +4,6 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/message_box.h"
 
 #include <QSqlRecord>
 
@@ -39,13 +38,14 @@ QString frameTimeText()
     return clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
-                                     DeploymentSettings settings, QObject *parent)
-    : QObject(parent)
+PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
+                                     DeploymentSettings settings, PosConfirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_geocoding(geocoding)
     , m_settings(std::move(settings))
+    , m_confirmer(confirmer)
 {
 }
 
@@ -77,7 +77,7 @@ void PosMainController::SetTableInfo(int floor)
                                                     {{QStringLiteral("cid"), m_session.StoreID},
                                                      {QStringLiteral("sfloor"), floor}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.SetTableInfo"), ReadFailedText);
         return;
     }
     const QString now = frameTimeText();
@@ -103,7 +103,7 @@ void PosMainController::loadOpenLines(int floor)
     const std::optional<PosRows> rows = m_db.select(
         OpenDiningLines, {{QStringLiteral("cid"), m_session.StoreID}, {QStringLiteral("floor_no"), floor}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.loadOpenLines"), ReadFailedText);
         return;
     }
     for (DiningTable &table : tables) {
@@ -173,18 +173,18 @@ void PosMainController::pressTable(int floor, int position)
         return;
     }
     if (m_moveFloor == floor && m_moveTable == position) {
-        inform(QStringLiteral("같은 자리로 합석 및 자리이동은 되지 않습니다."));
+        tell(QStringLiteral("같은 자리로 합석 및 자리이동은 되지 않습니다."));
         resetMove();
         setMode(TableMode::Select);
         return;
     }
     const bool occupied = tableHasLines(floor, position);
     if (m_mode == TableMode::Move && occupied) {
-        inform(QStringLiteral("자리이동은 비어있는 테이블로만 가능합니다."));
+        tell(QStringLiteral("자리이동은 비어있는 테이블로만 가능합니다."));
         return;
     }
     if (m_mode == TableMode::Merge && !occupied) {
-        inform(QStringLiteral(" 합석은 비어있는 테이블로 할 수 없습니다.\r\n자리이동을 해주시기 바랍니다."));
+        tell(QStringLiteral(" 합석은 비어있는 테이블로 할 수 없습니다.\r\n자리이동을 해주시기 바랍니다."));
         return;
     }
     finishMoveOrMerge(floor, position);
@@ -211,14 +211,14 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
                                   {QStringLiteral("floor_no1"), QString::number(m_moveFloor)},
                                   {QStringLiteral("table_no1"), QString::number(m_moveTable)}});
     if (!ok)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.finishMoveOrMerge"), WriteFailedText);
     const int sourceFloor = m_moveFloor;
     loadOpenLines(sourceFloor);
     if (floor != sourceFloor)
         loadOpenLines(floor);
     resetMove();
     setMode(TableMode::Select);
-    inform(QStringLiteral("처리되었습니다."));
+    tell(QStringLiteral("처리되었습니다."));
 }
 
 void PosMainController::LoadDeliveryData()
@@ -237,7 +237,7 @@ void PosMainController::LoadDeliveryData()
                        " order by delivery_idx asc"),
         {{QStringLiteral("cid"), m_session.StoreID}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.LoadDeliveryData"), ReadFailedText);
     } else {
         const QString now = frameTimeText();
         for (const QSqlRecord &row : *rows) {
@@ -274,7 +274,7 @@ std::optional<Customer> PosMainController::findMember(const QString &tel, QStrin
                                                     {{QStringLiteral("cid"), m_session.StoreID},
                                                      {QStringLiteral("tel"), tel}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.findMember"), ReadFailedText);
         return std::nullopt;
     }
     if (rows->isEmpty())
@@ -294,7 +294,7 @@ int PosMainController::fn_MAX_DeliveryNO()
                                                                    " and cid=:cid"),
                                                     {{QStringLiteral("cid"), m_session.StoreID}});
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.fn_MAX_DeliveryNO"), ReadFailedText);
     int next = rows && !rows->isEmpty() ? rows->first().value(0).toInt() : 0;
     for (const DeliveryFrame &frame : std::as_const(m_deliveries))
         next = std::max(next, frame.deliveryNo + 1);
@@ -330,11 +330,14 @@ void PosMainController::addressPicked(const orderdesk::AddressPick &pick)
 
 bool PosMainController::GetDaumGPSData()
 {
-    const auto located = store::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
-    if (!located)
+    const orderdesk::AddressLocation located =
+        orderdesk::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
+    if (!located.coordinates) {
+        emit notice(PosNotice{located.problemKind, located.problem, {}});
         return false;
-    m_form.lat = located->latitude;
-    m_form.lon = located->longitude;
+    }
+    m_form.lat = located.coordinates->latitude;
+    m_form.lon = located.coordinates->longitude;
     return true;
 }
 
@@ -351,7 +354,7 @@ bool PosMainController::saveMemberSilently()
                                                         {{QStringLiteral("cid"), m_session.StoreID},
                                                          {QStringLiteral("tel"), tel}});
     if (!existing) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), ReadFailedText);
         return false;
     }
     QVariantMap values{{QStringLiteral("tel"), tel},
@@ -384,7 +387,7 @@ bool PosMainController::saveMemberSilently()
                  .has_value();
     }
     if (!ok)
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), QStringLiteral("db error"));
     return ok;
 }
 
@@ -392,7 +395,7 @@ void PosMainController::saveMember()
 {
     saveMemberSilently();
     ClearMemberForm();
-    inform(QStringLiteral("회원정보가 등록되었습니다."));
+    tell(QStringLiteral("회원정보가 등록되었습니다."));
 }
 
 void PosMainController::MemberDataLoad(const QString &tel)
@@ -426,14 +429,14 @@ void PosMainController::WorkFinish()
                                                                    " and bowl_return_chk=0) )"),
                                                     {{QStringLiteral("cid"), m_session.StoreID}});
     if (!open) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), ReadFailedText);
         return;
     }
     if (!open->isEmpty()) {
-        inform(QStringLiteral("아직 정산되지 않거나 그릇 회수가 되지 않는 주문이 남아 있습니다."));
+        tell(QStringLiteral("아직 정산되지 않거나 그릇 회수가 되지 않는 주문이 남아 있습니다."));
         return;
     }
-    if (GMessagebox(QStringLiteral("정말로 마감처리를 하시겠습니까?"), QStringLiteral("W")) != mrOk)
+    if (!m_confirmer.confirm(MessageKind::Warning, QStringLiteral("정말로 마감처리를 하시겠습니까?")))
         return;
     const bool ok = m_db.execute(QStringLiteral("update order_sale SET"
                                                 "   work_finish_chk = :work_finish_chk"
@@ -444,12 +447,12 @@ void PosMainController::WorkFinish()
                                   {QStringLiteral("work_finish_date"), nowText()},
                                   {QStringLiteral("cid"), m_session.StoreID}});
     if (!ok) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), QStringLiteral("db error"));
         return;
     }
     OrderDataView();
     LoadDeliveryData();
-    inform(QStringLiteral("마감처리 되었습니다."));
+    tell(QStringLiteral("마감처리 되었습니다."));
 }
 
 } // namespace qx::pos

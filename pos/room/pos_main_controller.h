@@ -6,10 +6,10 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
+#include "pos/pos_notice.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 namespace qx::pos {
@@ -68,13 +68,13 @@ struct OrderTarget {
 
 enum class TableMode { Select, Move, Merge };
 
-class PosMainController : public QObject {
+class PosMainController : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int FloorCount = 2;
 
-    PosMainController(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
-                      DeploymentSettings settings, QObject *parent = nullptr);
+    PosMainController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
+                      DeploymentSettings settings, PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // FormShow: both floors, the open lines of the shown floor, the deliveries.
     void FormShow();
@@ -136,8 +136,9 @@ private:
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
-    store::HttpGetter &m_geocoding;
+    orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
+    PosConfirmer &m_confirmer;
     QList<DiningTable> m_tables[FloorCount];
     QList<DeliveryFrame> m_deliveries;
     int m_currentFloor = 1;

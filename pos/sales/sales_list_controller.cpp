@@ -4,7 +4,6 @@
 #include "pos/pos_database.h"
 
 #include "core/clock.h"
-#include "core/message_box.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -38,7 +37,7 @@ SaleRow saleRow(const QSqlRecord &row)
 } // namespace
 
 SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_devices(devices)
@@ -83,7 +82,7 @@ void SalesListController::LoadData()
                           {QStringLiteral("sdate"), m_start.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
                           {QStringLiteral("edate"), m_end.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}});
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.LoadData"), ReadFailedText);
     QList<SaleRow> sales;
     sales.reserve(rows ? rows->size() : 0);
     for (const QSqlRecord &row : rows.value_or(PosRows{}))
@@ -123,7 +122,7 @@ void SalesListController::LoadOrderData(qint64 saleUid)
                                                     {{QStringLiteral("cid"), m_session.StoreID},
                                                      {QStringLiteral("order_sale_uid"), saleUid}});
     if (!rows)
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.LoadOrderData"), ReadFailedText);
     QList<SaleLine> lines;
     for (const QSqlRecord &row : rows.value_or(PosRows{}))
         lines << SaleLine{number(row, "uid"),        text(row, "menu_name"),  text(row, "menu_code"),
@@ -157,16 +156,16 @@ void SalesListController::cancelSelected(int seq)
                                                        {{QStringLiteral("cid"), m_session.StoreID},
                                                         {QStringLiteral("uid"), sale->uid}});
     if (!current || current->isEmpty()) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), ReadFailedText);
         return;
     }
     sale = saleRow(current->first());
     if (sale->closed) {
-        inform(QStringLiteral("마감된 매출 정보는 취소되지 않습니다."));
+        tell(QStringLiteral("마감된 매출 정보는 취소되지 않습니다."));
         return;
     }
     if (sale->cancelled) {
-        inform(QStringLiteral("이미 취소된 매출입니다."));
+        tell(QStringLiteral("이미 취소된 매출입니다."));
         LoadData();
         return;
     }
@@ -175,11 +174,11 @@ void SalesListController::cancelSelected(int seq)
         // The database changes when the terminal approves the cancellation.
         const TerminalKind kind = sale->method1st == Card ? TerminalKind::Card : TerminalKind::CashReceipt;
         if (!m_devices || !m_devices->SendCancelSaling(kind, sale->approvalNumber, sale->approvalDate, price, seq))
-            fail(QStringLiteral("카드 단말기가 연결되어 있지 않습니다."));
+            emit notice(PosNotice{MessageKind::Error, QStringLiteral("카드 단말기가 연결되어 있지 않습니다."), {}});
         return;
     }
     if (!OrderBuyCancel(sale->uid, seq, price))
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
     LoadData();
 }
 
@@ -223,7 +222,7 @@ void SalesListController::releaseSelected()
                                      ",work_finish_date = '' "
                                      "WHERE uid = :uid"),
                       {{QStringLiteral("uid"), sale->uid}}))
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.releaseSelected"), QStringLiteral("db error"));
     LoadData();
 }
 
@@ -238,7 +237,7 @@ void SalesListController::recordTerminalCancel(const TerminalResult &result)
                                                      {QStringLiteral("card"), result.cardNumber},
                                                      {QStringLiteral("ok"), result.approvalNumber}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), ReadFailedText);
         return;
     }
     const qint64 uid = rows->isEmpty() ? 0 : rows->first().value(0).toLongLong();
@@ -246,7 +245,7 @@ void SalesListController::recordTerminalCancel(const TerminalResult &result)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
     if (!OrderBuyCancel(uid, seq, result.amount.toLongLong()))
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
     LoadData();
 }
 

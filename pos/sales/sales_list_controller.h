@@ -5,12 +5,12 @@
 // record of a cancellation the terminal reports, and releasing the day
 // closing of one payment.
 #include "pos/devices/terminal_messages.h"
+#include "pos/pos_notice.h"
 #include "pos/sales/sales_models.h"
 
 #include "core/session.h"
 
 #include <QDate>
-#include <QObject>
 #include <QPointer>
 
 #include <optional>
@@ -27,7 +27,7 @@ struct SalesTotals {
     qint64 lineAmount = 0; // "금액" of the shown lines
 };
 
-class SalesListController : public QObject {
+class SalesListController : public NoticeSource {
     Q_OBJECT
 public:
     // `devices` may be null (no terminal attached): card and cash-receipt

@@ -2,7 +2,6 @@
 
 #include "pos/pos_database.h"
 
-#include "core/message_box.h"
 
 #include <QSqlRecord>
 
@@ -13,34 +12,6 @@ namespace qx::pos {
 namespace {
 
 const QString Cid = QStringLiteral("cid");
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-TProduct productFrom(const QSqlRecord &row)
-{
-    TProduct p;
-    p.nUID = number(row, "uid");
-    p.nCATEGORY = text(row, "category");
-    p.nP_NAME = text(row, "p_name");
-    p.nP_CODE = text(row, "p_code");
-    p.nPRICE_S = number(row, "price_s");
-    p.nPRICE_P = number(row, "price_p");
-    p.nPRICE_D = number(row, "price_d");
-    p.nPRICE_S2 = number(row, "price_s2");
-    p.nPRICE_P2 = number(row, "price_p2");
-    p.nPRICE_D2 = number(row, "price_d2");
-    p.nSET_MENU = int(number(row, "set_menu"));
-    p.nSERVICE_MENU = number(row, "service_menu") == 1;
-    p.nCOUPON_MENU = number(row, "coupon_menu") == 1;
-    p.nTAX_YN = number(row, "tax_yn") == 1;
-    p.nPOINT_RATE = int(number(row, "point_rate"));
-    p.nWDATE = dateTimeText(row.value(QStringLiteral("wdate")));
-    p.nSORT = int(number(row, "sort"));
-    return p;
-}
 
 const char *const DeviceColumns[3][3] = {
     {"use_check", "comport1", "comport1_rate"},
@@ -107,10 +78,12 @@ QList<QPoint> autoArrangePositions(int count, int across, QSize tableSize)
     return positions;
 }
 
-PosSetController::PosSetController(const TUSER_INFO &session, TmsDB &db, QObject *parent)
-    : QObject(parent)
+PosSetController::PosSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
+    , m_confirmer(confirmer)
+    , m_menu(db, session.StoreID)
 {
 }
 
@@ -125,17 +98,12 @@ void PosSetController::FormShow()
 
 void PosSetController::loadCategories()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from category where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by sort asc"),
-                                                    {{Cid, m_session.StoreID}});
-    if (!rows) {
-        fail(QStringLiteral("error"));
+    std::optional<QList<TCategory>> categories = m_menu.categories();
+    if (!categories) {
+        failed(m_db, QStringLiteral("TfrmPosSet.loadCategories"), ReadFailedText);
         return;
     }
-    m_categories.clear();
-    for (const QSqlRecord &row : *rows)
-        m_categories << TCategory{number(row, "uid"), text(row, "lcode"), int(number(row, "sort")), text(row, "lname")};
+    m_categories = std::move(*categories);
     m_selectedCategoryRow = 0;
     emit categoriesChanged();
 }
@@ -148,31 +116,22 @@ void PosSetController::selectCategoryRow(int row)
 void PosSetController::addCategory(const QString &name)
 {
     if (name.trimmed().isEmpty()) {
-        inform(QStringLiteral("분류명을 입력하십시오."));
+        tell(QStringLiteral("분류명을 입력하십시오."));
         return;
     }
     // Codes are two digits: after "99" the next would wrap to "00" and a
     // second category would share the first one's items.
-    const std::optional<PosRows> highest = m_db.select(QStringLiteral("select MAX(lcode) as lcode from category where uid > 0"
-                                                                      " and cid=:cid"),
-                                                       {{Cid, m_session.StoreID}});
+    const std::optional<QString> highest = m_menu.highestCategoryCode();
     if (!highest) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.addCategory"), ReadFailedText);
         return;
     }
-    if (!highest->isEmpty() && text(highest->first(), "lcode") == QLatin1String("99")) {
-        inform(QStringLiteral("더이상 상품 분류를 추가하실 수 없습니다. (최대 99개)"));
+    if (*highest == QLatin1String("99")) {
+        tell(QStringLiteral("더이상 상품 분류를 추가하실 수 없습니다. (최대 99개)"));
         return;
     }
-    const bool ok = m_db.insert(QStringLiteral("insert into category(cid, lname, lcode, sort) "
-                                               "values(:cid"
-                                               ", :lname"
-                                               ", (SELECT RIGHT('00' + CAST(COALESCE(MAX(lcode) + 1, 1) as varchar), 2) FROM category where cid=:cid)"
-                                               ", (select COALESCE(MAX(sort), 0) + 1 from category where cid=:cid)) "),
-                                {{Cid, m_session.StoreID}, {QStringLiteral("lname"), name.trimmed()}})
-                        .has_value();
-    if (!ok)
-        fail(QStringLiteral("db error"));
+    if (!m_menu.addCategory(name.trimmed()))
+        failed(m_db, QStringLiteral("TfrmPosSet.addCategory"), QStringLiteral("db error"));
     loadCategories();
 }
 
@@ -183,11 +142,11 @@ void PosSetController::swapRows(QList<Row> &rows, int &selected, int step)
         return;
     const int other = selected + step;
     if (other < 0) {
-        inform(QStringLiteral("더이상 위로 올릴 수 없습니다."));
+        tell(QStringLiteral("더이상 위로 올릴 수 없습니다."));
         return;
     }
     if (other >= rows.size()) {
-        inform(QStringLiteral("더이상 아래로 내릴 수 없습니다."));
+        tell(QStringLiteral("더이상 아래로 내릴 수 없습니다."));
         return;
     }
     rows.swapItemsAt(selected, other);
@@ -200,23 +159,14 @@ void PosSetController::moveCategory(int step)
     emit categoriesChanged();
 }
 
-bool PosSetController::confirmSort(const char *table, const QList<qint64> &uids)
-{
-    const QString statement = QStringLiteral("update %1 set sort=:sort where uid=:uid and cid=:cid").arg(QLatin1String(table));
-    bool all = true;
-    for (int i = 0; i < uids.size(); ++i)
-        all &= m_db.execute(statement, {{QStringLiteral("sort"), i + 1}, {QStringLiteral("uid"), uids[i]}, {Cid, m_session.StoreID}});
-    return all;
-}
-
 void PosSetController::confirmCategorySort()
 {
     QList<qint64> uids;
     for (const TCategory &c : std::as_const(m_categories))
         uids << c.nUID;
-    confirmSort("category", uids);
+    m_menu.sortCategories(uids);
     loadCategories();
-    inform(QStringLiteral("모두 변경 되었습니다."));
+    tell(QStringLiteral("모두 변경 되었습니다."));
 }
 
 void PosSetController::deleteCategory()
@@ -225,20 +175,16 @@ void PosSetController::deleteCategory()
         return;
     const TCategory category = m_categories[m_selectedCategoryRow];
     // Its items would be left without a category nobody could choose again.
-    if (!ask(QStringLiteral("'%1' 분류를 삭제하면 이 분류의 메뉴도 모두 삭제됩니다.\r\n삭제하시겠습니까?").arg(category.nLNAME)))
+    if (!m_confirmer.confirm(MessageKind::Question, QStringLiteral("'%1' 분류를 삭제하면 이 분류의 메뉴도 모두 삭제됩니다.\r\n삭제하시겠습니까?").arg(category.nLNAME)))
         return;
-    const bool ok = m_db.execute(QStringLiteral("delete from product_item where cid=:cid and category=:category"),
-                                 {{Cid, m_session.StoreID}, {QStringLiteral("category"), category.nLCODE}})
-        && m_db.execute(QStringLiteral("delete from category where uid=:uid and cid=:cid"),
-                        {{QStringLiteral("uid"), category.nUID}, {Cid, m_session.StoreID}});
-    if (!ok) {
-        fail(QStringLiteral("db error"));
+    if (!m_menu.deleteCategory(category)) {
+        failed(m_db, QStringLiteral("TfrmPosSet.deleteCategory"), QStringLiteral("db error"));
         return;
     }
     if (m_chosenCategory == category.nLCODE)
         chooseCategory(QString());
     loadCategories();
-    inform(QStringLiteral("삭제 되었습니다."));
+    tell(QStringLiteral("삭제 되었습니다."));
 }
 
 // ---- items -----------------------------------------------------------------
@@ -254,16 +200,11 @@ void PosSetController::loadItems()
     m_items.clear();
     m_selectedItemRow = 0;
     if (!m_chosenCategory.isEmpty()) {
-        const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from product_item where uid > 0"
-                                                                       " and cid=:cid"
-                                                                       " and category=:category"
-                                                                       " order by sort asc"),
-                                                        {{Cid, m_session.StoreID}, {QStringLiteral("category"), m_chosenCategory}});
-        if (!rows)
-            fail(QStringLiteral("error"));
+        std::optional<QList<TProduct>> items = m_menu.products(m_chosenCategory);
+        if (!items)
+            failed(m_db, QStringLiteral("TfrmPosSet.loadItems"), ReadFailedText);
         else
-            for (const QSqlRecord &row : *rows)
-                m_items << productFrom(row);
+            m_items = std::move(*items);
     }
     emit itemsChanged();
 }
@@ -288,65 +229,16 @@ void PosSetController::saveItem()
 {
     // An item without a category is shown by no list and could never be found again.
     if (m_chosenCategory.trimmed().isEmpty()) {
-        inform(QStringLiteral("상품 분류를 선택하십시오."));
+        tell(QStringLiteral("상품 분류를 선택하십시오."));
         return;
     }
-    const TProduct &e = m_editor;
-    QVariantMap values{{QStringLiteral("category"), m_chosenCategory.trimmed()},
-                       {QStringLiteral("p_name"), e.nP_NAME.trimmed()},
-                       {QStringLiteral("price_s"), e.nPRICE_S},
-                       {QStringLiteral("price_p"), e.nPRICE_P},
-                       {QStringLiteral("price_d"), e.nPRICE_D},
-                       {QStringLiteral("price_s2"), e.nPRICE_S2},
-                       {QStringLiteral("price_p2"), e.nPRICE_P2},
-                       {QStringLiteral("price_d2"), e.nPRICE_D2},
-                       {QStringLiteral("set_menu"), e.nSET_MENU},
-                       {QStringLiteral("service_menu"), flag(e.nSERVICE_MENU)},
-                       {QStringLiteral("coupon_menu"), flag(e.nCOUPON_MENU)},
-                       {QStringLiteral("tax_yn"), flag(e.nTAX_YN)},
-                       {QStringLiteral("point_rate"), e.nPOINT_RATE},
-                       {Cid, m_session.StoreID}};
-    bool ok = false;
-    if (e.nUID == 0) {
-        values.insert(QStringLiteral("wdate"), nowText());
-        ok = m_db.insert(QStringLiteral(
-                             " insert into product_item ( "
-                             " cid, category, p_name, price_s, price_p, price_d, price_s2, price_p2, price_d2,"
-                             " set_menu, service_menu, coupon_menu, tax_yn, point_rate, wdate, p_code, sort"
-                             " ) VALUES ( "
-                             " :cid, :category, :p_name, :price_s, :price_p, :price_d, :price_s2, :price_p2, :price_d2,"
-                             " :set_menu, :service_menu, :coupon_menu, :tax_yn, :point_rate, :wdate"
-                             "   ,(SELECT RIGHT('0000000000' + CAST(COALESCE(MAX(p_code) + 1, 1) as varchar), 10) FROM product_item where cid=:cid)"
-                             "   ,(select COALESCE(MAX(sort), 0) + 1 from product_item where cid=:cid) "
-                             " ) "),
-                         values)
-                 .has_value();
-    } else {
-        values.insert(QStringLiteral("uid"), e.nUID);
-        ok = m_db.execute(QStringLiteral(" update product_item SET "
-                                         "    category = :category "
-                                         "   ,p_name = :p_name "
-                                         "   ,price_s = :price_s "
-                                         "   ,price_p = :price_p "
-                                         "   ,price_d = :price_d "
-                                         "   ,price_s2 = :price_s2 "
-                                         "   ,price_p2 = :price_p2 "
-                                         "   ,price_d2 = :price_d2 "
-                                         "   ,set_menu = :set_menu "
-                                         "   ,service_menu = :service_menu "
-                                         "   ,coupon_menu = :coupon_menu "
-                                         "   ,tax_yn = :tax_yn "
-                                         "   ,point_rate = :point_rate "
-                                         " WHERE uid = :uid and cid = :cid "),
-                          values);
-    }
-    if (!ok) {
-        fail(QStringLiteral("db error"));
+    if (!m_menu.saveProduct(m_editor, m_chosenCategory.trimmed())) {
+        failed(m_db, QStringLiteral("TfrmPosSet.saveItem"), QStringLiteral("db error"));
         return;
     }
     newItem();
     loadItems();
-    inform(QStringLiteral("입력 되었습니다."));
+    tell(QStringLiteral("입력 되었습니다."));
 }
 
 void PosSetController::moveItem(int step)
@@ -360,21 +252,20 @@ void PosSetController::confirmItemSort()
     QList<qint64> uids;
     for (const TProduct &p : std::as_const(m_items))
         uids << p.nUID;
-    confirmSort("product_item", uids);
+    m_menu.sortProducts(uids);
     loadItems();
-    inform(QStringLiteral("모두 변경 되었습니다."));
+    tell(QStringLiteral("모두 변경 되었습니다."));
 }
 
 void PosSetController::deleteItem()
 {
     if (m_selectedItemRow < 0 || m_selectedItemRow >= m_items.size())
         return;
-    m_db.execute(QStringLiteral("delete from product_item where uid=:uid and cid=:cid"),
-                 {{QStringLiteral("uid"), m_items[m_selectedItemRow].nUID}, {Cid, m_session.StoreID}});
+    m_menu.deleteProduct(m_items[m_selectedItemRow].nUID);
     m_items.removeAt(m_selectedItemRow);
     m_selectedItemRow = std::clamp(m_selectedItemRow, 0, std::max(0, int(m_items.size()) - 1));
     emit itemsChanged();
-    inform(QStringLiteral("삭제 되었습니다."));
+    tell(QStringLiteral("삭제 되었습니다."));
 }
 
 // ---- tables ----------------------------------------------------------------
@@ -403,7 +294,7 @@ void PosSetController::loadTables(int floor)
                                                                    " order by table_no asc"),
                                                     {{Cid, m_session.StoreID}, {QStringLiteral("sfloor"), floor}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.loadTables"), ReadFailedText);
         return;
     }
     positions.clear();
@@ -416,7 +307,7 @@ void PosSetController::addTable(int floor)
 {
     QList<QPoint> &positions = m_positions[floor - 1];
     if (positions.size() + 1 > tableLimit(floor)) {
-        inform(QStringLiteral("더이상 테이블을 추가하실 수 없습니다."));
+        tell(QStringLiteral("더이상 테이블을 추가하실 수 없습니다."));
         return;
     }
     positions << QPoint(0, 0);
@@ -427,7 +318,7 @@ void PosSetController::removeTable(int floor)
 {
     QList<QPoint> &positions = m_positions[floor - 1];
     if (positions.isEmpty()) {
-        inform(QStringLiteral("더이상 테이블을 삭제하실 수 없습니다."));
+        tell(QStringLiteral("더이상 테이블을 삭제하실 수 없습니다."));
         return;
     }
     positions.removeLast();
@@ -461,7 +352,7 @@ void PosSetController::saveTables(int floor)
                                                                            " and table_no=:table_no"),
                                                             key);
         if (!existing) {
-            fail(QStringLiteral("error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), ReadFailedText);
             return;
         }
         QVariantMap values = key;
@@ -481,17 +372,17 @@ void PosSetController::saveTables(int floor)
                                           " and table_no = :table_no"),
                            values);
         if (!ok) {
-            fail(QStringLiteral("db error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), QStringLiteral("db error"));
             return;
         }
     }
     // Removed tables stay removed: their rows would come back at the next loading.
     if (!m_db.execute(QStringLiteral("delete from set_table where cid=:cid and sfloor=:sfloor and table_no >= :count"),
                       {{Cid, m_session.StoreID}, {QStringLiteral("sfloor"), floor}, {QStringLiteral("count"), int(positions.size())}})) {
-        fail(QStringLiteral("db error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveTables"), QStringLiteral("db error"));
         return;
     }
-    inform(QStringLiteral("설정되었습니다."));
+    tell(QStringLiteral("설정되었습니다."));
 }
 
 // ---- other settings --------------------------------------------------------
@@ -502,7 +393,7 @@ void PosSetController::loadStoreSet()
                                                                    " and shop_id =:shop_id"),
                                                     {{QStringLiteral("shop_id"), m_session.StoreID}});
     if (!rows) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.loadStoreSet"), ReadFailedText);
         return;
     }
     m_storeSet = StoreSet{};
@@ -527,7 +418,7 @@ void PosSetController::saveStoreSet()
                                                                        " and shop_id =:shop_id"),
                                                         key);
     if (!existing) {
-        fail(QStringLiteral("error"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), ReadFailedText);
         return;
     }
     QVariantMap values = key;
@@ -551,7 +442,7 @@ void PosSetController::saveStoreSet()
                                         " :call_print, :auto_sms, :dual_monitor"
                                         ")"),
                          values)) {
-            fail(QStringLiteral("db error"));
+            failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), QStringLiteral("db error"));
             return;
         }
     } else if (!m_db.execute(QStringLiteral("update store_set SET"
@@ -569,11 +460,11 @@ void PosSetController::saveStoreSet()
                                             " ,dual_monitor = :dual_monitor"
                                             " WHERE shop_id = :shop_id"),
                              values)) {
-        fail(QStringLiteral("db error (set update)"));
+        failed(m_db, QStringLiteral("TfrmPosSet.saveStoreSet"), QStringLiteral("db error (set update)"));
         return;
     }
     loadStoreSet();
-    inform(QStringLiteral("설정이 적용되었습니다.\r\n적용을 위해서 프로그램을 재시작 하여 주시기 바랍니다."));
+    tell(QStringLiteral("설정이 적용되었습니다.\r\n적용을 위해서 프로그램을 재시작 하여 주시기 바랍니다."));
 }
 
 } // namespace qx::pos

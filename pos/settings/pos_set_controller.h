@@ -3,9 +3,10 @@
 // the table layout of both floors, and the attached devices with the three
 // options. `TfrmPosSet` is a thin view over it.
 #include "core/session.h"
+#include "pos/menu_store.h"
+#include "pos/pos_notice.h"
 
 #include <QList>
-#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -13,31 +14,6 @@
 namespace qx::pos {
 
 class TmsDB;
-
-// `TCategory`.
-struct TCategory {
-    qint64 nUID = 0;
-    QString nLCODE;
-    int nSORT = 0;
-    QString nLNAME;
-};
-
-// `TProduct`: one menu item; the words the grid shows follow from the codes.
-struct TProduct {
-    qint64 nUID = 0;
-    QString nCATEGORY;
-    QString nP_NAME;
-    QString nP_CODE;
-    qint64 nPRICE_S = 0, nPRICE_P = 0, nPRICE_D = 0;
-    qint64 nPRICE_S2 = 0, nPRICE_P2 = 0, nPRICE_D2 = 0;
-    int nSET_MENU = 0; // 0 "지정 안함" .. 3 "세트소분류"
-    bool nSERVICE_MENU = false;
-    bool nCOUPON_MENU = false;
-    bool nTAX_YN = true;
-    int nPOINT_RATE = 0;
-    QString nWDATE;
-    int nSORT = 0;
-};
 
 QString setMenuText(int code);      // "지정 안함", "세트대분류", "세트중분류", "세트소분류"
 QString serviceText(bool service);  // "서비스메뉴" or "-"
@@ -64,14 +40,14 @@ struct StoreSet {
 // Top-left corners of table i when `across` tables stand in a row.
 QList<QPoint> autoArrangePositions(int count, int across, QSize tableSize);
 
-class PosSetController : public QObject {
+class PosSetController : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int FloorCount = 2;
     static constexpr QSize TableSize{193, 137};
     static constexpr int TableGap = 5;
 
-    PosSetController(const TUSER_INFO &session, TmsDB &db, QObject *parent = nullptr);
+    PosSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // FormShow: categories, the table limits from the session and both floors.
     void FormShow();
@@ -135,10 +111,11 @@ private:
     void loadTables(int floor);
     template<typename Row>
     void swapRows(QList<Row> &rows, int &selected, int step);
-    bool confirmSort(const char *table, const QList<qint64> &uids);
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
+    PosConfirmer &m_confirmer;
+    MenuStore m_menu;
     QList<TCategory> m_categories;
     int m_selectedCategoryRow = 0;
     QString m_chosenCategory;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/startup_load.h"
+#include "orderdesk/geocoding.h"
 
 #include <QList>
 #include <QString>
@@ -20,11 +21,9 @@ bool favouriteMatches(const QString &address, const QString &key);
 // Indexes into `areas` of the entries that pass `key`, in list order.
 QList<int> favouriteRows(const TSTMAP &areas, const QString &key);
 
+using orderdesk::Coordinates;
+
 // "latitude,longitude" split in two; both empty unless exactly two parts.
-struct Coordinates {
-    QString latitude;
-    QString longitude;
-};
 Coordinates splitCoordinates(const QString &text);
 
 } // namespace qx::store

@@ -77,7 +77,7 @@ const QStringList &QuickEntryController::setPhrases()
 }
 
 QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists,
-                                         Requests &requests, HttpGetter &http, AcceptanceGate &gate, QObject *parent)
+                                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_userSet(userSet)
@@ -285,8 +285,8 @@ void QuickEntryController::addressPageTitleChanged(const QString &title)
 void QuickEntryController::geocodeChoice(const QString &address, const QString &detail)
 {
     QString httpError;
-    const QByteArray body = m_http.get(geocodeUrl(DeploymentSettings::load(), address), &httpError);
-    const GeocodeAnswer answer = parseGeocodeAnswer(body);
+    const QByteArray body = m_http.get(orderdesk::geocodeUrl(DeploymentSettings::load(), address), &httpError);
+    const orderdesk::GeocodeAnswer answer = orderdesk::parseGeocodeAnswer(body);
     if (!answer.wellFormed) {
         const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
         Log(QStringLiteral("frm_JON[geocode:XML Load error:") + reason);

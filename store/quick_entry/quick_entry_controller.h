@@ -1,6 +1,6 @@
 #pragma once
 #include "store/business_checks.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 #include "core/startup_load.h"
 #include "orderdesk/web_pages.h"
 
@@ -57,7 +57,7 @@ public:
     static const QStringList &setPhrases();      // "단골고객", "전화먼저", "독촉전화"
 
     QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists, Requests &requests,
-                         HttpGetter &http, AcceptanceGate &gate, QObject *parent = nullptr);
+                         orderdesk::HttpGetter &http, AcceptanceGate &gate, QObject *parent = nullptr);
 
     // The favourite areas, fee bands and delivery areas the panel shows.
     const StartupLists &lists() const { return m_lists; }
@@ -146,7 +146,7 @@ private:
     TUSER_SET &m_userSet;
     StartupLists m_lists;
     Requests &m_requests;
-    HttpGetter &m_http;
+    orderdesk::HttpGetter &m_http;
     AcceptanceGate &m_gate;
     QuickEntryFields m_fields;
     QSet<int> m_unreadable; // money fields whose text is not an amount

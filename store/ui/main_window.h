@@ -2,7 +2,7 @@
 #include "store/management_pages.h"
 #include "store/store_main.h"
 
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include "core/box_close_timer.h"
 #include "core/ui/window_closer.h"
@@ -127,7 +127,7 @@ private:
     QWebEngineView *EmbeddedWB1 = nullptr;
     QWidget *m_boardArea = nullptr;
     // The order board with its quick entry, created after the start-up load.
-    NetworkHttpGetter m_geocodingHttp;
+    orderdesk::NetworkHttpGetter m_geocodingHttp;
     // Closing may come while one of them still waits for an answer further
     // down the stack: they are released with deleteLater, never deleted in place.
     QPointer<BoardController> m_board;

@@ -11,6 +11,19 @@ QByteArray geocodeAnswer(const QString &newAddress, const QString &lat, const QS
         .toUtf8();
 }
 
+bool NoticeRecorder::confirm(qx::MessageKind kind, const QString &question)
+{
+    return m_boxes.present(kind, qx::MessageCaption, question) == qx::mrOk;
+}
+
+void NoticeRecorder::listen(qx::pos::NoticeSource &source)
+{
+    QObject::connect(&source, &qx::pos::NoticeSource::notice, [this](const qx::pos::PosNotice &notice) {
+        notices << notice;
+        m_boxes.present(notice.kind, qx::MessageCaption, notice.text);
+    });
+}
+
 PosFixture::PosFixture(const qx::pos::PosDatabaseSettings &settings, const QString &storeId)
     : db(settings)
 {

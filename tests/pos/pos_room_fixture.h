@@ -6,11 +6,12 @@
 #include "recording_presenter.h"
 
 #include "core/session.h"
-#include "store/quick_entry/geocoding.h"
+#include "orderdesk/geocoding.h"
+#include "pos/pos_notice.h"
 
 #include <QVariantMap>
 
-class CannedHttp : public qx::store::HttpGetter {
+class CannedHttp : public qx::orderdesk::HttpGetter {
 public:
     QByteArray body;
     QList<QUrl> urls;
@@ -23,6 +24,19 @@ public:
 
 // "<channel><item>..</item></channel>" as the geocoding service answers.
 QByteArray geocodeAnswer(const QString &newAddress, const QString &lat, const QString &lng);
+
+// The controllers' notices and questions, recorded as the boxes the windows
+// open for them: in the presenter's list, answered from its script.
+class NoticeRecorder : public qx::pos::PosConfirmer {
+public:
+    explicit NoticeRecorder(RecordingPresenter &boxes) : m_boxes(boxes) {}
+    bool confirm(qx::MessageKind kind, const QString &question) override;
+    void listen(qx::pos::NoticeSource &source);
+    QList<qx::pos::PosNotice> notices;
+
+private:
+    RecordingPresenter &m_boxes;
+};
 
 struct PosFixture {
     explicit PosFixture(const qx::pos::PosDatabaseSettings &settings, const QString &storeId = QStringLiteral("S1"));
@@ -42,4 +56,5 @@ struct PosFixture {
     qx::pos::TmsDB db;
     CannedHttp http;
     RecordingPresenter presenter;
+    NoticeRecorder notices{presenter};
 };

@@ -1,5 +1,7 @@
 #include "pos/customers/ui/member_list_window.h"
 
+#include "pos/ui/notice_boxes.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -36,6 +38,7 @@ TfrmMemberList::TfrmMemberList(const TUSER_INFO &session, TmsDB &db, QWidget *pa
 
     connect(search, &QLineEdit::textChanged, &m_picker, &MemberListController::setSearch);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) { m_picker.choose(index.row()); });
+    connect(&m_picker, &MemberListController::notice, this, &presentNotice);
     connect(&m_picker, &MemberListController::memberChosen, this, &QDialog::accept);
 }
 

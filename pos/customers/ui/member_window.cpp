@@ -1,5 +1,7 @@
 #include "pos/customers/ui/member_window.h"
 
+#include "pos/ui/notice_boxes.h"
+
 #include "core/utilities.h"
 #include "orderdesk/ui/daum_zipcode.h"
 
@@ -15,7 +17,7 @@
 
 namespace qx::pos {
 
-TfrmMember::TfrmMember(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+TfrmMember::TfrmMember(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                        const DeploymentSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_controller(session, db, geocoding, settings)
@@ -39,6 +41,7 @@ TfrmMember::TfrmMember(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &
     layout->addWidget(buildFields());
     layout->addWidget(ngMember, 1);
 
+    connect(&m_controller, &MemberController::notice, this, &presentNotice);
     connect(&m_controller, &MemberController::formChanged, this, &TfrmMember::showForm);
     connect(&m_controller, &MemberController::boardRequested, this, &QWidget::close);
     showForm();

@@ -18,7 +18,7 @@ namespace qx::pos {
 class TfrmMember : public QWidget {
     Q_OBJECT
 public:
-    TfrmMember(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding, const DeploymentSettings &settings,
+    TfrmMember(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, const DeploymentSettings &settings,
                QWidget *parent = nullptr);
 
     MemberController &controller() { return m_controller; }

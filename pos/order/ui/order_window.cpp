@@ -59,7 +59,7 @@ QString won(qint64 amount)
 TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, MemberPicker *picker,
                            QWidget *parent)
     : QWidget(parent)
-    , m_order(session, db, devices, picker)
+    , m_order(session, db, devices, picker, m_confirmer)
 {
     setWindowTitle(QStringLiteral("주문"));
     auto *categories = new QWidget;
@@ -120,6 +120,7 @@ TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *dev
     layout->addLayout(body, 1);
     layout->addLayout(status);
 
+    connect(&m_order, &OrderController::notice, this, &presentNotice);
     connect(&m_order, &OrderController::categoriesChanged, this, &TfrmSetOrder::showCategories);
     connect(&m_order, &OrderController::productsChanged, this, &TfrmSetOrder::showTiles);
     connect(&m_order, &OrderController::linesChanged, this, &TfrmSetOrder::showLines);
@@ -242,9 +243,9 @@ void TfrmSetOrder::showCategories()
 {
     qDeleteAll(btnCategory);
     btnCategory.clear();
-    const QList<Category> &categories = m_order.categories();
+    const QList<TCategory> &categories = m_order.categories();
     for (int i = 0; i < categories.size(); ++i) {
-        auto *button = new QPushButton(categories[i].name);
+        auto *button = new QPushButton(categories[i].nLNAME);
         button->setFixedSize(145, 65);
         QFont font(QStringLiteral("Tahoma"));
         font.setBold(true);
@@ -261,9 +262,9 @@ void TfrmSetOrder::showTiles()
 {
     qDeleteAll(m_tiles);
     m_tiles.clear();
-    const QList<Product> &products = m_order.products();
+    const QList<TProduct> &products = m_order.products();
     for (int i = 0; i < products.size(); ++i) {
-        auto *tile = new QPushButton(products[i].name + QLatin1Char('\n') + formatMoney(products[i].prices[0]),
+        auto *tile = new QPushButton(products[i].nP_NAME + QLatin1Char('\n') + formatMoney(products[i].nPRICE_S),
                                      m_tileArea);
         tile->setGeometry((i % 5) * 185, (i / 5) * 85, 180, 80);
         QFont font = tile->font();
@@ -279,9 +280,9 @@ void TfrmSetOrder::showTiles()
 
 void TfrmSetOrder::paintTiles()
 {
-    const QList<Product> &products = m_order.products();
+    const QList<TProduct> &products = m_order.products();
     for (int i = 0; i < m_tiles.size(); ++i)
-        paint(m_tiles[i], m_order.onOrder(products[i].code) ? TileOnOrder : TileFree);
+        paint(m_tiles[i], m_order.onOrder(products[i].nP_CODE) ? TileOnOrder : TileFree);
 }
 
 void TfrmSetOrder::showLines()

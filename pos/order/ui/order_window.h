@@ -3,6 +3,7 @@
 // kinds, the order grid with its options and amount footer, and the action
 // buttons. A thin view over OrderController.
 #include "pos/order/order_controller.h"
+#include "pos/ui/notice_boxes.h"
 
 #include <QList>
 #include <QWidget>
@@ -45,6 +46,7 @@ private:
     void showStatus();
     void showPreview(const QStringList &lines);
 
+    BoxConfirmer m_confirmer;
     OrderController m_order;
     QVBoxLayout *m_categoryColumn = nullptr;
     QList<QPushButton *> btnCategory;

@@ -38,15 +38,16 @@ QPushButton *bigButton(const QString &caption)
 
 } // namespace
 
-TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding,
+TfrmPOSMain::TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                          const DeploymentSettings &settings, QWidget *parent)
     : QWidget(parent)
-    , m_room(session, db, geocoding, settings)
+    , m_room(session, db, geocoding, settings, m_confirmer)
     , m_settings(settings)
     , m_db(db)
     , m_session(session)
 {
     setWindowTitle(QStringLiteral("POSMain"));
+    connect(&m_room, &PosMainController::notice, this, &presentNotice);
     auto *top = new QHBoxLayout;
     top->addWidget(buildFloors(), 1);
     top->addWidget(buildTableOptions());

@@ -5,6 +5,7 @@
 #include "pos/order/ui/customer_display_window.h"
 #include "pos/order/ui/order_window.h"
 #include "pos/room/pos_main_controller.h"
+#include "pos/ui/notice_boxes.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +34,7 @@ class TframeDTable;
 class TfrmPOSMain : public QWidget {
     Q_OBJECT
 public:
-    TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, store::HttpGetter &geocoding, const DeploymentSettings &settings,
+    TfrmPOSMain(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding, const DeploymentSettings &settings,
                 QWidget *parent = nullptr);
     ~TfrmPOSMain() override;
 
@@ -70,6 +71,7 @@ private:
     bool dualMonitor();
     QScreen *customerScreen() const;
 
+    BoxConfirmer m_confirmer;
     PosMainController m_room;
     DeploymentSettings m_settings;
     bool m_shown = false;

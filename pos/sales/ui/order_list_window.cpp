@@ -1,5 +1,7 @@
 #include "pos/sales/ui/order_list_window.h"
 
+#include "pos/ui/notice_boxes.h"
+
 #include "core/utilities.h"
 
 #include <QApplication>
@@ -133,6 +135,7 @@ TfrmOrderList::TfrmOrderList(const TUSER_INFO &session, TmsDB &db, PosDevices *d
     layout->addWidget(buildTopBar());
     layout->addWidget(split, 1);
 
+    connect(&m_controller, &SalesListController::notice, this, &presentNotice);
     connect(&m_controller, &SalesListController::rangeChanged, this, &TfrmOrderList::showRange);
     connect(&m_controller, &SalesListController::selectionChanged, this, [this] {
         const std::optional<SaleRow> sale = m_controller.selectedSale();

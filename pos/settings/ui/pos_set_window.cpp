@@ -90,7 +90,7 @@ const QStringList &baudRates()
 
 TfrmPosSet::TfrmPosSet(const TUSER_INFO &session, TmsDB &db, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_set(session, db)
+    , m_set(session, db, m_confirmer)
 {
     setWindowTitle(QStringLiteral("POS 설정"));
     m_pages = new QTabWidget;
@@ -106,6 +106,7 @@ TfrmPosSet::TfrmPosSet(const TUSER_INFO &session, TmsDB &db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
+    connect(&m_set, &PosSetController::notice, this, &presentNotice);
     connect(&m_set, &PosSetController::categoriesChanged, this, &TfrmPosSet::showCategories);
     connect(&m_set, &PosSetController::itemsChanged, this, &TfrmPosSet::showItems);
     connect(&m_set, &PosSetController::editorChanged, this, &TfrmPosSet::showEditor);

@@ -2,6 +2,7 @@
 // `TfrmPosSet` ("POS 설정"): the menu, the table layout of both floors and
 // the devices. A thin view over PosSetController.
 #include "pos/settings/pos_set_controller.h"
+#include "pos/ui/notice_boxes.h"
 
 #include <QWidget>
 
@@ -46,6 +47,7 @@ private:
     void showStoreSet();
     void takeStoreSet();
 
+    BoxConfirmer m_confirmer;
     PosSetController m_set;
     QTabWidget *m_pages = nullptr;
     QLineEdit *edCategory = nullptr;

@@ -52,6 +52,7 @@ void TestMemberController::init()
         QSKIP(qPrintable(reason));
     m_pos = std::make_unique<PosFixture>(m_database->settings());
     m_members = std::make_unique<MemberController>(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    m_pos->notices.listen(*m_members);
     new QAbstractItemModelTester(&m_members->members(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                  m_members.get());
 }
@@ -279,6 +280,7 @@ void TestMemberController::pickerChoosesACustomer()
     m_pos->addMember("01011112222", "김하나", "서울 a", "1층", "37.5", "127.0");
     m_pos->addMember("01033334444", "박둘", "서울 c", "2층", "37.6", "127.1");
     MemberListController picker(m_pos->session, m_pos->db);
+    m_pos->notices.listen(picker);
     new QAbstractItemModelTester(&picker.members(), QAbstractItemModelTester::FailureReportingMode::QtTest, &picker);
     QSignalSpy chosen(&picker, &MemberListController::memberChosen);
     picker.FormShow();

@@ -63,7 +63,7 @@ void TestCustomerDisplay::totalEqualsFooter()
 {
     QFETCH(QString, steps);
     QFETCH(QString, total);
-    OrderController order(m_pos->session, m_pos->db, nullptr, nullptr);
+    OrderController order(m_pos->session, m_pos->db, nullptr, nullptr, m_pos->notices);
     CustomerDisplay display(order);
     order.open(OrderTarget{1, 0, false, {}});
     const auto same = [&] {

@@ -113,7 +113,8 @@ void TestOrderController::init()
     m_pos = std::make_unique<PosFixture>(m_database->settings());
     m_picker = PickerDouble{};
     addMenu();
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, nullptr, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, nullptr, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
 }
 
 void TestOrderController::cleanup()
@@ -163,9 +164,9 @@ void TestOrderController::openDelivery(int number, const QString &tel)
 
 void TestOrderController::press(const QString &code)
 {
-    const QList<Product> &products = m_order->products();
+    const QList<TProduct> &products = m_order->products();
     for (int i = 0; i < products.size(); ++i)
-        if (products[i].code == code)
+        if (products[i].nP_CODE == code)
             return m_order->pressItem(i);
     QFAIL(qPrintable(QStringLiteral("no tile ") + code));
 }
@@ -432,7 +433,8 @@ void TestOrderController::dishes()
         return;
 
     m_order->payCash();
-    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
+    m_pos->notices.listen(room);
     room.LoadDeliveryData();
     QCOMPARE(room.deliveries().size(), delivery ? 1 : 0); // paid, dishes still out
     openOrder();
@@ -510,7 +512,8 @@ void TestOrderController::cardThroughTheTerminal()
     settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
     devices.LoadStoreSet(settings);
     QVERIFY(link);
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
     open();
     press(Tangsuyuk);
     m_order->payCard();
@@ -541,7 +544,8 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     settings.terminal = {true, terminal.pty().slavePath(), QStringLiteral("9600")};
     devices.LoadStoreSet(settings);
     QVERIFY(devices.isOpen(PosDevices::Device::Terminal));
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
     open();
     press(Tangsuyuk);
     m_order->payCard();
@@ -553,6 +557,7 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + paid.value("uid").toString()});
 
     SalesListController list(m_pos->session, m_pos->db, &devices);
+    m_pos->notices.listen(list);
     list.FormShow();
     QCOMPARE(list.sales().rowCount(), 1);
     list.selectSale(0);

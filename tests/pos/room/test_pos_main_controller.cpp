@@ -4,6 +4,7 @@
 #include "pos/room/pos_main_controller.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void addressPickIsLocated();
     void dayClosing_data();
     void dayClosing();
+    void failedReadKeepsTheDriversReason();
 
 private:
     std::unique_ptr<PosTestDatabase> m_database;
@@ -64,7 +66,8 @@ void TestPosMainController::init()
     m_pos = std::make_unique<PosFixture>(m_database->settings());
     qx::DeploymentSettings settings;
     settings.geoHost = QStringLiteral("http://geo.invalid");
-    m_room = std::make_unique<PosMainController>(m_pos->session, m_pos->db, m_pos->http, settings);
+    m_room = std::make_unique<PosMainController>(m_pos->session, m_pos->db, m_pos->http, settings, m_pos->notices);
+    m_pos->notices.listen(*m_room);
 }
 
 void TestPosMainController::cleanup()
@@ -404,6 +407,20 @@ void TestPosMainController::dayClosing()
     m_room->WorkFinish();
     QCOMPARE(m_pos->messages(), messages);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where work_finish_chk=1 and work_finish_date <> ''")), closed);
+}
+
+// The person reads a sentence; the driver's own reason travels with it.
+void TestPosMainController::failedReadKeepsTheDriversReason()
+{
+    QVERIFY(m_pos->db.DBConnect());
+    QSqlQuery drop(m_pos->db.connection());
+    QVERIFY(drop.exec(QStringLiteral("DROP TABLE set_table")));
+    m_room->FormShow();
+    QCOMPARE(m_pos->messages().first(), ReadFailedText);
+    const qx::pos::PosNotice &first = m_pos->notices.notices.first();
+    QCOMPARE(first.kind, qx::MessageKind::Error);
+    QVERIFY(!first.cause.isEmpty());
+    QVERIFY(first.cause.contains(QLatin1String("set_table"), Qt::CaseInsensitive));
 }
 
 QTEST_GUILESS_MAIN(TestPosMainController)

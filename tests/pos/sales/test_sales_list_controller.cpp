@@ -52,6 +52,7 @@ void TestSalesListController::init()
     qx::setClock(&m_clock);
     m_pos = std::make_unique<PosFixture>(m_database->settings());
     m_list = std::make_unique<SalesListController>(m_pos->session, m_pos->db, nullptr);
+    m_pos->notices.listen(*m_list);
     new QAbstractItemModelTester(&m_list->sales(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_list.get());
     new QAbstractItemModelTester(&m_list->lines(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_list.get());
 }

@@ -79,6 +79,7 @@ void TestSalesTerminalCancel::cancellationGoesThroughTheTerminal()
     const qint64 uid = addSale(*m_pos, spec);
 
     SalesListController list(m_pos->session, m_pos->db, &devices);
+    m_pos->notices.listen(list);
     list.setExcludeCancelled(false);
     list.FormShow();
     list.selectSale(0);

@@ -53,7 +53,8 @@ void TestPosSetController::init()
     if (!m_database)
         QSKIP(qPrintable(reason));
     m_pos = std::make_unique<PosFixture>(m_database->settings());
-    m_set = std::make_unique<PosSetController>(m_pos->session, m_pos->db);
+    m_set = std::make_unique<PosSetController>(m_pos->session, m_pos->db, m_pos->notices);
+    m_pos->notices.listen(*m_set);
 }
 
 void TestPosSetController::cleanup()
@@ -346,7 +347,8 @@ void TestPosSetController::savingTablesDropsRemovedPositions()
     m_set->saveTables(1);
     QCOMPARE(m_pos->messages(), (QStringList{QStringLiteral("설정되었습니다."), QStringLiteral("설정되었습니다.")}));
 
-    PosSetController reopened(m_pos->session, m_pos->db);
+    PosSetController reopened(m_pos->session, m_pos->db, m_pos->notices);
+    m_pos->notices.listen(reopened);
     reopened.FormShow();
     QCOMPARE(reopened.tablePositions(1), (QList<QPoint>{QPoint(50, 60), QPoint(198, 0)}));
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from set_table where cid='S2'")), 1);
@@ -382,7 +384,8 @@ void TestPosSetController::otherSettingsRoundTrip()
     m_set->saveStoreSet();
     QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("설정이 적용되었습니다.\r\n적용을 위해서 프로그램을 재시작 하여 주시기 바랍니다.")});
 
-    PosSetController reopened(m_pos->session, m_pos->db);
+    PosSetController reopened(m_pos->session, m_pos->db, m_pos->notices);
+    m_pos->notices.listen(reopened);
     reopened.loadStoreSet();
     const StoreSet &stored = reopened.storeSet();
     QVERIFY(stored.device[0].used);

@@ -38,7 +38,7 @@ private slots:
         RecordingSoundPlayer player;
         ProgramSounds sounds(player, GT_USERSET);
         Tfrm_JON view(&board, sounds);
-        NetworkHttpGetter http;
+        orderdesk::NetworkHttpGetter http;
         ScriptedGate gate;
         QuickEntryController entry(GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
         connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);

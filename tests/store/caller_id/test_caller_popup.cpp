@@ -23,7 +23,7 @@ using namespace qx;
 using namespace qx::store;
 
 namespace {
-class NoHttp : public HttpGetter {
+class NoHttp : public orderdesk::HttpGetter {
 public:
     QByteArray get(const QUrl &, QString *error) override
     {

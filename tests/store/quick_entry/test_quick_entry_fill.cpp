@@ -21,7 +21,7 @@ using namespace qx::store;
 
 namespace {
 
-class StubGetter : public HttpGetter {
+class StubGetter : public orderdesk::HttpGetter {
 public:
     QByteArray body;
     QString error;

@@ -31,7 +31,7 @@ class TestQuickEntryGeocoding : public QObject {
     std::unique_ptr<web::WebServer> server;
     QTemporaryDir dir;
     RecordingPresenter boxes;
-    NetworkHttpGetter http;
+    orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
 

@@ -29,7 +29,7 @@ class TestQuickEntryPanel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StoreFixture> fixture;
-    NetworkHttpGetter http;
+    orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
     std::unique_ptr<QuickEntryPanel> panel;

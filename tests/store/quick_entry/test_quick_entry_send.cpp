@@ -76,7 +76,7 @@ class TestQuickEntrySend : public QObject {
 
     std::unique_ptr<StoreFixture> fixture;
     std::unique_ptr<RecordedGates> gates;
-    NetworkHttpGetter http;
+    orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;

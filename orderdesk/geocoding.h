@@ -1,6 +1,6 @@
 #pragma once
+#include "core/message_box.h"
 #include "core/settings.h"
-#include "store/quick_entry/favourite_areas.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace qx::store {
+namespace qx::orderdesk {
 
 // HTTP GET to an outside service; the real one goes through
 // QNetworkAccessManager, tests use a server on loopback.
@@ -32,6 +32,12 @@ private:
     int m_timeoutMs;
 };
 
+// A place as the address forms keep it: latitude and longitude as text.
+struct Coordinates {
+    QString latitude;
+    QString longitude;
+};
+
 // "<geo host>/local/geo/addr2coord?apikey=..&output=xml&q=.." for an address
 // (trimmed, URL-encoded as UTF-8).
 QUrl geocodeUrl(const DeploymentSettings &settings, const QString &address);
@@ -48,11 +54,18 @@ struct GeocodeAnswer {
 };
 GeocodeAnswer parseGeocodeAnswer(const QByteArray &body);
 
-// Coordinates of an address as every address form of the counter takes
-// them: an answer that is not XML is logged under `logTag` and shown as
-// "XML Load error:"; an address the service does not know shows
-// "주소가 정확하지 않습니다."; nothing in both cases.
-std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
-                                         const QString &logTag);
+// Where an address lies, or what the person is told when it cannot be placed.
+struct AddressLocation {
+    std::optional<Coordinates> coordinates;
+    MessageKind problemKind = MessageKind::Information;
+    QString problem; // empty when found
+};
 
-} // namespace qx::store
+// Coordinates of an address as every address form of the counter takes
+// them: an answer that is not XML is logged under `logTag` and reported as
+// the error "XML Load error:"; an address the service does not know as
+// "주소가 정확하지 않습니다.".
+AddressLocation locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
+                              const QString &logTag);
+
+} // namespace qx::orderdesk

@@ -1,7 +1,6 @@
-#include "geocoding.h"
+#include "orderdesk/geocoding.h"
 
 #include "core/log.h"
-#include "core/message_box.h"
 #include "core/utilities.h"
 
 #include <QEventLoop>
@@ -11,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-namespace qx::store {
+namespace qx::orderdesk {
 
 QByteArray NetworkHttpGetter::get(const QUrl &url, QString *error)
 {
@@ -67,22 +66,19 @@ GeocodeAnswer parseGeocodeAnswer(const QByteArray &body)
     return answer;
 }
 
-std::optional<Coordinates> locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
-                                         const QString &logTag)
+AddressLocation locateAddress(HttpGetter &http, const DeploymentSettings &settings, const QString &address,
+                              const QString &logTag)
 {
     QString httpError;
     const GeocodeAnswer answer = parseGeocodeAnswer(http.get(geocodeUrl(settings, address.trimmed()), &httpError));
     if (!answer.wellFormed) {
         const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
         Log(logTag + QStringLiteral(":XML Load error:") + reason);
-        fail(QStringLiteral("XML Load error:") + reason);
-        return std::nullopt;
+        return {std::nullopt, MessageKind::Error, QStringLiteral("XML Load error:") + reason};
     }
-    if (answer.newAddress.isEmpty()) {
-        inform(QStringLiteral("주소가 정확하지 않습니다."));
-        return std::nullopt;
-    }
-    return Coordinates{answer.lat, answer.lng};
+    if (answer.newAddress.isEmpty())
+        return {std::nullopt, MessageKind::Information, QStringLiteral("주소가 정확하지 않습니다.")};
+    return {Coordinates{answer.lat, answer.lng}, MessageKind::Information, {}};
 }
 
-} // namespace qx::store
+} // namespace qx::orderdesk
