@@ -128,6 +128,7 @@ void AgencyMain::tmr_InitializationTimer()
 
 void AgencyMain::tmr_SearchTimer()
 {
+    const TimerNoticeScope scope(QStringLiteral("board"));
     ++m_tickCount;
     m_board.tick();
     if (m_tickCount % BalanceEveryTicks == 0)

@@ -1,6 +1,8 @@
 #include "message_box.h"
 #include "log.h"
 
+#include <QHash>
+
 namespace qx {
 
 namespace {
@@ -12,17 +14,22 @@ public:
         Log(QStringLiteral("GMessagebox [%1] %2").arg(caption, text));
         return mrOk;
     }
+    void showNotice(const QString &, const QString &) override {}
+    void clearNotice(const QString &) override {}
 };
 
 HeadlessPresenter headlessPresenter;
 MessagePresenter *currentPresenter = &headlessPresenter;
+QHash<QString, QString> standingNotices; // topic -> text
 BoxCloseTimer *currentBoxCloseTimer = nullptr;
+TimerNoticeScope *currentTimerScope = nullptr;
 
 } // namespace
 
 void setMessagePresenter(MessagePresenter *presenter)
 {
     currentPresenter = presenter ? presenter : &headlessPresenter;
+    standingNotices.clear();
 }
 
 void setBoxCloseTimer(BoxCloseTimer *timer)
@@ -53,6 +60,8 @@ namespace {
 
 int showBox(MessageKind kind, const QString &text)
 {
+    if (TimerNoticeScope::divert(kind, text))
+        return mrOk;
     if (currentBoxCloseTimer)
         currentBoxCloseTimer->arm(kind);
     return currentPresenter->present(kind, MessageCaption, text);
@@ -79,6 +88,43 @@ bool ask(const QString &text)
 void fail(const QString &text)
 {
     showBox(MessageKind::Error, text);
+}
+
+TimerNoticeScope::TimerNoticeScope(QString topic) : m_topic(std::move(topic)), m_outer(currentTimerScope)
+{
+    currentTimerScope = this;
+}
+
+TimerNoticeScope::~TimerNoticeScope()
+{
+    currentTimerScope = m_outer;
+    if (!m_reported)
+        clearNotice(m_topic);
+}
+
+bool TimerNoticeScope::divert(MessageKind kind, const QString &text)
+{
+    const bool asks = kind == MessageKind::Question || kind == MessageKind::Warning;
+    if (!currentTimerScope || asks)
+        return false;
+    currentTimerScope->m_reported = true;
+    notice(currentTimerScope->m_topic, text);
+    return true;
+}
+
+void notice(const QString &topic, const QString &text)
+{
+    if (standingNotices.value(topic) == text)
+        return;
+    standingNotices.insert(topic, text);
+    Log(QStringLiteral("notice [%1] %2").arg(topic, text));
+    currentPresenter->showNotice(topic, text);
+}
+
+void clearNotice(const QString &topic)
+{
+    if (standingNotices.remove(topic) > 0)
+        currentPresenter->clearNotice(topic);
 }
 
 } // namespace qx

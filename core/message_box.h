@@ -17,10 +17,16 @@ inline const QString MessageCaption = QStringLiteral("QX");
 
 // Shows a message box and returns mrOk or mrCancel. Information and Error
 // offer OK; Question and Warning offer OK and Cancel.
+// Notices are the non-modal side: what a timer or the channel reports
+// while the desk goes on (a lost connection, a board that cannot load). One
+// notice per topic stands at a time; it is replaced, never stacked, and
+// taken away when the topic is well again.
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int present(MessageKind kind, const QString &caption, const QString &text) = 0;
+    virtual void showNotice(const QString &topic, const QString &text) = 0;
+    virtual void clearNotice(const QString &topic) = 0;
 };
 
 // Armed just before each box opens, so that the main window can close
@@ -50,5 +56,30 @@ void inform(const QString &text);
 // True when the user answered OK.
 bool ask(const QString &text);
 void fail(const QString &text);
+
+// The notice of `topic` (non-modal, written to the log once when it changes).
+void notice(const QString &topic, const QString &text);
+void clearNotice(const QString &topic);
+inline const QString ConnectionTopic = QStringLiteral("connection");
+
+// Held by a timer's handler while it runs: a box its loads would show (an
+// error, a notice to the user; never a question) becomes the notice of the
+// timer's topic instead, so a lasting failure shows one notice, not a box
+// per tick; a run that reports nothing takes that notice away again.
+class TimerNoticeScope {
+public:
+    explicit TimerNoticeScope(QString topic);
+    ~TimerNoticeScope();
+    TimerNoticeScope(const TimerNoticeScope &) = delete;
+    TimerNoticeScope &operator=(const TimerNoticeScope &) = delete;
+
+    // Takes what would have been a box; false for what must still ask.
+    static bool divert(MessageKind kind, const QString &text);
+
+private:
+    QString m_topic;
+    TimerNoticeScope *m_outer;
+    bool m_reported = false;
+};
 
 } // namespace qx

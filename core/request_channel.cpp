@@ -79,6 +79,15 @@ Tdm::Tdm(QObject *parent)
 {
     tmPing.setInterval(1000);
     connect(&tmPing, &QTimer::timeout, this, &Tdm::tick);
+    // A link the server dropped between requests (a restart, an idle cut) is
+    // taken up again at once, so that the next request finds it open.
+    connect(TCPClient, &QAbstractSocket::disconnected, this, [this] {
+        if (FReConnectCheck && m_tag == Idle)
+            QTimer::singleShot(0, this, [this] {
+                if (FReConnectCheck && m_tag == Idle && !Sessioned())
+                    DoReConnect();
+            });
+    });
 }
 
 Tdm::~Tdm()
@@ -140,10 +149,13 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
     }
 
     tmPing.stop();
+    // A request made while the link is down waits for the reconnect (a few
+    // bounded attempts) instead of being lost.
+    if (!Sessioned())
+        DoReConnect();
     if (!Sessioned()) {
         slList << QString();
         m_tag = Idle;
-        DoReConnect();
         return false;
     }
 
@@ -169,6 +181,7 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
     }
     tmPing.start();
     m_tag = Idle;
+    clearNotice(ConnectionTopic);
     emit requestEnds();
     return true;
 }
@@ -217,8 +230,9 @@ void Tdm::DoReConnect()
 {
     for (;;) {
         if (FReconnectCount >= RECONNECT_CNT) {
-            GMessagebox(QStringLiteral("서버접속을 할수 없습니다.\r\n프로그램을 종료후 다시 실행하세요."),
-                        QStringLiteral("ZEMKI"));
+            // Not a modal box: this runs from the boards' timers too, and the
+            // next request tries again by itself.
+            notice(ConnectionTopic, ServerUnreachableNotice);
             FReconnectCount = 0;
             return;
         }

@@ -20,6 +20,11 @@ inline constexpr int TIMEOUT_DEFAULT_MS = 15000;
 inline constexpr int TIMEOUT_BOARD_MS = 2000;
 inline constexpr int TIMEOUT_CONNECT_MS = 3000;
 
+// The notice while the middleware cannot be reached; it goes by itself once
+// a request is answered again.
+inline const QString ServerUnreachableNotice =
+    QStringLiteral("서버에 접속할 수 없습니다. 연결되면 자동으로 다시 불러옵니다.");
+
 // Middleware address, set once at start-up before the first connect.
 extern QString SERVER_IP;
 extern QString SERVER_PORT;
@@ -54,7 +59,8 @@ public:
     [[nodiscard]] bool SockConnect(int timeoutMs);
     void SockDisconnect();
     [[nodiscard]] bool SendSock(const QString &sendData, QStringList &slList, int timeoutMs);
-    // Tries to connect again up to RECONNECT_CNT times, then tells the user.
+    // Tries to connect again up to RECONNECT_CNT times, then posts the
+    // connection notice (non-modal).
     void DoReConnect();
     bool Sessioned() const;
 

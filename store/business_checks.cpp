@@ -1,4 +1,5 @@
 #include "business_checks.h"
+#include "core/message_box.h"
 
 #include "management_pages.h"
 #include "select_records.h"
@@ -315,6 +316,7 @@ void BusinessChecks::withSearchPaused(const std::function<void()> &work)
 
 void BusinessChecks::tmr_OverWorkTimer()
 {
+    const TimerNoticeScope scope(QStringLiteral("surcharge"));
     m_overWorkTimer.stop();
     withSearchPaused([this] { proc_OverWork(); });
     m_overWorkTimer.start();

@@ -1,4 +1,5 @@
 #include "rider_monitor.h"
+#include "core/message_box.h"
 #include "core/envelopes.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
@@ -184,6 +185,7 @@ void RiderMonitor::refresh()
 
 void RiderMonitor::tick()
 {
+    const TimerNoticeScope scope(QStringLiteral("rider map"));
     m_timer.stop();
     --m_remaining;
     emit countdownChanged(countdownText());

@@ -19,4 +19,28 @@ int QMessageBoxPresenter::present(MessageKind kind, const QString &caption, cons
     return box.exec() == QMessageBox::Ok ? mrOk : mrCancel;
 }
 
+QMessageBoxPresenter::~QMessageBoxPresenter()
+{
+    for (const QPointer<QMessageBox> &box : std::as_const(m_notices))
+        delete box.data();
+}
+
+void QMessageBoxPresenter::showNotice(const QString &topic, const QString &text)
+{
+    QPointer<QMessageBox> &box = m_notices[topic];
+    if (!box) {
+        box = new QMessageBox(QMessageBox::NoIcon, MessageCaption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    box->setText(text);
+    box->show();
+}
+
+void QMessageBoxPresenter::clearNotice(const QString &topic)
+{
+    if (QPointer<QMessageBox> box = m_notices.take(topic))
+        box->close();
+}
+
 } // namespace qx

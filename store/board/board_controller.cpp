@@ -315,6 +315,7 @@ void BoardController::proc_load_Grid()
 
 void BoardController::tick()
 {
+    const TimerNoticeScope scope(QStringLiteral("board"));
     ++m_tickCount;
     tmr_Search.stop();
     m_timerDriven = true;

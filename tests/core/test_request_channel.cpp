@@ -194,9 +194,9 @@ private slots:
         QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
         QCOMPARE(received, QStringList{QString()});
         QVERIFY(runLogText().contains(QStringLiteral(") socketErr:")));
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown.first().text,
-                 QStringLiteral("서버접속을 할수 없습니다.\r\n프로그램을 종료후 다시 실행하세요."));
+        // No modal box (a board's timer may be the sender): one notice that stands.
+        QVERIFY(m_boxes.shown.isEmpty());
+        QCOMPARE(m_boxes.notices.value(qx::ConnectionTopic), qx::ServerUnreachableNotice);
         QCOMPARE(dm.reconnectCount(), 0);
         QVERIFY(!dm.Sessioned());
         QCOMPARE(dm.tag(), int(qx::Tdm::Idle));
@@ -224,16 +224,39 @@ private slots:
         QVERIFY(runLogText().contains(QStringLiteral("socketErr:")));
     }
 
-    void sendingWhileDisconnectedFailsAndReconnects()
+    // A request made while the link is down waits for the reconnect and goes.
+    void sendingWhileDisconnectedReconnectsAndSends()
     {
         FakeMiddleware server(echoPing);
         qx::Tdm dm;
         qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QStringList received{QStringLiteral("old")};
-        QVERIFY(!dm.SendSock(QStringLiteral("<q/>"), received, 2000));
-        QCOMPARE(received, QStringList({QStringLiteral("old"), QString()}));
-        QVERIFY(dm.Sessioned()); // the reconnect followed at once
-        QCOMPARE(server.bodies().size(), 0);
+        dm.FReConnectCheck = true;
+        QStringList received;
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
+        QCOMPARE(received.size(), 1);
+        QVERIFY(!received.first().isEmpty());
+        QVERIFY(dm.Sessioned());
+        QCOMPARE(server.bodies().size(), 1);
+    }
+
+    // The server cuts an idle link (a restart): the channel takes it up again
+    // at once, the next request is answered, and the notice of an earlier
+    // outage goes away.
+    void droppedLinkIsTakenUpBeforeTheNextRequest()
+    {
+        FakeMiddleware server(echoPing);
+        qx::Tdm dm;
+        connectTo(dm, server);
+        qx::notice(qx::ConnectionTopic, qx::ServerUnreachableNotice);
+        QTRY_COMPARE(server.connectionsAccepted(), 1); // the server holds the link it will drop
+        server.dropConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionsAccepted(), 2, 3000);
+        QVERIFY(dm.Sessioned());
+        QStringList received;
+        QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));
+        QVERIFY(!received.value(0).isEmpty());
+        QVERIFY(!m_boxes.notices.contains(qx::ConnectionTopic));
+        QVERIFY(m_boxes.shown.isEmpty());
     }
 
     void destroyingTheModuleStartsNoReconnect()

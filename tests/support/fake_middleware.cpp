@@ -49,6 +49,17 @@ FakeMiddleware::FakeMiddleware(Script script)
         Qt::BlockingQueuedConnection);
 }
 
+void FakeMiddleware::dropConnections()
+{
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>())
+                socket->disconnectFromHost();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 FakeMiddleware::~FakeMiddleware()
 {
     QMetaObject::invokeMethod(m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);

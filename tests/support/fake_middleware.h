@@ -26,6 +26,8 @@ public:
     QList<QByteArray> bodies() const;   // request bodies in arrival order
     QList<QByteArray> codes() const;    // their message codes
     int connectionsAccepted() const;
+    // Closes every open connection, as a restarting server does; keeps listening.
+    void dropConnections();
 
     // A frame as the middleware writes it.
     static QByteArray frame(const QByteArray &body);

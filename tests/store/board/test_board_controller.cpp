@@ -147,6 +147,7 @@ private slots:
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_TEL) VALUES ('r1', '김기사', '01055556666')")));
         m_boxes.shown.clear();
         m_boxes.answers.clear();
+        m_boxes.noticesShown.clear();
         m_played.clear();
         m_nextUid = 1;
         m_clock.set(m_now);
@@ -427,6 +428,27 @@ private slots:
         b->tick();
         QCOMPARE(loads, 2); // whole now: quiet again
         QVERIFY(!QFileInfo::exists(qx::LOGDATADIRECTORY + QStringLiteral("sList.xml")));
+    }
+
+    // A server error that lasts shows one notice, not a box per tick, and the
+    // notice goes once a tick loads again.
+    void lastingServerErrorShowsOneNotice()
+    {
+        addOrder(4, 3);
+        auto b = board();
+        b->proc_ManualSearch();
+        // The board's load joins the riders: without them it fails at the server.
+        QVERIFY(m_live->exec(QStringLiteral("ALTER TABLE C_DRIVER RENAME TO C_DRIVER_GONE")));
+        addOrder(4, 2);
+        for (int tick = 0; tick < 3; ++tick)
+            b->tick();
+        QVERIFY(m_live->exec(QStringLiteral("ALTER TABLE C_DRIVER_GONE RENAME TO C_DRIVER")));
+        QVERIFY(m_boxes.shown.isEmpty());
+        QCOMPARE(m_boxes.noticesShown.size(), 1);
+        QVERIFY(m_boxes.notices.contains(QStringLiteral("board")));
+        b->tick();
+        QVERIFY(!m_boxes.notices.contains(QStringLiteral("board")));
+        QVERIFY(m_boxes.shown.isEmpty());
     }
 
     void duplicateRowsReloadOnceOnly()
