@@ -150,7 +150,10 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
 
     tmPing.stop();
     // A request made while the link is down waits for the reconnect (a few
-    // bounded attempts) instead of being lost.
+    // bounded attempts) instead of being lost. A close the server sent since
+    // the last request is read first, so that it is not met mid-request.
+    if (Sessioned())
+        TCPClient->waitForReadyRead(0);
     if (!Sessioned())
         DoReConnect();
     if (!Sessioned()) {

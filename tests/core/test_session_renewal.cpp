@@ -102,6 +102,20 @@ private slots:
         QCOMPARE(m_asked, 0);
     }
 
+    // An operator restarts the middleware with another key: the desk's link
+    // drops, its token means nothing any more; the next request reconnects,
+    // renews and is answered, with no box and nobody asked.
+    void restartWithAnotherKeyIsAnsweredAgain()
+    {
+        QCOMPARE(charge(), QStringLiteral("12345"));
+        QString error;
+        QVERIFY2(m_live->restartWithKey(QStringLiteral("the key after the restart"), &error), qPrintable(error));
+        QCOMPARE(charge(), QStringLiteral("12345"));
+        QCOMPARE(m_asked, 0);
+        QVERIFY(m_boxes.shown.isEmpty());
+        QVERIFY(!m_boxes.notices.contains(qx::ConnectionTopic));
+    }
+
     void failedRenewalAsksThePersonOnce()
     {
         qx::GS_SESSION_TOKEN = ForeignToken;

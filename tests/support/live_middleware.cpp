@@ -29,24 +29,12 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
         return nullptr;
 
     qx::mw::setLogLevel(qx::mw::LogLevel::Warning);
-    qx::mw::ServerConfig config;
-    config.sessionKey = QStringLiteral("live middleware test key");
-    config.firewallMode = options.protect ? qx::mw::FirewallMode::Protect : qx::mw::FirewallMode::Detect;
-    config.host = QStringLiteral("127.0.0.1");
-    config.ports = {0};
-    config.workers = 1;
-    config.ioThreads = 1;
-    config.pageSize = options.pageSize;
-    qx::db::DbConfig db = live->m_db->config();
-    db.dataStatementsOnly = true;
-    db.statementTimeoutMs = config.statementTimeoutMs;
+    live->m_options = options;
     live->m_expectFirewallBreaches = options.expectFirewallBreaches;
     for (const QString &probe : options.probes)
         live->m_probeFingerprints.insert(QString::fromStdString(qx::sql::shapeOf(probe.toStdString()).fingerprint));
-    live->m_server = std::make_unique<qx::mw::MiddlewareServer>(config, qx::mw::centralDbFactory(db));
-    if (!live->m_server->start(skipReason))
+    if (!live->startServer(QStringLiteral("live middleware test key"), skipReason))
         return nullptr;
-    live->m_port = live->m_server->ports().first();
     return live;
 }
 
@@ -124,6 +112,35 @@ bool LiveMiddleware::exec(const QString &sql, QString *error)
     if (error)
         *error = query.lastError().text();
     return false;
+}
+
+bool LiveMiddleware::startServer(const QString &sessionKey, QString *error)
+{
+    qx::mw::ServerConfig config;
+    config.sessionKey = sessionKey;
+    config.firewallMode = m_options.protect ? qx::mw::FirewallMode::Protect : qx::mw::FirewallMode::Detect;
+    config.host = QStringLiteral("127.0.0.1");
+    config.ports = {0};
+    config.workers = 1;
+    config.ioThreads = 1;
+    config.pageSize = m_options.pageSize;
+    qx::db::DbConfig db = m_db->config();
+    db.dataStatementsOnly = true;
+    db.statementTimeoutMs = config.statementTimeoutMs;
+    m_server = std::make_unique<qx::mw::MiddlewareServer>(config, qx::mw::centralDbFactory(db));
+    if (!m_server->start(error))
+        return false;
+    m_port = m_server->ports().first();
+    return true;
+}
+
+bool LiveMiddleware::restartWithKey(const QString &sessionKey, QString *error)
+{
+    m_server.reset();
+    if (!startServer(sessionKey, error))
+        return false;
+    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(m_port));
+    return true;
 }
 
 void LiveMiddleware::stop()

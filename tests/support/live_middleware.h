@@ -53,6 +53,10 @@ public:
 
     // Stops the server: the port refuses every connection afterwards.
     void stop();
+    // Stops the server and starts it again, on another port, signing with
+    // another session key, as an operator's restart does to the desks; the
+    // client core is pointed at the new port.
+    bool restartWithKey(const QString &sessionKey, QString *error = nullptr);
 
     // Creates `qx::dm` when missing, loads the request templates and points
     // the channel at this server (disconnected).
@@ -61,7 +65,10 @@ public:
 private:
     LiveMiddleware() = default;
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
+    bool startServer(const QString &sessionKey, QString *error);
+
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
+    Options m_options;
     quint16 m_port = 0;
     bool m_expectFirewallBreaches = false;
     QSet<QString> m_probeFingerprints;
