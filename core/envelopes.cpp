@@ -1,4 +1,5 @@
 #include "envelopes.h"
+#include "clock.h"
 #include "log.h"
 #include "message_box.h"
 #include "paths.h"
@@ -264,7 +265,8 @@ bool keepSession(const QString &loginPage, QString &sessionToken, SessionRenewal
         return false;
     sessionToken = token;
     renewal.token = attributeAt(doc, "/zemk/header/RenewalToken", "Value");
-    renewal.expiresAt = attributeAt(doc, "/zemk/header/SessionToken", "Expires").toLongLong();
+    const qint64 lifetime = attributeAt(doc, "/zemk/header/SessionToken", "Lifetime").toLongLong();
+    renewal.expiresAt = lifetime > 0 ? clock().now().toSecsSinceEpoch() + lifetime : 0;
     return true;
 }
 

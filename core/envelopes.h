@@ -19,7 +19,8 @@ extern TXMLLIST GXML_DATA;
 extern QString GS_SESSION_TOKEN;
 
 // What renews the session: the one-time token the last login answered and
-// when the session ends (seconds since the epoch). Kept in memory only.
+// when the session ends (seconds since the epoch on this desk's clock: the
+// login answers a span, so a wrong clock shifts nothing). Kept in memory only.
 struct SessionRenewal {
     QString token;
     qint64 expiresAt = 0;

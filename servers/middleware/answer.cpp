@@ -150,7 +150,7 @@ QByteArray answerStart(const AnswerHeader &header, const QString &code, const QS
     if (!header.sessionToken.isEmpty()) {
         out.append("<SessionToken");
         appendAttribute(out, "Value", header.sessionToken.toUtf8());
-        appendAttribute(out, "Expires", QByteArray::number(header.sessionExpires));
+        appendAttribute(out, "Lifetime", QByteArray::number(header.sessionLifetime));
         out.append("/>");
     }
     if (!header.renewalToken.isEmpty()) {

@@ -19,17 +19,18 @@ QString sanitizeXmlText(const QString &text);
 
 // What an answer's header carries: the request's client key (cut to
 // kMaxClientKeyLength characters, so that no key can push an answer past the
-// frame limit) and, after a successful login, the session token, when it
-// ends (seconds since the epoch) and the token that renews it.
+// frame limit) and, after a successful login, the session token, how many
+// seconds it lives (a span, not a time: the desks' clocks may be wrong) and
+// the token that renews it.
 inline constexpr qsizetype kMaxClientKeyLength = 64;
 struct AnswerHeader {
-    AnswerHeader(const QString &key, const QString &token = QString(), qint64 expires = 0, const QString &renewal = QString())
-        : clientKey(key), sessionToken(token), sessionExpires(expires), renewalToken(renewal)
+    AnswerHeader(const QString &key, const QString &token = QString(), qint64 lifetime = 0, const QString &renewal = QString())
+        : clientKey(key), sessionToken(token), sessionLifetime(lifetime), renewalToken(renewal)
     {
     }
     QString clientKey;
     QString sessionToken;
-    qint64 sessionExpires = 0;
+    qint64 sessionLifetime = 0;
     QString renewalToken;
 };
 

@@ -184,11 +184,13 @@ LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, Request
         return {noRows(), std::nullopt};
     const QString &typed = attempt.typedPassword;
     const SessionIdentity session{*role, attempt.loginId, 0, account->credential()};
-    const bool admitted = db::passwordMatches(account->passwordHash, typed)
-                       || (!account->passwordHash.isEmpty() && attempt.access == Access::StoreLogin && tokens.launch
+    // The tokens are tried first: they cost a lookup, a password Argon2id,
+    // and every desk renews at once after a restart.
+    const bool hasPassword = !account->passwordHash.isEmpty();
+    const bool admitted = (hasPassword && tokens.renewal && tokens.renewal->redeem(typed, session, now, executor))
+                       || (hasPassword && attempt.access == Access::StoreLogin && tokens.launch
                            && tokens.launch->redeem(typed, attempt.loginId, now, executor))
-                       || (!account->passwordHash.isEmpty() && tokens.renewal
-                           && tokens.renewal->redeem(typed, session, now, executor));
+                       || db::passwordMatches(account->passwordHash, typed);
     if (!admitted)
         return {noRows(), std::nullopt};
     const std::optional<std::string> withHash =

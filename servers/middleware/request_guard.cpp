@@ -310,7 +310,7 @@ void RequestGuard::openSession(const SessionIdentity &session, GuardedResult &gu
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     guarded.sessionToken = m_settings.tokens->issue(session.role, session.loginId, session.credential, now);
-    guarded.sessionExpires = now + m_settings.tokens->lifetimeSeconds();
+    guarded.sessionLifetime = m_settings.tokens->lifetimeSeconds();
     if (m_settings.loginTokens.renewal)
         guarded.renewalToken = m_settings.loginTokens.renewal->issue(session, now, executor);
 }

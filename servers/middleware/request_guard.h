@@ -75,10 +75,10 @@ enum class RowCheck { Run, Foreign, Unknown };
 
 struct GuardedResult {
     ExecResult result;
-    // Set when a login statement found its row: the session, when it ends,
-    // and the token that renews it.
+    // Set when a login statement found its row: the session, how long it
+    // lives, and the token that renews it.
     QString sessionToken;
-    qint64 sessionExpires = 0;
+    qint64 sessionLifetime = 0;
     QString renewalToken;
 };
 

@@ -42,7 +42,7 @@ HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGu
     const ExecResult &result = guarded.result;
     handled.errorCode = result.ok ? ServiceError::Ok : result.errorCode;
     handled.errorMessage = result.errorMessage;
-    const AnswerHeader header(handled.clientKey, guarded.sessionToken, guarded.sessionExpires, guarded.renewalToken);
+    const AnswerHeader header(handled.clientKey, guarded.sessionToken, guarded.sessionLifetime, guarded.renewalToken);
     handled.frames = toFrames(buildAnswerPages(header, parse.envelope.mode, result, pageSize));
     return handled;
 }

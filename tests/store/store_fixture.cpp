@@ -37,6 +37,8 @@ bool StoreFixture::start(QString *skipReason)
 
     LiveMiddleware::Options options;
     options.probes = probes;
+    options.protect = protect;
+    options.expectFirewallBreaches = protect;
     live = LiveMiddleware::start(options, skipReason);
     if (!live)
         return false;

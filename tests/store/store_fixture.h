@@ -29,6 +29,9 @@ struct StoreFixture {
     // Statements the test sends itself to check the database (see
     // LiveMiddleware::Options::probes); set before start().
     QStringList probes;
+    // The middleware refuses what its firewall catches, as deployed (the
+    // refusals a test provokes are expected); set before start().
+    bool protect = false;
 
     // Starts everything; false (with the reason) when the backend is missing.
     bool start(QString *skipReason);

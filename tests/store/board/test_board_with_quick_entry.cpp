@@ -5,6 +5,7 @@
 #include "store/board/ui/order_board.h"
 #include "tests/store/store_seams.h"
 #include "core/requests.h"
+#include "core/statements/store_statements.h"
 #include "store/quick_entry/quick_entry_controller.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
@@ -21,6 +22,45 @@
 using namespace qx;
 using namespace qx::store;
 
+namespace {
+
+// The board with its quick entry panel, as the main window puts them together.
+struct Desk {
+    BoardController board{GT_USERIF, qx::programRequests()};
+    RecordingSoundPlayer player;
+    ProgramSounds sounds{player, GT_USERSET};
+    Tfrm_JON view{&board, sounds};
+    orderdesk::NetworkHttpGetter http;
+    ScriptedGate gate;
+    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate};
+    QuickEntryPanel *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
+
+    Desk()
+    {
+        QObject::connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
+        QObject::connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
+        view.setSidePanel(panel);
+        view.resize(1500, 800);
+        view.show();
+    }
+    QLineEdit *memo() const { return panel->findChild<QLineEdit *>(QStringLiteral("cxEdt_Memo")); }
+    void typeRequest()
+    {
+        entry.DeliveryRequest(QStringLiteral("01033334444|서울 강남구 역삼동 823|2층|37.5,127.03|0"));
+        QTest::keyClicks(memo(), QStringLiteral("ring twice"));
+    }
+    void send() { QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnSend1")), Qt::LeftButton); }
+};
+
+void openAllDay()
+{
+    GT_USERIF.AgencyOperatingSHour = QStringLiteral("00");
+    GT_USERIF.AgencyOperatingEHour = QStringLiteral("23");
+    GT_USERIF.AgencyOperatingEHour2 = QStringLiteral("59");
+}
+
+} // namespace
+
 class TestBoardWithQuickEntry : public QObject {
     Q_OBJECT
 private slots:
@@ -30,32 +70,16 @@ private slots:
         QX_START_STORE_FIXTURE(fixture);
         QVERIFY(fixture.logIn());
         fixture.clock.set(db::koreanNow()); // the board shows the database's day
+        openAllDay();
+        Desk desk;
+        desk.board.proc_ManualSearch();
+        QCOMPARE(desk.view.grid()->model()->rowCount(), 0);
 
-        GT_USERIF.AgencyOperatingSHour = QStringLiteral("00");
-        GT_USERIF.AgencyOperatingEHour = QStringLiteral("23");
-        GT_USERIF.AgencyOperatingEHour2 = QStringLiteral("59");
-        BoardController board(GT_USERIF, qx::programRequests());
-        RecordingSoundPlayer player;
-        ProgramSounds sounds(player, GT_USERSET);
-        Tfrm_JON view(&board, sounds);
-        orderdesk::NetworkHttpGetter http;
-        ScriptedGate gate;
-        QuickEntryController entry(GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
-        connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
-        connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
-        auto *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
-        view.setSidePanel(panel);
-        view.resize(1500, 800);
-        view.show();
-        board.proc_ManualSearch();
-        QCOMPARE(view.grid()->model()->rowCount(), 0);
-
-        entry.DeliveryRequest(QStringLiteral("01033334444|서울 강남구 역삼동 823|2층|37.5,127.03|0"));
-        QTest::keyClicks(panel->findChild<QLineEdit *>(QStringLiteral("cxEdt_Memo")), QStringLiteral("ring twice"));
-        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnSend1")), Qt::LeftButton);
+        desk.typeRequest();
+        desk.send();
         QCOMPARE(fixture.boxes.shown.last().text, QStringLiteral("접수하였습니다"));
 
-        const QAbstractItemModel *model = view.grid()->model();
+        const QAbstractItemModel *model = desk.view.grid()->model();
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, BoardModel::C_State).data().toString(), QStringLiteral("접수"));
         QCOMPARE(model->index(0, BoardModel::C_Elapsed).data().toString(), QStringLiteral("1"));
@@ -63,7 +87,38 @@ private slots:
         QCOMPARE(model->index(0, BoardModel::C_CustomerPhone).data().toString(), QStringLiteral("010-3333-4444"));
         QCOMPARE(model->index(0, BoardModel::C_Method).data().toString(), QStringLiteral("현금"));
         QCOMPARE(model->index(0, BoardModel::C_Memo).data().toString(), QStringLiteral("ring twice"));
-        QCOMPARE(view.statusPanes().at(4)->text(), QStringLiteral("접수:1"));
+        QCOMPARE(desk.view.statusPanes().at(4)->text(), QStringLiteral("접수:1"));
+    }
+
+    // The middleware is restarted with another key while a request is being
+    // typed: the board loads again at its next tick and the request goes, as
+    // typed, with no box and nobody asked to log in.
+    void typedRequestGoesThroughARestartWithAnotherKey()
+    {
+        StoreFixture fixture;
+        fixture.protect = true;
+        QX_START_STORE_FIXTURE(fixture);
+        QVERIFY(fixture.logIn());
+        int asked = 0;
+        qx::programRequests().setRenewal({&statements::StoreLogin, [&] { return ++asked, false; }});
+        fixture.clock.set(db::koreanNow());
+        openAllDay();
+        Desk desk;
+        desk.board.proc_ManualSearch();
+        desk.typeRequest();
+
+        QVERIFY(fixture.live->restartWithKey(QStringLiteral("the key after the restart")));
+        QVERIFY(fixture.live->insert(QStringLiteral("ORDERS"), {{"STORE_ID", StoreFixture::Store}, {"ORDER_STATE", 4},
+                                                               {"WDATE", db::sqlDateTime(db::koreanNow())}}));
+        desk.board.tick();
+        QCOMPARE(desk.view.grid()->model()->rowCount(), 1);
+        QCOMPARE(desk.memo()->text(), QStringLiteral("ring twice"));
+        desk.send();
+        qx::programRequests().setRenewal({});
+        QCOMPARE(asked, 0);
+        QCOMPARE(fixture.boxes.shown.size(), 1);
+        QCOMPARE(fixture.boxes.shown.last().text, QStringLiteral("접수하였습니다"));
+        QCOMPARE(desk.view.grid()->model()->rowCount(), 2);
     }
 };
 
