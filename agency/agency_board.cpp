@@ -284,7 +284,7 @@ void AgencyBoard::finishPass(bool loaded)
     emit rowsLoaded();
     emit waitingOrdersChanged(m_waiting);
     emit countsChanged();
-    setMessage(QString());
+    setMessage(loaded ? QString() : LoadFailedStatus);
     if (!m_suppressSounds)
         for (const QString &wave : std::as_const(m_pendingSounds))
             emit soundRequested(wave.toInt());

@@ -61,6 +61,8 @@ void fail(const QString &text);
 void notice(const QString &topic, const QString &text);
 void clearNotice(const QString &topic);
 inline const QString ConnectionTopic = QStringLiteral("connection");
+// The boards' status line after a load that did not arrive whole.
+inline const QString LoadFailedStatus = QStringLiteral("불러오지 못했습니다. 다음 갱신 때 다시 불러옵니다.");
 
 // Held by a timer's handler while it runs: a box its loads would show (an
 // error, a notice to the user; never a question) becomes the notice of the

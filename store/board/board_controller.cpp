@@ -189,7 +189,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     emit rowsAboutToBeReset();
     m_rows = std::move(loaded);
     emit rowsReset();
-    setMessage(QString());
+    setMessage(complete ? QString() : LoadFailedStatus);
     emit panesChanged();
 
     if (timerDriven)

@@ -446,8 +446,10 @@ private slots:
         QVERIFY(m_boxes.shown.isEmpty());
         QCOMPARE(m_boxes.noticesShown.size(), 1);
         QVERIFY(m_boxes.notices.contains(QStringLiteral("board")));
+        QCOMPARE(b->messagePane(), qx::LoadFailedStatus);
         b->tick();
         QVERIFY(!m_boxes.notices.contains(QStringLiteral("board")));
+        QCOMPARE(b->messagePane(), QString());
         QVERIFY(m_boxes.shown.isEmpty());
     }
 
