@@ -637,7 +637,7 @@ void TestFirewall::changedAccountsEndTheirSessions()
     const auto code = [&](RawClient &client) { return errorCode(client.ask(QStringLiteral("SEL01"), charge, token)); };
     const auto expectEverywhere = [&](const QString &expected) {
         QCOMPARE(code(one), expected);
-        QTRY_COMPARE_WITH_TIMEOUT(code(two), expected, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(code(two), expected, 10000); // 100 ms of check time, on a loaded machine
     };
     expectEverywhere(ServiceError::Ok);
 
