@@ -253,9 +253,13 @@ struct WebServer::Impl {
         // An agency's scorecard: only for a desk that reaches that agency.
         http().Get(kScorecardPath, guarded([this](const auto &req, const auto &who) {
             const Params query = paramsOf(req);
-            const PartyLookup agency = findAgency(*db, query.value(QStringLiteral("adm_id")).trimmed());
-            if (agency.status == LookupStatus::Found && (who.role != SessionRole::Agency || !reaches(*db, who, agency.party)))
-                return outsideReach();
+            const QString agencyId = query.value(QStringLiteral("adm_id")).trimmed();
+            // Fail closed: an agency that cannot be found or read is nobody's to see.
+            if (!agencyId.isEmpty()) {
+                const PartyLookup agency = findAgency(*db, agencyId);
+                if (agency.status != LookupStatus::Found || who.role != SessionRole::Agency || !reaches(*db, who, agency.party))
+                    return outsideReach();
+            }
             return scorecardPage(*db, query, db::koreanNow().date());
         }));
         http().Get("/map/map_app.html", keyOrSession([this](const auto &req) { return mapPage(*addresses, paramsOf(req)); }));

@@ -107,6 +107,22 @@ private slots:
         QCOMPARE(answered, status);
     }
 
+    // An agency the lookup does not find is refused, not shown empty.
+    void unknownAgencyIsRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("a store") << LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("sc_st"));
+        QTest::newRow("an agency") << LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("sc01"));
+    }
+    void unknownAgencyIsRefused()
+    {
+        QFETCH(QString, token);
+        web->setSessionToken(token);
+        const int answered = web->get("/agency_scorecard.php?adm_id=nobody&month=2026-01").status;
+        web->setSessionToken(LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("sc01")));
+        QCOMPARE(answered, 403);
+    }
+
     void anotherMonthIsEmpty()
     {
         const auto answer = web->get("/agency_scorecard.php?adm_id=sc01&month=2025-12&format=csv");
