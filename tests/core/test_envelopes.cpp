@@ -271,6 +271,18 @@ private slots:
                                   {QStringLiteral("x'y"), QStringLiteral("한'글"), QStringLiteral("1 OR 1=1")}),
                  QStringLiteral("SELECT 1 FROM T WHERE A='x''y' AND B=N'한''글' AND C='1 OR 1=1'"));
     }
+
+    // The values fill the text on both sides of the slot in order; a marker
+    // typed into a condition is neither filled nor miscounted.
+    void conditionsTakeTheSlotUnfilled()
+    {
+        static constexpr qx::statements::NamedStatement composed{
+            "composed", "SELECT 1 FROM T WHERE A='%s' {conditions} AND B='%s' ORDER BY A"};
+        QCOMPARE(qx::fillSqlTexts(composed, {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral(" AND C='%s'")),
+                 QStringLiteral("SELECT 1 FROM T WHERE A='a'  AND C='%s' AND B='b' ORDER BY A"));
+        QCOMPARE(qx::fillSqlTexts(composed, {QStringLiteral("a"), QStringLiteral("b")}, {}),
+                 QStringLiteral("SELECT 1 FROM T WHERE A='a'  AND B='b' ORDER BY A"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEnvelopes)
