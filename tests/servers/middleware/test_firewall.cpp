@@ -637,7 +637,10 @@ void TestFirewall::changedAccountsEndTheirSessions()
     const auto code = [&](RawClient &client) { return errorCode(client.ask(QStringLiteral("SEL01"), charge, token)); };
     const auto expectEverywhere = [&](const QString &expected) {
         QCOMPARE(code(one), expected);
-        QTRY_COMPARE_WITH_TIMEOUT(code(two), expected, 10000); // 100 ms of check time, on a loaded machine
+        // Each worker of the second instance reads the epoch again at its first
+        // statement after the check time; until then workers may disagree.
+        QTest::qWait(soon.credentialCheckMs + 50);
+        QCOMPARE(code(two), expected);
     };
     expectEverywhere(ServiceError::Ok);
 
