@@ -3,9 +3,11 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qx {
 class ProgramStarter;
+class Requests;
 }
 
 namespace qx::agency {
@@ -14,7 +16,14 @@ namespace qx::agency {
 // with a keyword, and the store program started as the chosen store.
 class StoreEntry {
 public:
-    StoreEntry(ProgramStarter &starter, QString programDirectory);
+    enum class Outcome {
+        Started,
+        NoStore,       // no store chosen
+        NoLaunchToken, // the middleware gave no launch token for the store
+        CannotStart,   // the store program did not start
+    };
+
+    StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QString programDirectory);
 
     // The stores whose name, phone and mobile run together contain the
     // keyword; all of them for an empty keyword.
@@ -25,11 +34,18 @@ public:
     // The store program's file in the program's own folder.
     QString storeProgram() const;
 
-    // "주문접수대행": false when the program could not be started.
-    bool enterOnBehalf(const AgencyStore &store);
+    // A fresh one-time launch token for one of the agency's stores; nullopt
+    // when the middleware answers none.
+    std::optional<QString> launchToken(const QString &storeId);
+
+    // "주문접수대행": the store program logged in with a launch token asked
+    // for this entry, since each token opens one session and expires.
+    Outcome enterOnBehalf(const AgencyStore &store);
 
 private:
     ProgramStarter &m_starter;
+    Requests &m_requests;
+    QString m_agencyId;
     QString m_programDirectory;
 };
 

@@ -466,7 +466,7 @@ void Tfrm_Main::openStoreEntry()
 {
     if (raised(frmSubAgent))
         return;
-    auto *entry = new StoreEntry(*m_starter, EXECDIRECTORY);
+    auto *entry = new StoreEntry(*m_starter, m_main.requests(), m_main.session().agencyId, EXECDIRECTORY);
     frmSubAgent = new TfrmSubAgent(*entry, m_main.stores(), this);
     connect(frmSubAgent, &QObject::destroyed, this, [entry] { delete entry; });
     frmSubAgent->show();

@@ -1,4 +1,5 @@
 #include "store_entry_window.h"
+#include "core/message_box.h"
 #include "core/utilities.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,8 @@ void TfrmSubAgent::enterOnBehalf()
     const int row = cxGrdAddr->currentRow();
     if (row < 0 || row >= m_shown.size())
         return;
-    m_entry.enterOnBehalf(m_shown[row]);
+    if (m_entry.enterOnBehalf(m_shown[row]) == StoreEntry::Outcome::NoLaunchToken)
+        fail(QStringLiteral("상점 접속 정보를 받지 못했습니다.\n잠시 후 다시 시도하십시오."));
 }
 
 } // namespace qx::agency

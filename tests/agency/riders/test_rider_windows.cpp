@@ -254,12 +254,18 @@ private slots:
         const QList<QTableWidgetItem *> found = stores->findItems(QStringLiteral("st01"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         stores->setCurrentCell(found[0]->row(), 0);
+        const qsizetype boxesBefore = f->boxes.shown.size();
         window.frmSubAgent->pmStore->actions()[0]->trigger();
-        QCOMPARE(starter.commands.size(), 1);
-        // The store starts with a launch token; the stored password never reaches the agency.
+        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        QCOMPARE(starter.commands.size(), 2);
+        // The store starts with a launch token of each entry's own; the stored
+        // password never reaches the agency.
         const QString login = starter.commands[0].section(QLatin1Char(' '), -1);
         QVERIFY2(login.startsWith(QStringLiteral("st01,")) && login.size() > 5, qPrintable(login));
         QVERIFY2(!login.contains(QStringLiteral("tok1")), qPrintable(login));
+        const QString again = starter.commands[1].section(QLatin1Char(' '), -1);
+        QVERIFY2(again.startsWith(QStringLiteral("st01,")) && again != login, qPrintable(again));
+        QCOMPARE(f->boxes.shown.size(), boxesBefore);
         QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
 
         window.workButtons[1]->click(); // 민원
