@@ -7,6 +7,7 @@
 #include "core/statements/agency_statements.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qx::agency {
 
@@ -18,11 +19,11 @@ const QString STORE_PROGRAM = QStringLiteral("QX_Shop");
 #endif
 } // namespace
 
-StoreEntry::StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QString programDirectory)
+StoreEntry::StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QStringList programFolders)
     : m_starter(starter)
     , m_requests(requests)
     , m_agencyId(std::move(agencyId))
-    , m_programDirectory(std::move(programDirectory))
+    , m_programFolders(std::move(programFolders))
 {
 }
 
@@ -42,7 +43,12 @@ QString StoreEntry::loginArgument(const AgencyStore &store)
 
 QString StoreEntry::storeProgram() const
 {
-    return QDir(m_programDirectory).filePath(STORE_PROGRAM);
+    for (const QString &folder : m_programFolders) {
+        const QString program = QDir(folder).filePath(STORE_PROGRAM);
+        if (QFileInfo(program).isFile())
+            return program;
+    }
+    return QDir(m_programFolders.value(0)).filePath(STORE_PROGRAM);
 }
 
 std::optional<QString> StoreEntry::launchToken(const QString &storeId)
@@ -65,7 +71,7 @@ StoreEntry::Outcome StoreEntry::enterOnBehalf(const AgencyStore &store)
     }
     AgencyStore loggedIn = store;
     loggedIn.password = *token;
-    if (!m_starter.start(storeProgram(), {loginArgument(loggedIn)}, m_programDirectory)) {
+    if (!m_starter.start(storeProgram(), {loginArgument(loggedIn)}, m_programFolders.value(0))) {
         Log(QStringLiteral("frmSubAgent[주문접수대행]:cannot start ") + storeProgram());
         return Outcome::CannotStart;
     }

@@ -23,7 +23,9 @@ public:
         CannotStart,   // the store program did not start
     };
 
-    StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QString programDirectory);
+    // `programFolders`: where the store program is looked for, in order; the
+    // first is the working folder it starts in.
+    StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QStringList programFolders);
 
     // The stores whose name, phone and mobile run together contain the
     // keyword; all of them for an empty keyword.
@@ -31,7 +33,8 @@ public:
     // The store program's login parameter: COMID, a comma and the password
     // column as the store list carries it.
     static QString loginArgument(const AgencyStore &store);
-    // The store program's file in the program's own folder.
+    // The store program's file in the first folder that holds it; in the
+    // first folder when none does.
     QString storeProgram() const;
 
     // A fresh one-time launch token for one of the agency's stores; nullopt
@@ -46,7 +49,7 @@ private:
     ProgramStarter &m_starter;
     Requests &m_requests;
     QString m_agencyId;
-    QString m_programDirectory;
+    QStringList m_programFolders;
 };
 
 } // namespace qx::agency

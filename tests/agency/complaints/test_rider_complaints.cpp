@@ -14,6 +14,7 @@
 #include "core/statements/store_statements.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qx::agency;
@@ -173,7 +174,7 @@ private slots:
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'pw01', CSTATE = '0403' WHERE COMID = 'st01'")));
         RecordingStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, f->home.path());
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
         const AgencyStore listed = store(QStringLiteral("st01"), QStringLiteral("token of the start"), {}, {}, {});
         QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
         QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
@@ -207,11 +208,41 @@ private slots:
     void noLaunchTokenStartsNothing()
     {
         RecordingStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, f->home.path());
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
         f->live->stop();
         QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), QStringLiteral("pw01"), {}, {}, {})),
                  StoreEntry::Outcome::NoLaunchToken);
         QVERIFY(starter.started.isEmpty());
+    }
+
+    // A program folder that only holds the settings (a build, the demo): the
+    // store program beside the agency program's own file starts, in the
+    // program folder; one in the program folder itself comes first.
+    void storeProgramIsLookedForInEachFolder()
+    {
+        QTemporaryDir settingsFolder;
+        QTemporaryDir binaries;
+        const auto placeProgram = [](const QTemporaryDir &folder) {
+            QFile file(folder.filePath(QStringLiteral("QX_Shop")));
+            return file.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(placeProgram(binaries));
+        RecordingStarter starter;
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {settingsFolder.path(), binaries.path()});
+        QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::Started);
+        QCOMPARE(starter.started.size(), 1);
+        QCOMPARE(starter.started[0].program, binaries.filePath(QStringLiteral("QX_Shop")));
+        QCOMPARE(starter.started[0].workingDirectory, settingsFolder.path());
+        QVERIFY(placeProgram(settingsFolder));
+        QCOMPARE(entry.storeProgram(), settingsFolder.filePath(QStringLiteral("QX_Shop")));
+    }
+
+    void aStoreProgramFoundNowhereDoesNotStart()
+    {
+        QTemporaryDir empty;
+        qx::DetachedProgramStarter starter;
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {empty.path()});
+        QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::CannotStart);
     }
 
     // The store program cannot split such a parameter into two parts and

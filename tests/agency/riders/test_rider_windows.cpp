@@ -41,10 +41,11 @@ public:
 class RecordingStarter : public qx::ProgramStarter {
 public:
     QStringList commands;
+    bool refuses = false; // as for a program that is not there
     bool start(const QString &program, const QStringList &arguments, const QString &) override
     {
         commands << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-        return true;
+        return !refuses;
     }
 };
 
@@ -266,6 +267,13 @@ private slots:
         const QString again = starter.commands[1].section(QLatin1Char(' '), -1);
         QVERIFY2(again.startsWith(QStringLiteral("st01,")) && again != login, qPrintable(again));
         QCOMPARE(f->boxes.shown.size(), boxesBefore);
+        // A store program that does not start is said on screen.
+        starter.refuses = true;
+        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        QCOMPARE(f->boxes.shown.size(), boxesBefore + 1);
+        QVERIFY2(f->boxes.shown.last().text.startsWith(QStringLiteral("상점 프로그램을 실행할 수 없습니다.\n")),
+                 qPrintable(f->boxes.shown.last().text));
+        QVERIFY(f->boxes.shown.last().text.contains(QStringLiteral("QX_Shop")));
         QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
 
         window.workButtons[1]->click(); // 민원
