@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -113,6 +115,37 @@ private slots:
         QCOMPARE(first->ngOrderList->rowCount(), 1);
         QCOMPARE(first->ngOrderList->item(0, 1)->text(), QStringLiteral("진행"));
         QVERIFY(first->ngOrderList->isColumnHidden(0));
+    }
+
+    // The addresses show the places that tell orders apart, whole, with the
+    // full address in the tool tip; the panel does not scroll sideways.
+    void overviewShowsThePlacesWhole()
+    {
+        addRider(QStringLiteral("n2"), QStringLiteral("기사2"));
+        f->addOrder(6, 5, QStringLiteral("RIDER_ID = 'n2', START_CUSTOM_ADDR = '서울특별시 강남구 대치동 896-12', "
+                                         "ARRIVE_CUSTOM_ADDR = '서울특별시 강남구 역삼동 823', ARRIVE_CUSTOM_ADDR2 = ''"));
+        RiderOverview overview(f->session(), qx::programRequests());
+        TfrmRiderOperateState window(overview, f->now.date(), f->now.date());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableWidget *orders = window.fmRiderState[0]->ngOrderList;
+        QCOMPARE(orders->rowCount(), 1);
+        const struct {
+            int column;
+            QString shown, whole;
+        } places[] = {{3, QStringLiteral("대치동 896-12"), QStringLiteral("서울특별시 강남구 대치동 896-12")},
+                      {4, QStringLiteral("역삼동 823"), QStringLiteral("서울특별시 강남구 역삼동 823")}};
+        for (const auto &place : places) {
+            QTableWidgetItem *item = orders->item(0, place.column);
+            QCOMPARE(item->text(), place.shown);
+            QCOMPARE(item->toolTip(), place.whole);
+            const int needed = orders->fontMetrics().horizontalAdvance(place.shown)
+                + 2 * (orders->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, orders) + 1);
+            QVERIFY2(orders->columnWidth(place.column) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(place.shown).arg(orders->columnWidth(place.column)).arg(needed)));
+        }
+        QVERIFY(!orders->horizontalScrollBar()->isVisible());
     }
 
     void mapLoadsItsPageOnlyWhenARiderMoved()
