@@ -54,10 +54,10 @@ TframeRiderState::TframeRiderState(const RiderPanel &panel, QWidget *parent)
     ngOrderList->setColumnHidden(ColUid, true);
     ngOrderList->setColumnWidth(ColState, 30);
     ngOrderList->setColumnWidth(ColTime, 60);
-    ngOrderList->setColumnWidth(ColStart, 93);
-    ngOrderList->setColumnWidth(ColArrive, 93);
-    // The destination takes what the panel has left, so nothing scrolls sideways.
-    ngOrderList->horizontalHeader()->setStretchLastSection(true);
+    // The start and the destination share what the panel has left (about 93
+    // pixels each), so that nothing hides beyond its right edge.
+    ngOrderList->horizontalHeader()->setSectionResizeMode(ColStart, QHeaderView::Stretch);
+    ngOrderList->horizontalHeader()->setSectionResizeMode(ColArrive, QHeaderView::Stretch);
     ngOrderList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ngOrderList->verticalHeader()->hide();
     ngOrderList->verticalHeader()->setDefaultSectionSize(18);

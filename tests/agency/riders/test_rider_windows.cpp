@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -146,6 +147,11 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(place.shown).arg(orders->columnWidth(place.column)).arg(needed)));
         }
         QVERIFY(!orders->horizontalScrollBar()->isVisible());
+        // Every column ends inside the panel.
+        const QHeaderView *header = orders->horizontalHeader();
+        QVERIFY2(header->sectionViewportPosition(4) + header->sectionSize(4) <= orders->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(header->sectionViewportPosition(4)).arg(header->sectionSize(4))
+                                .arg(orders->viewport()->width())));
     }
 
     void mapLoadsItsPageOnlyWhenARiderMoved()
