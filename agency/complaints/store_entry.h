@@ -31,7 +31,7 @@ public:
     // keyword; all of them for an empty keyword.
     static QList<AgencyStore> filter(const QList<AgencyStore> &stores, const QString &keyword);
     // The store program's login parameter: COMID, a comma and the password
-    // column as the store list carries it.
+    // column, which carries the store's launch token.
     static QString loginArgument(const AgencyStore &store);
     // The store program's file in the first folder that holds it; in the
     // first folder when none does.
