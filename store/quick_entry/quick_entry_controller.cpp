@@ -432,7 +432,9 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.groupOrder = m_userSet.GoodsAdd;
     order.groupOrderUid = grouped ? groupOrderUid() : QString();
     order.storeCard = m_userSet.StoreCard;
-    order.orderLength = m_fields.distance;
+    // ORDER_LENGTH is a number: an address typed by hand or a favourite
+    // without a distance sends 0, which every backend stores.
+    order.orderLength = m_fields.distance.isEmpty() ? QStringLiteral("0") : m_fields.distance;
 
     // The envelope carries the statement in CDATA exactly as built, so the
     // typed texts need no XML escaping of their own.

@@ -117,7 +117,6 @@ Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPos
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
-    frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -291,6 +290,10 @@ void Tfrm_Main::createChildWindows()
     frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
+    // Made here, not with the window: the settings file is known only once
+    // the program directory is (FormCreate).
+    if (!frmMapView)
+        frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
     m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
                                             m_geocodingHttp, checks, this);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);

@@ -23,6 +23,7 @@
 #include <QWebEngineView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,6 +207,24 @@ private slots:
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnMapSearch")), Qt::LeftButton);
         QVERIFY(window->mapView()->isVisible());
         QCOMPARE(window->findChildren<QWebEngineView *>().size(), 2); // the map and the address finder: no second map
+    }
+
+    // As the program starts: the window is made before the program folder,
+    // and so the settings file, is known; nothing reads a file without a
+    // name, and the map window still takes the store's web server.
+    void windowMadeBeforeTheProgramFolderReadsItsSettingsLater()
+    {
+        window.reset();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
+        qx::GS_EnvFile.setFileName(QString());
+        Tfrm_Main fresh(qx::store::storeProgramState(), player, web, clockSetter);
+        fresh.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        fresh.createChildWindows();
+        fresh.mapView()->showMapSearch();
+        QWebEngineView *map = fresh.mapView()->browser();
+        QTRY_COMPARE(map->url().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(map->url().port(), int(fixture->web.port()));
+        fresh.closeChildWindows();
     }
 
     void closingWhileTheLoadStatePostWaits()

@@ -114,6 +114,22 @@ private slots:
         QVERIFY(!frmCIDPOPUP.lbAddress->isVisible());
         QVERIFY(!frmCIDPOPUP.lbCard->isVisible());
     }
+
+    // A kiosk has no window manager to maximise a borderless window: the
+    // pop-up covers the screen by itself, as it opens, and the number fits.
+    void popupCoversTheScreenByItself()
+    {
+        QWidget counter;
+        counter.show();
+        TfrmCIDPOPUP frmCIDPOPUP(&counter);
+        frmCIDPOPUP.showCall({QStringLiteral("010-9876-5432"), {}, std::nullopt});
+        const QRect screen = counter.screen()->geometry();
+        QCOMPARE(frmCIDPOPUP.geometry(), screen);
+        QVERIFY(frmCIDPOPUP.lbCallNo->width() >= frmCIDPOPUP.lbCallNo->sizeHint().width());
+        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbCallNo->geometry()));
+        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbHint->geometry()));
+        frmCIDPOPUP.close();
+    }
 };
 
 QTEST_MAIN(TestCallerPopup)

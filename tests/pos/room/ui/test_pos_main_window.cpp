@@ -21,6 +21,8 @@ private slots:
     void cleanup();
     void framesShowTheRoom();
     void moveButtonIsReleasedWhenTheStateResets();
+    void deliveryTileShowsItsTextsWhole_data();
+    void deliveryTileShowsItsTextsWhole();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -103,6 +105,47 @@ void TestPosMainWindow::moveButtonIsReleasedWhenTheStateResets()
     QVERIFY(!move->isChecked());
     QCOMPARE(int(m_window->tableFrame(1, 0)->lines().size()), 1);
     QCOMPARE(int(m_window->tableFrame(1, 1)->lines().size()), 0);
+}
+
+void TestPosMainWindow::deliveryTileShowsItsTextsWhole_data()
+{
+    QTest::addColumn<QString>("addr1");
+    QTest::addColumn<QString>("addr2");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("two lines") << "서울 강남구 테헤란로 152" << "12층" << false;
+    QTest::newRow("longer") << "서울특별시 강남구 테헤란로 152 강남파이낸스센터" << "12층 1203호 인사팀" << true;
+}
+
+// Every text of a delivery tile fits its line: nothing is clipped by the
+// tile's fixed size; an address too long for two lines ends in "…".
+void TestPosMainWindow::deliveryTileShowsItsTextsWhole()
+{
+    QFETCH(QString, addr1);
+    QFETCH(QString, addr2);
+    QFETCH(bool, elided);
+    DeliveryFrame delivery;
+    delivery.customer.tel = QStringLiteral("01055550101");
+    delivery.customer.addr1 = addr1;
+    delivery.customer.addr2 = addr2;
+    delivery.total = 25000;
+    delivery.dateText = QStringLiteral("2026-12-15 03:28");
+    TframeDTable tile(0, delivery);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    for (QLabel *label : tile.findChildren<QLabel *>()) {
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(label->text()));
+        QVERIFY2(label->width() >= (label->wordWrap() ? 0 : label->sizeHint().width()), qPrintable(label->text()));
+        QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
+        QVERIFY2(tile.rect().contains(label->geometry()), qPrintable(label->text()));
+    }
+    auto *address = tile.findChild<QLabel *>(QStringLiteral("lbAddr"));
+    QVERIFY(address);
+    QCOMPARE(address->toolTip(), addr1 + QLatin1Char(' ') + addr2);
+    QVERIFY(address->text().count(QLatin1Char('\n')) <= 1);
+    QCOMPARE(address->text().endsWith(QChar(0x2026)), elided);
+    if (!elided)
+        QCOMPARE(QString(address->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), address->toolTip());
 }
 
 QTEST_MAIN(TestPosMainWindow)
