@@ -3,6 +3,7 @@
 #include "pos/devices/pos_devices.h"
 #include "pos/order/member_picker.h"
 #include "pos/pos_database.h"
+#include "pos/sale_records.h"
 
 #include "core/utilities.h"
 
@@ -15,6 +16,12 @@ namespace qx::pos {
 namespace {
 
 const QString PaidLineLocked = QStringLiteral("결제가 완료된 주문은 변경할 수 없습니다.");
+const QString NothingToPay = QStringLiteral("결제할 주문이 없습니다.");
+
+bool sameOrder(const OrderTarget &a, const OrderTarget &b)
+{
+    return a.delivery == b.delivery && a.table == b.table && (a.delivery || a.floor == b.floor);
+}
 
 bool flag(const QSqlRecord &row, const char *column)
 {
@@ -81,8 +88,13 @@ OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevice
     , m_confirmer(confirmer)
     , m_menuStore(db, session.StoreID)
 {
-    if (m_devices)
-        connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::OrderBuyEndProcess);
+    if (m_devices) {
+        connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::terminalApproved);
+        connect(m_devices, &PosDevices::OrderBuyCancel, this, &OrderController::terminalCancelled);
+    }
+    m_terminalTimer.setSingleShot(true);
+    m_terminalTimer.setInterval(TerminalWaitMs);
+    connect(&m_terminalTimer, &QTimer::timeout, this, &OrderController::terminalWaitExpired);
 }
 
 void OrderController::open(const OrderTarget &target)
@@ -473,12 +485,14 @@ void OrderController::collectDishes()
 
 void OrderController::payCash()
 {
-    OrderBuyEndProcess(CashFlag, {});
+    if (!refusedWhileWaiting())
+        OrderBuyEndProcess(CashFlag, {});
 }
 
 void OrderController::payStandAlone()
 {
-    OrderBuyEndProcess(StandAloneFlag, {});
+    if (!refusedWhileWaiting())
+        OrderBuyEndProcess(StandAloneFlag, {});
 }
 
 void OrderController::payCard()
@@ -491,17 +505,113 @@ void OrderController::payCashReceipt()
     payThroughTerminal(TerminalKind::CashReceipt);
 }
 
+// While the terminal holds a request, a second payment of the same lines
+// would leave its approval with nothing to settle.
+bool OrderController::refusedWhileWaiting()
+{
+    if (!m_waiting)
+        return false;
+    tell(QStringLiteral("카드단말기의 응답을 기다리고 있습니다."));
+    return true;
+}
+
 // The terminal's approval completes the payment when it arrives. Without a
 // terminal the counter may have used a stand-alone one; that is recorded as such.
 void OrderController::payThroughTerminal(TerminalKind kind)
 {
+    if (refusedWhileWaiting())
+        return;
     const qint64 total = openTotal();
+    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); })) {
+        tell(NothingToPay);
+        return;
+    }
     if (m_devices && m_devices->isOpen(PosDevices::Device::Terminal)) {
-        m_devices->SendSaling(kind, total);
+        if (!m_devices->SendSaling(kind, total))
+            return;
+        m_waiting = TerminalWait{m_target, total};
+        m_terminalTimer.start();
+        setStatus(QStringLiteral("카드단말기 승인을 기다리고 있습니다."));
+        emit terminalWaitChanged();
         return;
     }
     if (m_confirmer.confirm(MessageKind::Question, QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?")))
         OrderBuyEndProcess(StandAloneFlag, {});
+}
+
+void OrderController::endTerminalWait()
+{
+    m_terminalTimer.stop();
+    m_waiting.reset();
+    emit terminalWaitChanged();
+}
+
+void OrderController::terminalWaitExpired()
+{
+    if (!m_waiting)
+        return;
+    endTerminalWait();
+    setStatus(QStringLiteral("카드단말기의 응답이 없습니다. 단말기를 확인하고 다시 결제하십시오."));
+}
+
+void OrderController::terminalApproved(int flag, const TerminalResult &result)
+{
+    const std::optional<TerminalWait> waiting = m_waiting;
+    if (m_waiting)
+        endTerminalWait();
+    if (!waiting) {
+        returnApproval(result, QStringLiteral("기다리는 결제 요청이 없는 승인입니다."));
+        return;
+    }
+    // The approval settles the order it was asked for, whichever is shown now.
+    if (sameOrder(m_target, waiting->target))
+        OrderLoad();
+    else
+        open(waiting->target);
+    if (!settleApproval(flag, result))
+        returnApproval(result, QStringLiteral("승인된 결제를 주문에 기록하지 못했습니다."));
+}
+
+// An answer too short to carry the amount is taken as the spec's cash
+// completion; otherwise the amount must be what is still open.
+bool OrderController::settleApproval(int flag, const TerminalResult &result)
+{
+    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); }))
+        return false;
+    if (!result.amount.trimmed().isEmpty() && result.amount.trimmed().toLongLong() != openTotal())
+        return false;
+    return OrderBuyEndProcess(flag, result);
+}
+
+// The card was charged and nothing can be settled with it: the approval is
+// kept as a sale of its own and the terminal is asked to cancel it, so the
+// money is never taken without a record.
+void OrderController::returnApproval(const TerminalResult &result, const QString &reason)
+{
+    const qint64 amount = result.amount.trimmed().toLongLong();
+    if (!OrderSaleInput(paymentMethod(result.flag), amount, result))
+        failed(m_db, QStringLiteral("TfrmSetOrder.returnApproval"), QStringLiteral("db error"));
+    m_returnedApprovals.insert(result.approvalNumber);
+    const TerminalKind kind = result.flag == CashReceiptFlag ? TerminalKind::CashReceipt : TerminalKind::Card;
+    if (m_devices && m_devices->SendCancelSaling(kind, result.approvalNumber, result.approvalDate, amount, 1)) {
+        emit notice(PosNotice{MessageKind::Warning, reason + QStringLiteral("\n승인 %1원을 단말기에 취소 요청했습니다.").arg(formatMoney(amount)), {}});
+        return;
+    }
+    emit notice(PosNotice{MessageKind::Error,
+                          reason + QStringLiteral("\n승인 %1원의 취소 요청을 보내지 못했습니다. 매출현황에서 취소하십시오.").arg(formatMoney(amount)),
+                          {}});
+}
+
+void OrderController::terminalCancelled(const TerminalResult &result)
+{
+    if (!m_returnedApprovals.remove(result.approvalNumber))
+        return;
+    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    if (!uid || *uid <= 0 || cancelSale(m_db, m_session.StoreID, *uid, 1, result.amount.toLongLong()) == CancelOutcome::Failed) {
+        failed(m_db, QStringLiteral("TfrmSetOrder.terminalCancelled"), QStringLiteral("db error"));
+        return;
+    }
+    tell(QStringLiteral("승인 %1원이 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
 }
 
 bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
@@ -511,7 +621,7 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
         if (!line.paid())
             open << line;
     if (open.isEmpty()) {
-        tell(QStringLiteral("결제할 주문이 없습니다."));
+        tell(NothingToPay);
         return false;
     }
     if (!m_db.transaction()) {

@@ -20,8 +20,10 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -125,6 +127,18 @@ public:
     // number and the points, all or nothing. False when nothing was stored.
     bool OrderBuyEndProcess(int flag, const qx::pos::TerminalResult &result);
 
+    // A card or cash-receipt request is with the terminal: no other payment
+    // is taken until it answers or the wait runs out.
+    bool waitingForTerminal() const { return m_waiting.has_value(); }
+    static constexpr int TerminalWaitMs = 180'000;
+    // The terminal approved: the order it was asked for is settled, or the
+    // approval is recorded and sent back to the terminal for cancellation.
+    void terminalApproved(int flag, const qx::pos::TerminalResult &result);
+    // The terminal confirmed a cancellation; those this window asked for are recorded.
+    void terminalCancelled(const qx::pos::TerminalResult &result);
+    // No answer in TerminalWaitMs: payment is offered again; a late approval is sent back.
+    void terminalWaitExpired();
+
     void printOrder();       // "주문서출력"
     void requestDelivery();  // "배달대행 요청"
     void pickMember();       // "회원정보"
@@ -141,6 +155,7 @@ signals:
     void statusChanged();
     void memberInfoChanged();
     void closeRequested();
+    void terminalWaitChanged();
     void orderClosed(const qx::pos::OrderTarget &target);
     void deliveryRequested(const QString &text);
     // The receipt as it would print, when no printer took it.
@@ -159,6 +174,10 @@ private:
     void updateSelected(const QString &tsql, const QVariantMap &values);
     void toggleWholeOrder(const char *column, bool OrderLine::*flag, const QString &statusText);
     void payThroughTerminal(TerminalKind kind);
+    bool refusedWhileWaiting();
+    void endTerminalWait();
+    bool settleApproval(int flag, const TerminalResult &result);
+    void returnApproval(const TerminalResult &result, const QString &reason);
     std::optional<qint64> OrderSaleInput(int method, qint64 total, const TerminalResult &result);
     bool OrderListUpdate(qint64 saleUid);
     bool settlePoints(const QList<OrderLine> &paidLines);
@@ -182,6 +201,15 @@ private:
     qint64 m_selectedUid = -1;
     PriceKind m_priceKind = PriceKind::Store;
     QString m_status;
+    // The order a terminal request was sent for, with its amount.
+    struct TerminalWait {
+        OrderTarget target;
+        qint64 amount = 0;
+    };
+    std::optional<TerminalWait> m_waiting;
+    QTimer m_terminalTimer;
+    // Approval numbers sent back to the terminal, whose cancellation this window records.
+    QSet<QString> m_returnedApprovals;
 };
 
 } // namespace qx::pos

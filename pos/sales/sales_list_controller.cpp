@@ -2,10 +2,10 @@
 
 #include "pos/devices/pos_devices.h"
 #include "pos/pos_database.h"
+#include "pos/sale_records.h"
 
 #include "core/clock.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 
 namespace qx::pos {
@@ -182,34 +182,9 @@ void SalesListController::cancelSelected(int seq)
     LoadData();
 }
 
-// The payment and its lines change together or not at all.
 bool SalesListController::OrderBuyCancel(qint64 saleUid, int seq, qint64 price)
 {
-    if (!m_db.DBConnect())
-        return false;
-    QSqlDatabase connection = m_db.connection();
-    connection.transaction();
-    const QString part = seq == 2 ? QStringLiteral(" ,cancel_2nd_price=:cancel_price"
-                                                   " ,cancel_2nd_date=:cancel_date")
-                                  : QStringLiteral(" ,cancel_1st_price=:cancel_price"
-                                                   " ,cancel_1st_date=:cancel_date");
-    const bool ok = m_db.execute(QStringLiteral("update order_sale SET"
-                                                " cancel_yn = 1   "
-                                                ",cancel_date = :cancel_date")
-                                     + part + QStringLiteral(" WHERE uid = :uid     "),
-                                 {{QStringLiteral("cancel_date"), nowText()},
-                                  {QStringLiteral("cancel_price"), price},
-                                  {QStringLiteral("uid"), saleUid}})
-        && m_db.execute(QStringLiteral("update order_list SET"
-                                       " order_status = 2   "
-                                       "WHERE order_sale_uid = :order_sale_uid"
-                                       " and cid = :cid"),
-                        {{QStringLiteral("order_sale_uid"), saleUid}, {QStringLiteral("cid"), m_session.StoreID}});
-    if (!ok) {
-        connection.rollback();
-        return false;
-    }
-    return connection.commit();
+    return cancelSale(m_db, m_session.StoreID, saleUid, seq, price) != CancelOutcome::Failed;
 }
 
 void SalesListController::releaseSelected()
@@ -228,23 +203,15 @@ void SalesListController::releaseSelected()
 
 void SalesListController::recordTerminalCancel(const TerminalResult &result)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select top 1 uid from order_sale where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and result_card_num=:card"
-                                                                   " and result_ok_num=:ok"
-                                                                   " order by uid desc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("card"), result.cardNumber},
-                                                     {QStringLiteral("ok"), result.approvalNumber}});
-    if (!rows) {
+    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    if (!uid) {
         failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), ReadFailedText);
         return;
     }
-    const qint64 uid = rows->isEmpty() ? 0 : rows->first().value(0).toLongLong();
-    if (uid <= 0)
+    if (*uid <= 0)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
-    if (!OrderBuyCancel(uid, seq, result.amount.toLongLong()))
+    if (!OrderBuyCancel(*uid, seq, result.amount.toLongLong()))
         failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
     LoadData();
 }

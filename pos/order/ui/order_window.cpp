@@ -138,6 +138,7 @@ TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *dev
         lbMemberInfo->setVisible(!m_order.memberInfo().isEmpty());
     });
     connect(&m_order, &OrderController::closeRequested, this, &QWidget::close);
+    connect(&m_order, &OrderController::terminalWaitChanged, this, &TfrmSetOrder::showTerminalWait);
     connect(&m_order, &OrderController::printPreview, this, &TfrmSetOrder::showPreview);
     resize(1280, 800);
 }
@@ -328,6 +329,14 @@ void TfrmSetOrder::showPriceKind()
     const PriceKind kinds[] = {PriceKind::Store, PriceKind::Packing, PriceKind::Delivery};
     for (int i = 0; i < 3; ++i)
         m_priceKinds[i]->setChecked(m_order.priceKind() == kinds[i]);
+}
+
+// A second press while the terminal holds a request would pay the lines twice.
+void TfrmSetOrder::showTerminalWait()
+{
+    for (const QString &caption : {QStringLiteral("현금결제"), QStringLiteral("단말기 결제"), QStringLiteral("카드결제"),
+                                  QStringLiteral("현금영수증발급")})
+        button(caption)->setEnabled(!m_order.waitingForTerminal());
 }
 
 void TfrmSetOrder::showStatus()

@@ -44,6 +44,7 @@ private:
     void showLines();
     void showPriceKind();
     void showStatus();
+    void showTerminalWait();
     void showPreview(const QStringList &lines);
 
     BoxConfirmer m_confirmer;

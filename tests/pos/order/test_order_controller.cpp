@@ -4,6 +4,7 @@
 #include "pos_room_fixture.h"
 
 #include "../devices/memory_serial_link.h"
+#include "../devices/terminal_answer.h"
 
 #include "pos/devices/pos_devices.h"
 #include "pos/order/member_picker.h"
@@ -77,6 +78,8 @@ private slots:
     void paymentFields();
     void cardThroughTheTerminal();
     void cardSaleAndCancelOnASerialTerminal();
+    void approvalEndsInASaleOrACancellation_data();
+    void approvalEndsInASaleOrACancellation();
     void noTerminalFallsBackToStandAlone_data();
     void noTerminalFallsBackToStandAlone();
     void payingKeepsEarlierSaleNumbers();
@@ -566,6 +569,110 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QCOMPARE(sale().value("cancel_1st_price").toLongLong(), 15000);
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("2/") + paid.value("uid").toString()});
     QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("결제 처리되었습니다.")});
+}
+
+enum class WhileWaiting { Nothing, PressCardAgain, PressCash, AddLine, OpenOtherTable, WaitExpires, NoRequest };
+Q_DECLARE_METATYPE(WhileWaiting)
+
+void TestOrderController::approvalEndsInASaleOrACancellation_data()
+{
+    QTest::addColumn<WhileWaiting>("meanwhile");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<int>("requests"); // sale requests written before the approval
+    QTest::newRow("approval settles the order") << WhileWaiting::Nothing << true << 1;
+    QTest::newRow("second card press sends nothing") << WhileWaiting::PressCardAgain << true << 1;
+    QTest::newRow("cash refused while waiting") << WhileWaiting::PressCash << true << 1;
+    QTest::newRow("another table shown: the asked one is paid") << WhileWaiting::OpenOtherTable << true << 1;
+    QTest::newRow("line added: amount differs, sent back") << WhileWaiting::AddLine << false << 1;
+    QTest::newRow("late after the wait ran out: sent back") << WhileWaiting::WaitExpires << false << 1;
+    QTest::newRow("no request at all: sent back") << WhileWaiting::NoRequest << false << 0;
+}
+
+// A charged card always ends in a recorded sale of the order it was asked
+// for, or in a recorded approval the terminal is asked to cancel, whose
+// cancellation is recorded on it.
+void TestOrderController::approvalEndsInASaleOrACancellation()
+{
+    QFETCH(WhileWaiting, meanwhile);
+    QFETCH(bool, settled);
+    QFETCH(int, requests);
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    QTemporaryDir dir;
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(dir.filePath(QStringLiteral("QX_env.ini"))), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
+    QSignalSpy waitChanges(m_order.get(), &OrderController::terminalWaitChanged);
+    open(1, 2);
+    press(Tangsuyuk);
+    if (meanwhile != WhileWaiting::NoRequest) {
+        m_order->payCard();
+        QVERIFY(m_order->waitingForTerminal());
+    }
+    switch (meanwhile) {
+    case WhileWaiting::PressCardAgain:
+        m_order->payCard();
+        break;
+    case WhileWaiting::PressCash:
+        m_order->payCash();
+        QCOMPARE(m_pos->messages().last(), QStringLiteral("카드단말기의 응답을 기다리고 있습니다."));
+        break;
+    case WhileWaiting::AddLine:
+        press(Jajang);
+        break;
+    case WhileWaiting::OpenOtherTable:
+        open(1, 3);
+        press(Jajang);
+        break;
+    case WhileWaiting::WaitExpires:
+        m_order->terminalWaitExpired();
+        QVERIFY(!m_order->waitingForTerminal());
+        break;
+    default:
+        break;
+    }
+    const QByteArray saleRequest = SaleRequest(TerminalKind::Card, 15000);
+    QCOMPARE(link->written, saleRequest.repeated(requests));
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
+
+    link->written.clear();
+    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    QVERIFY(!m_order->waitingForTerminal());
+    QCOMPARE(waitChanges.size(), requests * 2);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 1);
+    const QSqlRecord row = sale();
+    QCOMPARE(row.value("result_ok_num").toString(), QStringLiteral("30012345"));
+    QCOMPARE(row.value("price_1st_method").toInt(), 1);
+    const int paidTangsuyuk = m_pos->count(QStringLiteral("select count(*) from order_list where table_no=2"
+                                                          " and order_status=1 and order_sale_uid=:uid"),
+                                           {{"uid", row.value("uid")}});
+    if (settled) {
+        QCOMPARE(paidTangsuyuk, 1);
+        QVERIFY(!link->written.contains(QByteArray("2101")));
+        QCOMPARE(m_pos->messages().last(), QStringLiteral("결제 처리되었습니다."));
+        return;
+    }
+    // Sent back: recorded with no line, the terminal asked to cancel it.
+    QCOMPARE(paidTangsuyuk, 0);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_sale_uid=:uid"), {{"uid", row.value("uid")}}), 0);
+    QCOMPARE(row.value("price_1st").toInt(), 15000);
+    QCOMPARE(row.value("cancel_yn").toInt(), 0);
+    QCOMPARE(link->written, QByteArray(3, ACK) // the approval acknowledged first
+                                + CancelRequest(TerminalKind::Card, 15000, QStringLiteral("30012345"), QStringLiteral("261213")));
+    QVERIFY(m_pos->messages().last().endsWith(QStringLiteral("승인 15,000원을 단말기에 취소 요청했습니다.")));
+    link->feed(qx::pos::test::terminalAnswer("2102", 15000, "30012345"));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 1);
+    QCOMPARE(sale().value("cancel_1st_price").toInt(), 15000);
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("승인 15,000원이 취소되었습니다."));
 }
 
 void TestOrderController::noTerminalFallsBackToStandAlone_data()

@@ -3,6 +3,12 @@
 // window's footer total.
 #include "pos_room_fixture.h"
 
+#include "../../devices/memory_serial_link.h"
+#include "../../devices/terminal_answer.h"
+
+#include "pos/devices/pos_devices.h"
+#include "core/clock.h"
+
 #include "pos/order/ui/customer_display_window.h"
 #include "pos/order/ui/order_window.h"
 #include "pos/room/ui/pos_main_window.h"
@@ -25,9 +31,10 @@ private slots:
     void cleanup();
     void tableOrderedAndPaidInCash();
     void customerDisplayShowsTheFooterTotal();
+    void paymentWaitsForTheTerminal();
 
 private:
-    TfrmSetOrder *openTable(int position);
+    TfrmSetOrder *openTable(int position, PosDevices *devices = nullptr);
 
     std::unique_ptr<PosTestDatabase> m_database;
     std::unique_ptr<PosFixture> m_pos;
@@ -60,9 +67,10 @@ void TestOrderWindow::cleanup()
     m_database.reset();
 }
 
-TfrmSetOrder *TestOrderWindow::openTable(int position)
+TfrmSetOrder *TestOrderWindow::openTable(int position, PosDevices *devices)
 {
     m_room = std::make_unique<TfrmPOSMain>(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    m_room->setDevices(devices);
     m_room->show();
     if (!QTest::qWaitForWindowExposed(m_room.get()))
         return nullptr;
@@ -124,6 +132,42 @@ void TestOrderWindow::customerDisplayShowsTheFooterTotal()
     QCOMPARE(display->shownRows(), 2);
     QTest::mouseClick(order->button(QStringLiteral("닫기")), Qt::LeftButton);
     QVERIFY(!display->isVisible());
+}
+
+// While the card terminal holds a request the payment buttons are off; its
+// approval pays the table and gives them back.
+void TestOrderWindow::paymentWaitsForTheTerminal()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QVERIFY(link);
+    TfrmSetOrder *order = openTable(1, &devices);
+    QVERIFY(order && QTest::qWaitForWindowExposed(order));
+    QTest::mouseClick(order->tiles().at(2), Qt::LeftButton); // 탕수육 15,000
+    const QStringList payments{"현금결제", "단말기 결제", "카드결제", "현금영수증발급"};
+    QTest::mouseClick(order->button(QStringLiteral("카드결제")), Qt::LeftButton);
+    for (const QString &caption : payments)
+        QVERIFY2(!order->button(caption)->isEnabled(), qPrintable(caption));
+    QVERIFY(order->button(QStringLiteral("닫기"))->isEnabled());
+    QTest::mouseClick(order->button(QStringLiteral("카드결제")), Qt::LeftButton);
+    QCOMPARE(link->written, SaleRequest(TerminalKind::Card, 15000));
+
+    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    for (const QString &caption : payments)
+        QVERIFY2(order->button(caption)->isEnabled(), qPrintable(caption));
+    QTRY_VERIFY(!order->isVisible());
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where table_no=1 and order_status=1")), 1);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where price_1st_method=1 and tot_price=15000")), 1);
 }
 
 QTEST_MAIN(TestOrderWindow)
