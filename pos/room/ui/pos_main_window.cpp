@@ -150,6 +150,10 @@ QWidget *TfrmPOSMain::buildQuickEntry()
     edTel = new QLineEdit;
     edName = new QLineEdit;
     edName->setPlaceholderText(QStringLiteral("이름"));
+    edAddr1->setObjectName(QStringLiteral("edAddr1"));
+    edAddr2->setObjectName(QStringLiteral("edAddr2"));
+    edTel->setObjectName(QStringLiteral("edTel"));
+    edName->setObjectName(QStringLiteral("edName"));
     shpMemberGPSStatus = new QLabel;
     shpMemberGPSStatus->setFixedSize(16, 16);
     auto *fields = new QGridLayout;
