@@ -2,6 +2,8 @@
 
 #include "pos/pos_database.h"
 
+#include <QSqlRecord>
+
 namespace qx::pos {
 
 namespace {
@@ -23,7 +25,26 @@ bool markCancelled(TmsDB &db, const QString &storeId, qint64 saleUid, int seq, q
                                      " order_status = 2   "
                                      "WHERE order_sale_uid = :order_sale_uid"
                                      " and cid = :cid"),
+                      {{QStringLiteral("order_sale_uid"), saleUid}, {QStringLiteral("cid"), storeId}})
+        // No screen lists a cancelled sale's dishes, and the day closing
+        // waits for every dish out: they are settled with the sale.
+        && db.execute(QStringLiteral("update order_list SET bowl_return_chk = 1"
+                                     " WHERE order_sale_uid = :order_sale_uid and cid = :cid and bowl_yn = 1"),
                       {{QStringLiteral("order_sale_uid"), saleUid}, {QStringLiteral("cid"), storeId}});
+}
+
+// The points the sale earned are taken back and those it redeemed given
+// back; a balance already spent below what it earned stops at zero.
+bool reversePoints(TmsDB &db, const QSqlRecord &sale)
+{
+    const qint64 change = number(sale, "point_change");
+    if (change == 0 || number(sale, "point_member_uid") <= 0)
+        return true;
+    return db.execute(QStringLiteral("update member SET point = CASE WHEN point - :change < 0 THEN 0 ELSE point - :change2 END"
+                                     " WHERE uid = :uid"),
+                      {{QStringLiteral("change"), change},
+                       {QStringLiteral("change2"), change},
+                       {QStringLiteral("uid"), number(sale, "point_member_uid")}});
 }
 
 } // namespace
@@ -32,7 +53,8 @@ CancelOutcome cancelSale(TmsDB &db, const QString &storeId, qint64 saleUid, int 
 {
     if (!db.transaction())
         return CancelOutcome::Failed;
-    const std::optional<PosRows> sale = db.select(QStringLiteral("select cancel_yn from order_sale where uid = :uid"
+    const std::optional<PosRows> sale = db.select(QStringLiteral("select cancel_yn, point_member_uid, point_change"
+                                                                 " from order_sale where uid = :uid"
                                                                  " and cid = :cid"),
                                                   {{QStringLiteral("uid"), saleUid}, {QStringLiteral("cid"), storeId}});
     if (!sale || sale->isEmpty()) {
@@ -43,7 +65,7 @@ CancelOutcome cancelSale(TmsDB &db, const QString &storeId, qint64 saleUid, int 
         db.rollback();
         return CancelOutcome::AlreadyCancelled;
     }
-    if (!markCancelled(db, storeId, saleUid, seq, price)) {
+    if (!markCancelled(db, storeId, saleUid, seq, price) || !reversePoints(db, sale->first())) {
         db.rollback();
         return CancelOutcome::Failed;
     }

@@ -13,8 +13,9 @@ struct TerminalResult;
 
 enum class CancelOutcome { Cancelled, AlreadyCancelled, Failed };
 
-// The sale marked cancelled (part `seq` with `price`) and its lines set to
-// status 2, together or not at all. A sale already cancelled is left as it
+// The sale marked cancelled (part `seq` with `price`), its lines set to
+// status 2 with their dishes settled, and the points it moved moved back,
+// together or not at all. A sale already cancelled is left as it
 // is, so that a cancellation heard twice changes nothing the second time.
 CancelOutcome cancelSale(TmsDB &db, const QString &storeId, qint64 saleUid, int seq, qint64 price);
 

@@ -629,10 +629,15 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
         return false;
     }
     const std::optional<qint64> saleUid = OrderSaleInput(paymentMethod(flag), openTotal(), result);
-    const bool stored = saleUid && OrderListUpdate(*saleUid) && settlePoints(open) && m_db.commit();
+    const PointsSettlement points =
+        saleUid && OrderListUpdate(*saleUid) ? settlePoints(*saleUid, open) : PointsSettlement::Failed;
+    const bool stored = points == PointsSettlement::Settled && m_db.commit();
     if (!stored) {
         m_db.rollback();
-        failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
+        if (points == PointsSettlement::Short)
+            tell(QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
+        else
+            failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
         OrderLoad();
         return false;
     }
@@ -702,14 +707,21 @@ std::optional<std::pair<qint64, qint64>> OrderController::memberPoints(const QSt
     return std::pair{number(rows->first(), "uid"), number(rows->first(), "point")};
 }
 
-// The customer earns each paid item's rate and pays the redeemed points.
-bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
+// Whose points the lines move: the customer they were taken for (every
+// open line carries the attached customer's telephone, a table's "0" none).
+QString OrderController::pointsCustomer(const QList<OrderLine> &lines) const
 {
-    if (m_customer.tel.isEmpty() || m_customer.tel == QLatin1String("0"))
-        return true;
-    const auto member = memberPoints(m_customer.tel);
-    if (!member)
-        return true;
+    for (const OrderLine &line : lines)
+        if (!line.memberTel.isEmpty() && line.memberTel != QLatin1String("0"))
+            return line.memberTel;
+    return m_customer.tel == QLatin1String("0") ? QString() : m_customer.tel;
+}
+
+// The customer earns each paid item's rate and pays the redeemed points, in
+// the payment's transaction; what moved is kept on the sale, so that its
+// cancellation moves it back. A balance never goes below zero.
+OrderController::PointsSettlement OrderController::settlePoints(qint64 saleUid, const QList<OrderLine> &paidLines)
+{
     qint64 change = 0;
     for (const OrderLine &line : paidLines) {
         if (line.code == PointLineCode)
@@ -717,10 +729,23 @@ bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
         else if (const TProduct *product = menuItem(line.code))
             change += line.amount * product->nPOINT_RATE / 100;
     }
-    if (change == 0)
-        return true;
-    return m_db.execute(QStringLiteral("update member SET point = point + :change WHERE uid = :uid"),
-                        {{QStringLiteral("change"), change}, {QStringLiteral("uid"), member->first}});
+    const QString tel = pointsCustomer(paidLines);
+    const auto member = tel.isEmpty() ? std::nullopt : memberPoints(tel);
+    if (change == 0 || (!member && change > 0))
+        return PointsSettlement::Settled;
+    if (!member || member->second + change < 0)
+        return PointsSettlement::Short;
+    const bool ok = m_db.execute(QStringLiteral("update member SET point = point + :change WHERE uid = :uid"
+                                                " and point + :change2 >= 0"),
+                                 {{QStringLiteral("change"), change},
+                                  {QStringLiteral("change2"), change},
+                                  {QStringLiteral("uid"), member->first}})
+        && m_db.execute(QStringLiteral("update order_sale SET point_member_uid = :member, point_change = :change"
+                                       " WHERE uid = :uid"),
+                        {{QStringLiteral("member"), member->first},
+                         {QStringLiteral("change"), change},
+                         {QStringLiteral("uid"), saleUid}});
+    return ok ? PointsSettlement::Settled : PointsSettlement::Failed;
 }
 
 void OrderController::redeemPoints(qint64 points)
@@ -737,6 +762,18 @@ void OrderController::redeemPoints(qint64 points)
     }
     insertLine(QStringLiteral("포인트 사용"), PointLineCode, -usable);
     OrderLoad();
+}
+
+// Points redeemed for one customer are never charged to another.
+void OrderController::dropRedeemedPoints()
+{
+    QVariantMap params;
+    const QString condition = orderCondition(params);
+    params.insert(QStringLiteral("code"), PointLineCode);
+    if (!m_db.execute(QStringLiteral("delete from order_list where uid > 0") + condition
+                          + QStringLiteral(" and menu_code = :code and order_status = 0"),
+                      params))
+        failed(m_db, QStringLiteral("TfrmSetOrder.dropRedeemedPoints"), QStringLiteral("db error"));
 }
 
 void OrderController::printOrder()
@@ -788,6 +825,8 @@ void OrderController::pickMember()
     const std::optional<MemberChoice> choice = m_picker->pick();
     if (!choice)
         return;
+    if (choice->customer.tel != pointsCustomer(m_lines))
+        dropRedeemedPoints();
     m_customer = choice->customer;
     setStatus(m_customer.tel + QLatin1Char(' ') + m_customer.addr1 + QLatin1Char(' ') + m_customer.addr2);
     emit memberInfoChanged();

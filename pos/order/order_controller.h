@@ -10,7 +10,9 @@
 // points, rounded down). Redeemed points are an order line "포인트 사용"
 // (code "POINT", negative amount), so the footer, the sale and the printed
 // order all show them; the balance drops by them when that sale is paid,
-// in the same transaction as the sale row.
+// in the same transaction as the sale row. Points belong to the customer
+// the lines were taken for; the sale keeps what it moved, and cancelling it
+// moves that back. No balance goes below zero.
 #include "core/session.h"
 #include "pos/devices/terminal_messages.h"
 #include "pos/menu_store.h"
@@ -180,7 +182,10 @@ private:
     void returnApproval(const TerminalResult &result, const QString &reason);
     std::optional<qint64> OrderSaleInput(int method, qint64 total, const TerminalResult &result);
     bool OrderListUpdate(qint64 saleUid);
-    bool settlePoints(const QList<OrderLine> &paidLines);
+    enum class PointsSettlement { Settled, Short, Failed };
+    PointsSettlement settlePoints(qint64 saleUid, const QList<OrderLine> &paidLines);
+    QString pointsCustomer(const QList<OrderLine> &lines) const;
+    void dropRedeemedPoints();
     std::optional<std::pair<qint64, qint64>> memberPoints(const QString &tel); // uid, balance
     void redeemPoints(qint64 points);
     void setStatus(const QString &text);

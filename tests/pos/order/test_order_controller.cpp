@@ -86,6 +86,7 @@ private slots:
     void failedSaleStoresNothing_data();
     void failedSaleStoresNothing();
     void pointsAccrueAndRedeem();
+    void pointsMoveWithTheirSale();
     void printedOrderLines_data();
     void printedOrderLines();
     void printWithoutPrinterShowsTheReceipt();
@@ -778,6 +779,66 @@ void TestOrderController::pointsAccrueAndRedeem()
     QVERIFY(!m_pos->messages().contains(QStringLiteral("사용할 수 있는 포인트가 없습니다.")));
     QCOMPARE(m_order->lines().last().amount, -1500);
     QCOMPARE(m_order->footer().amount, 5500);
+}
+
+// Points belong to the customer the order was taken for: those redeemed for
+// one customer are never charged to another, a cancelled sale moves back
+// what it moved, and no balance goes below zero.
+void TestOrderController::pointsMoveWithTheirSale()
+{
+    const QString first = QStringLiteral("010-1111-1111");
+    const QString second = QStringLiteral("010-2222-2222");
+    m_pos->addMember(first, QStringLiteral("첫손님"), QStringLiteral("서울 중구 1"), {}, "37.5", "127.0", 1000);
+    m_pos->addMember(second, QStringLiteral("둘손님"), QStringLiteral("서울 중구 2"), {}, "37.5", "127.0", 0);
+    const auto balance = [&](const QString &tel) {
+        return m_pos->count(QStringLiteral("select point from member where tel=:tel"), {{"tel", tel}});
+    };
+    const auto attach = [&](const QString &tel, qint64 redeem) {
+        m_picker.choice = MemberChoice{Customer{tel, {}, {}, {}, {}}, redeem};
+        m_order->pickMember();
+    };
+    SalesListController sales(m_pos->session, m_pos->db, nullptr);
+
+    // Redeemed for the first customer, then the order given to the second.
+    openDelivery(1);
+    press(Jajang); // 7,000 delivered, 10 %: 700 points
+    attach(first, 1000);
+    QCOMPARE(m_order->footer().amount, 6000);
+    attach(second, 0);
+    QCOMPARE(m_order->footer().amount, 7000); // the first customer's points left the order
+    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    const qint64 secondSale = sale().value("uid").toLongLong();
+    QCOMPARE(balance(first), 1000);
+    QCOMPARE(balance(second), 700);
+
+    // The first customer redeems on an order of their own.
+    openDelivery(2);
+    press(Jajang);
+    attach(first, 1000);
+    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    const qint64 firstSale = sale().value("uid").toLongLong();
+    QCOMPARE(balance(first), 1000 - 1000 + 700);
+    QCOMPARE(sale().value("point_change").toInt(), -300);
+
+    // Cancelling gives the redeemed points back and takes the earned ones.
+    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000));
+    QCOMPARE(balance(first), 1000);
+    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000)); // heard twice: moved once
+    QCOMPARE(balance(first), 1000);
+    // Earned points already spent: the balance stops at zero.
+    QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 100 where tel = :tel"), {{"tel", second}}));
+    QVERIFY(sales.OrderBuyCancel(secondSale, 1, 7000));
+    QCOMPARE(balance(second), 0);
+
+    // Points redeemed while the balance was there, spent elsewhere before payment.
+    openDelivery(3);
+    press(Jajang);
+    attach(first, 800);
+    QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 50 where tel = :tel"), {{"tel", first}}));
+    QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {})); // 50 - 800 + 700 would be below zero
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
+    QCOMPARE(balance(first), 50);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where cancel_yn = 0")), 0);
 }
 
 void TestOrderController::printedOrderLines_data()

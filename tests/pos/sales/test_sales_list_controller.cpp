@@ -3,6 +3,7 @@
 // a cancellation until it is released, and a terminal's cancellation report.
 #include "sales_fixture.h"
 
+#include "pos/room/pos_main_controller.h"
 #include "pos/sales/sales_list_controller.h"
 
 #include "core/clock.h"
@@ -27,6 +28,7 @@ private slots:
     void cancelWithoutTerminal_data();
     void cancelWithoutTerminal();
     void closedSaleCannotBeCancelledUntilReleased();
+    void cancelledSaleSettlesItsDishes();
     void closingMadeAfterTheSearchStillStopsTheCancel();
     void terminalPaymentWithoutTerminalChangesNothing();
     void terminalCancellationIsRecordedByCardAndApproval_data();
@@ -216,6 +218,32 @@ void TestSalesListController::cancelWithoutTerminal()
     m_list->cancelSelected(seq);
     QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("이미 취소된 매출입니다.")});
     QCOMPARE(dateTimeText(saleRecord(uid).value("cancel_date")), QStringLiteral("2026-12-13 21:00:05"));
+}
+
+// A delivery in the store's dishes, cancelled before they came back: its
+// dishes are settled with it, and the day can be closed.
+void TestSalesListController::cancelledSaleSettlesItsDishes()
+{
+    const qint64 uid = addSale(*m_pos, {});
+    QVERIFY(m_pos->db.execute(QStringLiteral("update order_list set bowl_yn = 1, delivery_yn = 1 where order_sale_uid = :uid"),
+                              {{"uid", uid}}));
+    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
+    m_pos->notices.listen(room);
+    room.LoadDeliveryData();
+    QCOMPARE(room.deliveries().size(), 1); // the dishes are out
+    m_list->setExcludeCancelled(false);
+    m_list->FormShow();
+    m_list->selectSale(m_list->sales().rowOf(uid));
+    m_list->cancelSelected();
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_sale_uid = :uid"
+                                         " and order_status = 2 and bowl_return_chk = 1"),
+                          {{"uid", uid}}),
+             2);
+    room.LoadDeliveryData();
+    QVERIFY(room.deliveries().isEmpty());
+    m_pos->presenter.answers << qx::mrOk;
+    room.WorkFinish();
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("마감처리 되었습니다."));
 }
 
 void TestSalesListController::closedSaleCannotBeCancelledUntilReleased()
