@@ -389,6 +389,7 @@ void Tfrm_Main::openPos()
             if (m_quickEntry)
                 m_quickEntry->DeliveryRequest(text);
         });
+        connect(&frmPOSMain->controller(), &pos::PosMainController::boardRequested, this, &Tfrm_Main::showBoard);
     }
     m_client->setCurrentWidget(frmPOSMain);
 }

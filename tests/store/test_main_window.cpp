@@ -152,6 +152,19 @@ private slots:
         QCOMPARE(fields.phone, QStringLiteral("01012345678"));
         QCOMPARE(fields.addr1, QStringLiteral("서울 중구 세종대로 110"));
         QCOMPARE(fields.mapX, QStringLiteral("37.5665"));
+        QVERIFY(!window->boardShown()); // a lookup fills the board without bringing it up
+
+        // "배달대행 요청" from a delivery's order window shows the board with its quick entry.
+        room->controller().addDelivery();
+        QCOMPARE(room->controller().deliveries().size(), 1);
+        room->controller().pressDelivery(0);
+        pos::TfrmSetOrder *order = room->orderWindow();
+        QVERIFY(order && QTest::qWaitForWindowExposed(order));
+        QTest::mouseClick(order->button(QStringLiteral("배달대행 요청")), Qt::LeftButton);
+        QTRY_VERIFY(!order->isVisible());
+        QVERIFY(window->boardShown());
+        QVERIFY(window->findChild<QuickEntryPanel *>()->isVisible());
+        QCOMPARE(fields.phone, QStringLiteral("01012345678"));
     }
 
     // "매출조회" and "고객관리" open their windows once, over the point of

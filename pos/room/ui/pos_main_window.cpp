@@ -231,6 +231,9 @@ void TfrmPOSMain::OrderView(const OrderTarget &target)
     if (!frmSetOrder) {
         frmSetOrder = new TfrmSetOrder(m_session, m_db, m_devices, m_memberPicker);
         connect(&frmSetOrder->controller(), &OrderController::orderClosed, this, &TfrmPOSMain::orderClosed);
+        // The board comes up first: its first showing rolls out the quick entry afresh.
+        connect(&frmSetOrder->controller(), &OrderController::deliveryRequested, &m_room,
+                &PosMainController::boardRequested);
         connect(&frmSetOrder->controller(), &OrderController::deliveryRequested, &m_room,
                 &PosMainController::deliveryRequested);
     }
