@@ -91,6 +91,7 @@ OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevice
     if (m_devices) {
         connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::terminalApproved);
         connect(m_devices, &PosDevices::OrderBuyCancel, this, &OrderController::terminalCancelled);
+        connect(m_devices, &PosDevices::requestRefused, this, &OrderController::terminalRefused);
     }
     m_terminalTimer.setSingleShot(true);
     m_terminalTimer.setInterval(TerminalWaitMs);
@@ -552,6 +553,15 @@ void OrderController::terminalWaitExpired()
         return;
     endTerminalWait();
     setStatus(QStringLiteral("카드단말기의 응답이 없습니다. 단말기를 확인하고 다시 결제하십시오."));
+}
+
+void OrderController::terminalRefused()
+{
+    if (!m_waiting)
+        return;
+    endTerminalWait();
+    setStatus(QStringLiteral("카드단말기가 결제를 거절했습니다."));
+    emit notice(PosNotice{MessageKind::Warning, QStringLiteral("카드단말기가 결제를 거절했습니다."), {}});
 }
 
 void OrderController::terminalApproved(int flag, const TerminalResult &result)

@@ -138,6 +138,8 @@ public:
     void terminalApproved(int flag, const qx::pos::TerminalResult &result);
     // The terminal confirmed a cancellation; those this window asked for are recorded.
     void terminalCancelled(const qx::pos::TerminalResult &result);
+    // The terminal refused the request: payment is offered again.
+    void terminalRefused();
     // No answer in TerminalWaitMs: payment is offered again; a late approval is sent back.
     void terminalWaitExpired();
 

@@ -5,6 +5,9 @@
 #include "pos/sale_records.h"
 
 #include "core/clock.h"
+#include "core/utilities.h"
+
+#include <utility>
 
 #include <QSqlRecord>
 
@@ -36,16 +39,20 @@ SaleRow saleRow(const QSqlRecord &row)
 
 } // namespace
 
-SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QObject *parent)
+SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices,
+                                         PosConfirmer &confirmer, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_devices(devices)
+    , m_confirmer(confirmer)
     , m_start(clock().now().date())
     , m_end(m_start)
 {
-    if (m_devices)
+    if (m_devices) {
         connect(m_devices, &PosDevices::OrderBuyCancel, this, &SalesListController::recordTerminalCancel);
+        connect(m_devices, &PosDevices::requestRefused, this, &SalesListController::terminalRefused);
+    }
 }
 
 PosDevices *SalesListController::devices() const
@@ -170,15 +177,23 @@ void SalesListController::cancelSelected(int seq)
         return;
     }
     const qint64 price = seq == 2 ? sale->price2nd : sale->price1st;
+    if (!m_confirmer.confirm(MessageKind::Question, QStringLiteral("%1 %2 결제 %3원을 취소하시겠습니까?")
+                                                        .arg(sale->wdate, paymentMethodName(sale->method1st),
+                                                             formatMoney(price))))
+        return;
     if (sale->method1st == Card || sale->method1st == CashReceipt) {
         // The database changes when the terminal approves the cancellation.
         const TerminalKind kind = sale->method1st == Card ? TerminalKind::Card : TerminalKind::CashReceipt;
         if (!m_devices || !m_devices->SendCancelSaling(kind, sale->approvalNumber, sale->approvalDate, price, seq))
             emit notice(PosNotice{MessageKind::Error, QStringLiteral("카드 단말기가 연결되어 있지 않습니다."), {}});
+        else
+            m_waitingForTerminal = true;
         return;
     }
     if (!OrderBuyCancel(sale->uid, seq, price))
         failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
+    else
+        tell(QStringLiteral("%1원이 취소되었습니다.").arg(formatMoney(price)));
     LoadData();
 }
 
@@ -211,9 +226,18 @@ void SalesListController::recordTerminalCancel(const TerminalResult &result)
     if (*uid <= 0)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
+    const bool asked = std::exchange(m_waitingForTerminal, false);
     if (!OrderBuyCancel(*uid, seq, result.amount.toLongLong()))
         failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
+    else if (asked)
+        tell(QStringLiteral("%1원이 승인 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
     LoadData();
+}
+
+void SalesListController::terminalRefused()
+{
+    if (std::exchange(m_waitingForTerminal, false))
+        emit notice(PosNotice{MessageKind::Warning, QStringLiteral("카드단말기가 취소를 거절했습니다. 매출은 취소되지 않았습니다."), {}});
 }
 
 } // namespace qx::pos

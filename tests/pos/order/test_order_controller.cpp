@@ -80,6 +80,7 @@ private slots:
     void cardSaleAndCancelOnASerialTerminal();
     void approvalEndsInASaleOrACancellation_data();
     void approvalEndsInASaleOrACancellation();
+    void terminalRefusalIsTold();
     void noTerminalFallsBackToStandAlone_data();
     void noTerminalFallsBackToStandAlone();
     void payingKeepsEarlierSaleNumbers();
@@ -560,7 +561,7 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QCOMPARE(paid.value("result_ok_num").toString(), QStringLiteral("30000001"));
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + paid.value("uid").toString()});
 
-    SalesListController list(m_pos->session, m_pos->db, &devices);
+    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
     m_pos->notices.listen(list);
     list.FormShow();
     QCOMPARE(list.sales().rowCount(), 1);
@@ -569,7 +570,8 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QTRY_COMPARE(sale().value("cancel_yn").toInt(), 1);
     QCOMPARE(sale().value("cancel_1st_price").toLongLong(), 15000);
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("2/") + paid.value("uid").toString()});
-    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("결제 처리되었습니다.")});
+    QCOMPARE(m_pos->messages().first(), QStringLiteral("결제 처리되었습니다."));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("15,000원이 승인 취소되었습니다."));
 }
 
 enum class WhileWaiting { Nothing, PressCardAgain, PressCash, AddLine, OpenOtherTable, WaitExpires, NoRequest };
@@ -674,6 +676,46 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
     QCOMPARE(sale().value("cancel_yn").toInt(), 1);
     QCOMPARE(sale().value("cancel_1st_price").toInt(), 15000);
     QCOMPARE(m_pos->messages().last(), QStringLiteral("승인 15,000원이 취소되었습니다."));
+}
+
+// A refusal ends the wait of the order window (payment is offered again)
+// and of the sales list's cancellation, and both say so.
+void TestOrderController::terminalRefusalIsTold()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
+    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
+    m_pos->notices.listen(list);
+    open();
+    press(Tangsuyuk);
+    m_order->payCard();
+    QVERIFY(m_order->waitingForTerminal());
+    link->feed(qx::pos::test::terminalAnswer("0109", 15000, ""));
+    QVERIFY(!m_order->waitingForTerminal());
+    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("카드단말기가 결제를 거절했습니다.")});
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
+
+    m_order->payCard();
+    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 0);
+    list.FormShow();
+    list.selectSale(0);
+    list.cancelSelected();
+    link->feed(qx::pos::test::terminalAnswer("0109", 15000, "30012345"));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("카드단말기가 취소를 거절했습니다. 매출은 취소되지 않았습니다."));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 0);
 }
 
 void TestOrderController::noTerminalFallsBackToStandAlone_data()
@@ -797,7 +839,7 @@ void TestOrderController::pointsMoveWithTheirSale()
         m_picker.choice = MemberChoice{Customer{tel, {}, {}, {}, {}}, redeem};
         m_order->pickMember();
     };
-    SalesListController sales(m_pos->session, m_pos->db, nullptr);
+    SalesListController sales(m_pos->session, m_pos->db, nullptr, m_pos->notices);
 
     // Redeemed for the first customer, then the order given to the second.
     openDelivery(1);
