@@ -796,7 +796,7 @@ void OrderController::printOrder()
     const ReceiptStore store{m_session.StoreComnumber, m_session.StoreName, m_session.StoreAddress, m_session.COMTEL};
     const QStringList receipt = receiptLines(total, date, content, store);
     if (!m_devices || !m_devices->CallReceiptPrint(total, date, content, store))
-        emit printPreview(receipt);
+        emit printPreview(readDocuments(printBytes(receipt)).value(0));
     emit closeRequested();
 }
 

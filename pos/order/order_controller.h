@@ -14,6 +14,7 @@
 // the lines were taken for; the sale keeps what it moved, and cancelling it
 // moves that back. No balance goes below zero.
 #include "core/session.h"
+#include "pos/devices/escpos_render.h"
 #include "pos/devices/terminal_messages.h"
 #include "pos/menu_store.h"
 #include "pos/pos_notice.h"
@@ -162,8 +163,8 @@ signals:
     void terminalWaitChanged();
     void orderClosed(const qx::pos::OrderTarget &target);
     void deliveryRequested(const QString &text);
-    // The receipt as it would print, when no printer took it.
-    void printPreview(const QStringList &lines);
+    // The receipt as the printer would have printed it, when none took it.
+    void printPreview(const qx::pos::PrintedDocument &receipt);
 
 private:
     void LoadCategoryDB();

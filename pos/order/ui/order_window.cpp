@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -344,18 +344,21 @@ void TfrmSetOrder::showStatus()
     bsSkinStatusPanel2->setText(m_order.statusText());
 }
 
-// No printer took the order: the receipt is shown instead.
-void TfrmSetOrder::showPreview(const QStringList &lines)
+// No printer took the order: the receipt is shown as it would have printed.
+void TfrmSetOrder::showPreview(const PrintedDocument &receipt)
 {
     auto *preview = new QDialog; // outlives the order window, which closes now
+    preview->setObjectName(QStringLiteral("receiptPreview"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(QStringLiteral("주문서출력"));
-    auto *text = new QPlainTextEdit(lines.join(QLatin1Char('\n')));
-    text->setReadOnly(true);
-    text->setFont(QFont(QStringLiteral("monospace")));
+    auto *paper = new QLabel;
+    paper->setPixmap(QPixmap::fromImage(receipt.image()));
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(paper);
+    scroll->setAlignment(Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(preview);
-    layout->addWidget(text);
-    preview->resize(480, 640);
+    layout->addWidget(scroll);
+    preview->resize(paper->sizeHint().width() + 48, 720);
     preview->show();
 }
 

@@ -45,7 +45,7 @@ private:
     void showPriceKind();
     void showStatus();
     void showTerminalWait();
-    void showPreview(const QStringList &lines);
+    void showPreview(const PrintedDocument &receipt);
 
     BoxConfirmer m_confirmer;
     OrderController m_order;

@@ -917,9 +917,19 @@ void TestOrderController::printWithoutPrinterShowsTheReceipt()
     QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
     m_order->printOrder();
     QCOMPARE(preview.size(), 1);
-    const QStringList receipt = preview.first().first().toStringList();
-    QVERIFY(receipt.contains(orderPrintLines(m_order->lines(), {}).first()));
-    QVERIFY(receipt.contains(QStringLiteral("가맹점 명 :행복반점")));
+    // As the printer would print it: the control bytes act, none shows.
+    const auto receipt = preview.first().first().value<PrintedDocument>();
+    QStringList text;
+    for (const PrintLine &line : receipt.lines)
+        text << line.text();
+    QVERIFY(text.contains(orderPrintLines(m_order->lines(), {}).first()));
+    QVERIFY(text.contains(QStringLiteral("가맹점 명 :행복반점")));
+    for (const QString &line : text)
+        QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20; }), qPrintable(line));
+    QCOMPARE(receipt.lines.first().align, PrintLine::Align::Centre);
+    QCOMPARE(receipt.lines.first().text().trimmed(), QStringLiteral("매 출 표(고객용)"));
+    QVERIFY(receipt.lines.first().runs.first().doubleWidth);
+    QVERIFY(receipt.drawerPulsed && receipt.cut);
     QCOMPARE(closed.size(), 1);
 }
 

@@ -15,6 +15,10 @@
 #include "pos/room/ui/table_frames.h"
 #include "pos/sales/ui/order_list_window.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
@@ -32,6 +36,7 @@ private slots:
     void tableOrderedAndPaidInCash();
     void customerDisplayShowsTheFooterTotal();
     void paymentWaitsForTheTerminal();
+    void printWithoutPrinterShowsThePaper();
 
 private:
     TfrmSetOrder *openTable(int position, PosDevices *devices = nullptr);
@@ -168,6 +173,29 @@ void TestOrderWindow::paymentWaitsForTheTerminal()
     QTRY_VERIFY(!order->isVisible());
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where table_no=1 and order_status=1")), 1);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where price_1st_method=1 and tot_price=15000")), 1);
+}
+
+// Without a printer "주문서출력" shows the receipt as the paper would come
+// out of the printer, not its control bytes.
+void TestOrderWindow::printWithoutPrinterShowsThePaper()
+{
+    TfrmSetOrder *order = openTable(0);
+    QVERIFY(order && QTest::qWaitForWindowExposed(order));
+    QTest::mouseClick(order->tiles().at(0), Qt::LeftButton);
+    QTest::mouseClick(order->button(QStringLiteral("주문서출력")), Qt::LeftButton);
+    QTRY_VERIFY(!order->isVisible());
+    QDialog *preview = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("receiptPreview"))
+            preview = qobject_cast<QDialog *>(window);
+    QVERIFY(preview && preview->isVisible());
+    auto *paper = preview->findChild<QLabel *>();
+    QVERIFY(paper);
+    const QImage image = paper->pixmap().toImage();
+    QVERIFY(image.height() > 300); // header, the line and the footer
+    QVERIFY(image.width() >= 42 * 12);
+    QVERIFY(preview->findChildren<QPlainTextEdit *>().isEmpty());
+    preview->close();
 }
 
 QTEST_MAIN(TestOrderWindow)
