@@ -49,9 +49,11 @@ QTableWidgetItem *flagCell(bool on)
     return item;
 }
 
+// The won sign itself: the backslash of the original stood for it only in
+// that platform's Korean fonts.
 QString won(qint64 amount)
 {
-    return QStringLiteral("\\") + formatMoney(amount);
+    return QStringLiteral("₩") + formatMoney(amount);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void TestOrderWindow::tableOrderedAndPaidInCash()
         QTest::mouseClick(tile, Qt::LeftButton);
     QCOMPARE(order->grid()->rowCount(), 3);
     QCOMPARE(order->grid()->item(2, 0)->text(), QStringLiteral("탕수육"));
-    QCOMPARE(order->footerTexts(), (QStringList{"합계", "3", "\\29,000", "\\29,000"}));
+    QCOMPARE(order->footerTexts(), (QStringList{"합계", "3", "₩29,000", "₩29,000"}));
     QCOMPARE(m_room->tableFrame(1, 2)->lines().size(), 0); // the room catches up when the order closes
 
     QTest::mouseClick(order->button(QStringLiteral("현금결제")), Qt::LeftButton);
@@ -132,7 +132,7 @@ void TestOrderWindow::customerDisplayShowsTheFooterTotal()
     QTest::mouseClick(order->grid()->viewport(), Qt::LeftButton, {},
                       order->grid()->visualItemRect(order->grid()->item(1, 0)).center());
     QTest::mouseClick(order->button(QStringLiteral("서비스")), Qt::LeftButton);
-    QCOMPARE(order->footerTexts().last(), QStringLiteral("\\6,000"));
+    QCOMPARE(order->footerTexts().last(), QStringLiteral("₩6,000"));
     QCOMPARE(display->shownTotal(), QStringLiteral("6,000원"));
     QCOMPARE(display->shownRows(), 2);
     QTest::mouseClick(order->button(QStringLiteral("닫기")), Qt::LeftButton);
