@@ -197,11 +197,19 @@ void TfrmPOSMain::showEvent(QShowEvent *event)
     m_shown = true;
     m_floors->setCurrentIndex(0);
     m_room.FormShow();
-    if (dualMonitor()) {
-        m_greeting = new TfrmScreen2Main;
-        placeOnCustomerScreen(m_greeting, customerScreen());
-        m_greeting->show();
-    }
+    showGreeting();
+}
+
+// The greeting stays up on the customer's screen from the first showing
+// (or from the first order once that screen is attached).
+void TfrmPOSMain::showGreeting()
+{
+    QScreen *screen = customerScreen();
+    if (!screen || m_greeting)
+        return;
+    m_greeting = new TfrmScreen2Main;
+    placeOnCustomerScreen(m_greeting, screen);
+    m_greeting->show();
 }
 
 void TfrmPOSMain::setDevices(PosDevices *devices)
@@ -219,8 +227,12 @@ bool TfrmPOSMain::dualMonitor()
     return settings && settings->dualMonitor;
 }
 
-QScreen *TfrmPOSMain::customerScreen() const
+// A customer display only where the store has one and a second screen is
+// there to hold it: never over the counter's only screen.
+QScreen *TfrmPOSMain::customerScreen()
 {
+    if (!dualMonitor())
+        return nullptr;
     return pos::customerScreen(QGuiApplication::screens(), window()->screen());
 }
 
@@ -238,12 +250,14 @@ void TfrmPOSMain::OrderView(const OrderTarget &target)
                 &PosMainController::deliveryRequested);
     }
     frmSetOrder->OrderView(target);
-    if (dualMonitor()) {
-        if (!m_customerOrder)
-            m_customerOrder = new TfrmScreen2OrderList(frmSetOrder->controller());
-        placeOnCustomerScreen(m_customerOrder, customerScreen());
-        m_customerOrder->show();
-    }
+    QScreen *screen = customerScreen();
+    if (!screen)
+        return;
+    showGreeting();
+    if (!m_customerOrder)
+        m_customerOrder = new TfrmScreen2OrderList(frmSetOrder->controller());
+    placeOnCustomerScreen(m_customerOrder, screen);
+    m_customerOrder->show();
 }
 
 void TfrmPOSMain::orderClosed(const OrderTarget &target)

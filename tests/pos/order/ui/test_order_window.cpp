@@ -16,6 +16,10 @@
 #include "pos/sales/ui/order_list_window.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -126,6 +130,11 @@ void TestOrderWindow::customerDisplayShowsTheFooterTotal()
     QVERIFY(m_room->customerGreeting() && m_room->customerGreeting()->isVisible());
     TfrmScreen2OrderList *display = m_room->customerOrderDisplay();
     QVERIFY(display && display->isVisible());
+    // Both on the customer's screen, the second one, over all of it.
+    QScreen *customer = QGuiApplication::screens().at(1);
+    QCOMPARE(display->screen(), customer);
+    QCOMPARE(display->geometry(), customer->geometry());
+    QCOMPARE(m_room->customerGreeting()->screen(), customer);
     QTest::mouseClick(order->tiles().at(0), Qt::LeftButton);
     QTest::mouseClick(order->tiles().at(2), Qt::LeftButton);
     order->grid()->selectRow(1);
@@ -198,5 +207,22 @@ void TestOrderWindow::printWithoutPrinterShowsThePaper()
     preview->close();
 }
 
-QTEST_MAIN(TestOrderWindow)
+// Two screens, the counter's and the customer's.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screens.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write(R"({"screens": [
+        {"name": "counter", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "customer", "x": 1280, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+    ]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestOrderWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_order_window.moc"
