@@ -5,6 +5,7 @@
 #include "pos/pos_database.h"
 #include "pos/sale_records.h"
 
+#include "core/clock.h"
 #include "core/utilities.h"
 
 #include <QSqlRecord>
@@ -797,7 +798,33 @@ void OrderController::printOrder()
     const QStringList receipt = receiptLines(total, date, content, store);
     if (!m_devices || !m_devices->CallReceiptPrint(total, date, content, store))
         emit printPreview(readDocuments(printBytes(receipt)).value(0));
+    if (m_devices)
+        m_devices->printKitchenTicket(kitchenTicket());
     emit closeRequested();
+}
+
+// What the kitchen cooks for this order: its items with their options
+// (redeemed points are no dish).
+KitchenTicket OrderController::kitchenTicket() const
+{
+    KitchenTicket ticket;
+    ticket.destination = m_target.delivery ? KitchenTicket::Destination::Delivery : KitchenTicket::Destination::Table;
+    ticket.floor = m_target.floor;
+    ticket.number = m_target.delivery ? m_target.table : m_target.table + 1;
+    ticket.time = clock().now();
+    for (const OrderLine &line : m_lines) {
+        if (line.code == PointLineCode || line.paid())
+            continue;
+        KitchenItem item{line.name, int(line.count), {}};
+        if (line.largePortion)
+            item.options << QStringLiteral("곱배기");
+        if (line.packing)
+            item.options << QStringLiteral("포장");
+        if (line.service)
+            item.options << QStringLiteral("서비스");
+        ticket.items << item;
+    }
+    return ticket;
 }
 
 void OrderController::requestDelivery()

@@ -15,6 +15,7 @@
 // moves that back. No balance goes below zero.
 #include "core/session.h"
 #include "pos/devices/escpos_render.h"
+#include "pos/devices/printouts.h"
 #include "pos/devices/terminal_messages.h"
 #include "pos/menu_store.h"
 #include "pos/pos_notice.h"
@@ -192,6 +193,7 @@ private:
     std::optional<std::pair<qint64, qint64>> memberPoints(const QString &tel); // uid, balance
     void redeemPoints(qint64 points);
     void setStatus(const QString &text);
+    KitchenTicket kitchenTicket() const;
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;

@@ -91,6 +91,7 @@ private slots:
     void printedOrderLines_data();
     void printedOrderLines();
     void printWithoutPrinterShowsTheReceipt();
+    void printedOrderGoesToTheKitchen();
     void deliveryHandOver_data();
     void deliveryHandOver();
 
@@ -931,6 +932,45 @@ void TestOrderController::printWithoutPrinterShowsTheReceipt()
     QVERIFY(receipt.lines.first().runs.first().doubleWidth);
     QVERIFY(receipt.drawerPulsed && receipt.cut);
     QCOMPARE(closed.size(), 1);
+}
+
+// "주문서출력" prints the receipt on the terminal's printer and the open
+// lines, with their options, on the kitchen printer.
+void TestOrderController::printedOrderGoesToTheKitchen()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    QList<qx::pos::test::MemorySerialLink *> links;
+    PosDevices devices(
+        [&links] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            links << made.get();
+            return made;
+        },
+        qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
+    settings.kitchen = {true, QStringLiteral("/dev/zero"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QCOMPARE(links.size(), 2);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    QSignalSpy preview(m_order.get(), &OrderController::printPreview);
+    open(1, 2);
+    press(Jajang);
+    press(Jajang);
+    press(Tangsuyuk);
+    select(Tangsuyuk);
+    m_order->setLarge();
+    m_order->printOrder();
+    QVERIFY(preview.isEmpty());
+    QVERIFY(links.at(0)->written.contains(qx::toCodePage(QStringLiteral("매 출 표(고객용)"))));
+    const QList<PrintedDocument> kitchen = readDocuments(links.at(1)->written);
+    QCOMPARE(kitchen.size(), 1);
+    QStringList text;
+    for (const PrintLine &line : kitchen.first().lines)
+        text << line.text().trimmed();
+    QVERIFY2(text.contains(QStringLiteral("1층 3번 테이블")), qPrintable(text.join('|')));
+    QVERIFY2(text.contains(QStringLiteral("짜장면") + QString(10, QLatin1Char(' ')) + QStringLiteral(" x2")), qPrintable(text.join('|')));
+    QVERIFY2(text.contains(QStringLiteral("+ 곱배기")), qPrintable(text.join('|')));
 }
 
 void TestOrderController::deliveryHandOver_data()
