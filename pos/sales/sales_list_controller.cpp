@@ -190,11 +190,12 @@ void SalesListController::cancelSelected(int seq)
             m_waitingForTerminal = true;
         return;
     }
-    if (!OrderBuyCancel(sale->uid, seq, price))
+    const bool cancelled = OrderBuyCancel(sale->uid, seq, price);
+    LoadData(); // the list shows the outcome behind its message
+    if (!cancelled)
         failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
     else
         tell(QStringLiteral("%1원이 취소되었습니다.").arg(formatMoney(price)));
-    LoadData();
 }
 
 bool SalesListController::OrderBuyCancel(qint64 saleUid, int seq, qint64 price)
@@ -227,11 +228,12 @@ void SalesListController::recordTerminalCancel(const TerminalResult &result)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
     const bool asked = std::exchange(m_waitingForTerminal, false);
-    if (!OrderBuyCancel(*uid, seq, result.amount.toLongLong()))
+    const bool cancelled = OrderBuyCancel(*uid, seq, result.amount.toLongLong());
+    LoadData();
+    if (!cancelled)
         failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
     else if (asked)
         tell(QStringLiteral("%1원이 승인 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
-    LoadData();
 }
 
 void SalesListController::terminalRefused()

@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/message_box.h"
-#include "core/paths.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
@@ -26,7 +25,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
