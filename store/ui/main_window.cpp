@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/message_box.h"
-#include "core/paths.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
@@ -26,7 +25,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -307,7 +305,6 @@ void Tfrm_Main::createChildWindows()
     m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
 
     m_callerId = new CallerIdDesk(DeploymentSettings::load(), m_main.state().session.user, GSL_CHARGE, this);
-    connect(m_callerId, &CallerIdDesk::DeliveryRequest, m_quickEntry, &QuickEntryController::DeliveryRequest);
     connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
     connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
     m_callerId->start();
@@ -365,22 +362,27 @@ void Tfrm_Main::setPosDatabase(pos::TmsDB *db)
         button->setEnabled(db != nullptr);
 }
 
+// The counter's devices and the caller card's customer lookup open with the
+// first window of the point of sale and stay for the program's life.
+pos::PosDevices *Tfrm_Main::posDevices()
+{
+    if (!m_callerId || !msDB)
+        return nullptr;
+    m_callerId->openPointOfSale(*msDB, m_serialLinks, GS_EnvFile, qx::clock());
+    return m_callerId->devices();
+}
+
 // The point of sale takes the client area's place of the board; a second
 // request only brings it to the front.
 void Tfrm_Main::openPos()
 {
-    // The counter's devices and the caller card's customer lookup come with
-    // the point of sale, whether or not its window can be shown.
-    if (m_callerId) {
-        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
-        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
-    }
     if (!msDB)
         return;
     if (!frmPOSMain) {
         frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        frmPOSMain->setDevices(posDevices());
         if (m_callerId)
-            frmPOSMain->setDevices(m_callerId->devices());
+            m_callerId->attachPointOfSale(frmPOSMain->controller());
         m_memberChooser = std::make_unique<pos::MemberListChooser>(m_main.state().session.user, *msDB, this);
         frmPOSMain->setMemberPicker(m_memberChooser.get());
         m_client->addWidget(frmPOSMain);
@@ -388,6 +390,7 @@ void Tfrm_Main::openPos()
             if (m_quickEntry)
                 m_quickEntry->DeliveryRequest(text);
         });
+        connect(&frmPOSMain->controller(), &pos::PosMainController::boardRequested, this, &Tfrm_Main::showBoard);
     }
     m_client->setCurrentWidget(frmPOSMain);
 }
@@ -406,16 +409,7 @@ void Tfrm_Main::openSalesList()
 {
     if (!msDB)
         return;
-    if (m_callerId && !m_callerId->devices()) {
-        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
-        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
-    }
-    pos::PosDevices *devices = m_callerId ? m_callerId->devices() : nullptr;
-    // Opening the point of sale again replaces its devices.
-    if (frmOrderList && frmOrderList->controller().devices() != devices) {
-        frmOrderList->deleteLater();
-        frmOrderList = nullptr;
-    }
+    pos::PosDevices *devices = posDevices();
     if (!frmOrderList)
         frmOrderList = new pos::TfrmOrderList(m_main.state().session.user, *msDB, devices, this);
     frmOrderList->show();

@@ -3,6 +3,7 @@
 #include "store/store_main.h"
 
 #include "orderdesk/geocoding.h"
+#include "pos/devices/serial_link.h"
 
 #include "core/box_close_timer.h"
 #include "core/ui/window_closer.h"
@@ -31,6 +32,7 @@ class WaitingOrderPopup;
 }
 namespace qx::pos {
 class MemberListChooser;
+class PosDevices;
 class TfrmMember;
 class TfrmOrderList;
 class TfrmPOSMain;
@@ -102,6 +104,8 @@ public:
     orderdesk::TfrmMapView *mapView() const;
     orderdesk::TfrmDaumZipcode *addressFinder() const;
     CallerIdDesk *callerId() const;
+    // How the counter's serial ports are opened (tests give their own).
+    void setSerialLinkFactory(pos::SerialLinkFactory openLink) { m_serialLinks = std::move(openLink); }
     TfrmCIDPOPUP *callerPopup() const;
 
 protected:
@@ -117,6 +121,7 @@ private:
     void applyStatus();
     void tickClock();
     void showCallerPopup(const CallerPopup &popup);
+    pos::PosDevices *posDevices();
 
     StoreMain m_main;
     TopLevelWindowCloser m_windowCloser;
@@ -149,6 +154,7 @@ private:
     QList<QPushButton *> m_posButtons;
     // The point of sale: its database and its two windows.
     pos::TmsDB *msDB = nullptr;
+    pos::SerialLinkFactory m_serialLinks = pos::qtSerialLinkFactory();
     QPointer<pos::TfrmPOSMain> frmPOSMain;
     QPointer<pos::TfrmPosSet> frmPosSet;
     QPointer<pos::TfrmOrderList> frmOrderList;

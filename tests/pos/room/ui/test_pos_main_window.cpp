@@ -4,11 +4,14 @@
 
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/room/ui/table_frames.h"
+#include "pos/order/ui/order_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace qx::pos;
@@ -23,6 +26,7 @@ private slots:
     void moveButtonIsReleasedWhenTheStateResets();
     void deliveryTileShowsItsTextsWhole_data();
     void deliveryTileShowsItsTextsWhole();
+    void customerDisplaysNeedASecondScreen();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -146,6 +150,25 @@ void TestPosMainWindow::deliveryTileShowsItsTextsWhole()
     QCOMPARE(address->text().endsWith(QChar(0x2026)), elided);
     if (!elided)
         QCOMPARE(QString(address->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), address->toolTip());
+}
+
+// With "dual_monitor" set and the counter's one screen, no customer
+// display covers it.
+void TestPosMainWindow::customerDisplaysNeedASecondScreen()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 1);
+    QVERIFY(m_pos->db.insert(QStringLiteral("insert into store_set (shop_id, dual_monitor) values ('S1', 1)")));
+    TfrmPOSMain room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    QVERIFY(!room.customerGreeting());
+    QTest::mouseClick(room.tableFrame(1, 0), Qt::LeftButton);
+    QVERIFY(room.orderWindow() && room.orderWindow()->isVisible());
+    QVERIFY(!room.customerOrderDisplay());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible() || qobject_cast<TfrmPOSMain *>(window) || window == room.orderWindow(),
+                 qPrintable(window->windowTitle()));
+    room.orderWindow()->close();
 }
 
 QTEST_MAIN(TestPosMainWindow)
