@@ -257,16 +257,21 @@ private slots:
     {
         if (m_db->backend() != Backend::Postgres)
             QSKIP("prepared statements of a PostgreSQL session");
-        // Five texts of a million characters (the translation drops the
-        // padding): the cache holds four.
+        // Five texts of a million characters (2 MB each; the translation
+        // drops the padding) in a cache of 9 MB: it holds four.
+        DbConfig config = m_db->config();
+        config.statementCacheBytes = 9 * 1024 * 1024;
+        QString error;
+        const std::unique_ptr<CentralDb> central = CentralDb::open(config, &error);
+        QVERIFY2(central, qPrintable(error));
         const auto padded = [](int n) { return QStringLiteral("SELECT %1 AS N").arg(n) + QString(1000000, QLatin1Char(' ')); };
         const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT _ AS N'");
         for (int n = 0; n < 5; ++n) {
-            QCOMPARE(run(padded(n)).rows.value(0).value(0), QString::number(n));
-            QCOMPARE(run(padded(n)).rows.value(0).value(0), QString::number(n)); // prepared now
+            QCOMPARE(central->run(padded(n)).rows.value(0).value(0), QString::number(n));
+            QCOMPARE(central->run(padded(n)).rows.value(0).value(0), QString::number(n)); // prepared now
         }
-        QCOMPARE(run(held).rows.value(0).value(0), QStringLiteral("4"));
-        QCOMPARE(run(padded(0)).rows.value(0).value(0), QStringLiteral("0")); // translated and run afresh
+        QCOMPARE(central->run(held).rows.value(0).value(0), QStringLiteral("4"));
+        QCOMPARE(central->run(padded(0)).rows.value(0).value(0), QStringLiteral("0")); // translated and run afresh
     }
 
     void openFailsWithAReason()
