@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -471,7 +472,7 @@ struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
     Board board;        // the bench store's
     Board agencyBoard;  // admin01's
-    QByteArray order; // a demo store enters an order
+    std::function<QByteArray()> order; // a demo store enters a new order (a request key of its own)
     QByteArray bomb;  // a statement no program sends, running far beyond the time-out
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
@@ -510,7 +511,10 @@ RequestFrames requestsFor(const LoadDatabase &database, bool signedIn)
     order.groupOrder = QStringLiteral("0");
     order.storeCard = QStringLiteral("0");
     order.orderLength = QStringLiteral("0.87");
-    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), store(order.storeId));
+    requests.order = [order, token = store(order.storeId)]() mutable {
+        order.requestKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), token);
+    };
     requests.bomb = requestFrame(QStringLiteral("SEL01"),
                                  QStringLiteral("SELECT COUNT(*) FROM ORDERS A CROSS JOIN ORDERS B CROSS JOIN ORDERS C"),
                                  store(kBenchStore));
@@ -902,7 +906,7 @@ void runSoak(LoadClient &client, const RequestFrames &requests, const ServerProc
         client.errors = 0;
         const int skipped = pace(client, requests, kPollers, kRate, 60, [&](qint64 ticks) {
             if (ticks % kRate == 0 && !client.busy(entry))
-                client.send(entry, requests.order);
+                client.send(entry, requests.order());
         });
         std::printf("(s) minute %d: RSS %ld kB, %d descriptors; %d orders entered, %d skipped, %d errors; ", minute,
                     server.rssKb(), server.openFiles(), orders, skipped, client.errors);

@@ -15,6 +15,7 @@
 #include "core/statements/store_statements.h"
 
 #include <QDateTime>
+#include <QUuid>
 #include <exception>
 
 namespace qx::store {
@@ -433,6 +434,8 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.groupOrderUid = grouped ? groupOrderUid() : QString();
     order.storeCard = m_userSet.StoreCard;
     order.orderLength = m_fields.distance;
+    // Given at the press: every try of this request carries it.
+    order.requestKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     // The envelope carries the statement in CDATA exactly as built, so the
     // typed texts need no XML escaping of their own.
