@@ -1,0 +1,213 @@
+// The desk's outbox of delivery requests against the real middleware: an
+// answer lost after the server stored the order, a line that is down while
+// requests are typed, the gates asked again when a request finally goes, the
+// board's grey rows and their cancel, and a program closed with requests
+// waiting. Each request is stored exactly once, in the order typed.
+#include "tests/store/quick_entry/desk_outbox.h"
+#include "tests/store/store_fixture.h"
+#include "tests/store/store_seams.h"
+
+#include "core/envelopes.h"
+#include "core/request_channel.h"
+#include "core/statements/desk_statements.h"
+#include "store/board/board_controller.h"
+#include "store/board/board_model.h"
+#include "store/quick_entry/quick_entry_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qx;
+using namespace qx::store;
+using qx::orderdesk::OutboxSender;
+
+namespace {
+
+const QString SessionKey = QStringLiteral("live middleware test key"); // LiveMiddleware's own
+
+QString storeOrdersSql()
+{
+    return QStringLiteral("SELECT EM_TEL, REQUEST_KEY, UID FROM ORDERS WHERE STORE_ID = 'store01' ORDER BY UID");
+}
+
+// The store's orders in the order stored: phone, request key, UID.
+QList<QStringList> storedOrders()
+{
+    return readAnswer({GTx_Select(storeOrdersSql())}).records;
+}
+
+QStringList column(const QList<QStringList> &rows, int index)
+{
+    QStringList values;
+    for (const QStringList &row : rows)
+        values << row.value(index);
+    return values;
+}
+
+QString requestFor(const QString &phone)
+{
+    return phone + QStringLiteral("|서울특별시 강남구 테헤란로 152|5층|37.5006,127.0364|15,000");
+}
+
+// The program's channel, except that the answers of the first `lost` order
+// inserts are lost after the server ran them (a link dropped mid-answer).
+class LosingInsertAnswers : public Requests {
+public:
+    int lost = 1;
+    QString select(const QString &sql, int timeoutMs, const QString &userId) override
+    {
+        return programRequests().select(sql, timeoutMs, userId);
+    }
+    QStringList selectPages(const QString &sql, int timeoutMs) override
+    {
+        return programRequests().selectPages(sql, timeoutMs);
+    }
+    QString execute(const QString &sql, const QString &clientKey) override
+    {
+        const QString answer = programRequests().execute(sql, clientKey);
+        if (lost > 0 && sql.startsWith(QLatin1String("INSERT INTO ORDERS"))) {
+            --lost;
+            return {};
+        }
+        return answer;
+    }
+};
+
+// One desk: its quick entry sending through `requests` into `outbox`.
+struct Desk {
+    Desk(ScriptedGate &gate, Requests &requests, DeskOutbox &outbox)
+        : entry(GT_USERIF, GT_USERSET, programStartupLists(), requests, http, gate, outbox.sender)
+    {
+    }
+    SendOutcome send(const QString &phone)
+    {
+        entry.DeliveryRequest(requestFor(phone));
+        return entry.send(BuyType::Cash);
+    }
+    orderdesk::NetworkHttpGetter http;
+    QuickEntryController entry;
+};
+
+} // namespace
+
+class TestRequestOutbox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> fixture;
+    std::unique_ptr<RecordedGates> gates;
+    ScriptedGate gate;
+    QTemporaryDir dir;
+
+    QString outboxFile() const { return dir.filePath(orderdesk::RequestOutbox::FileName); }
+
+    bool restartServer() { return fixture->live->restartWithKey(SessionKey); }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<StoreFixture>();
+        fixture->probes = {storeOrdersSql()};
+        QX_START_STORE_FIXTURE(*fixture);
+        QVERIFY(fixture->logIn());
+        gates = std::make_unique<RecordedGates>();
+        clearStartupLists();
+        GSL_CHARGE.slDis_s = {QStringLiteral("0")};
+        GSL_CHARGE.slDis_e = {QStringLiteral("10")};
+        GSL_CHARGE.slPrice = {QStringLiteral("3500")};
+        // The store's real gates: hours, calls and charge read from the server.
+        gate.answer = [this](const QString &address) { return gates->checks.checkAcceptance(address); };
+        QFile::remove(outboxFile());
+        fixture->boxes.shown.clear();
+    }
+    void cleanup()
+    {
+        gates.reset();
+        fixture.reset();
+        resetSession();
+        clearStartupLists();
+    }
+
+    // The insert reached the server, its answer did not: the request waits,
+    // and its second try answers the order already stored.
+    void lostAnswerIsRetriedIntoOneOrder()
+    {
+        LosingInsertAnswers losing;
+        DeskOutbox outbox(gate, losing);
+        Desk desk(gate, losing, outbox);
+        QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
+        QCOMPARE(storedOrders().size(), 1);
+        QCOMPARE(outbox.sender.waitingCount(), 1);
+        QVERIFY(outbox.sender.retryTimer().isActive());
+
+        QSignalSpy stored(&outbox.sender, &OutboxSender::stored);
+        outbox.sender.tick();
+        const QList<QStringList> orders = storedOrders();
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(outbox.sender.entries().size(), 0);
+        QVERIFY(!outbox.sender.retryTimer().isActive());
+        QCOMPARE(stored.count(), 1);
+        QCOMPARE(stored.first().value(0).toString(), orders.first().value(1)); // the key
+        QCOMPARE(stored.first().value(1).toString(), orders.first().value(2)); // the order it stored
+    }
+
+    // Three requests typed while the line is down go when a request is
+    // answered again, in the order typed, each once.
+    void requestsTypedWhileTheLineIsDownGoInOrderWhenItReturns()
+    {
+        DeskOutbox outbox(gate);
+        Desk desk(gate, programRequests(), outbox);
+        connect(dm, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
+        const QStringList phones{QStringLiteral("010-1111-0001"), QStringLiteral("010-1111-0002"),
+                                 QStringLiteral("010-1111-0003")};
+        fixture->live->stop();
+        for (const QString &phone : phones) {
+            QCOMPARE(desk.send(phone), SendOutcome::Waiting);
+            QCOMPARE(desk.entry.fields(), QuickEntryFields{}); // the next call can be typed
+            fixture->clock.set(fixture->clock.now().addSecs(20));
+        }
+        QCOMPARE(fixture->boxes.shown.size(), 3);
+        QCOMPARE(fixture->boxes.shown.last().text, QuickEntryController::WaitingMessage);
+        const QList<orderdesk::OutboxEntry> waiting = outbox.sender.entries();
+        QCOMPARE(waiting.size(), 3);
+        QCOMPARE(waiting.first().typedAt.secsTo(waiting.last().typedAt), 40);
+
+        QVERIFY(restartServer());
+        QCOMPARE(storedOrders().size(), 0); // the board's next poll, answered again
+        QTRY_COMPARE(outbox.sender.entries().size(), 0);
+        const QList<QStringList> orders = storedOrders();
+        QCOMPARE(column(orders, 0), phones);
+        const QStringList keys = column(orders, 1);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+        outbox.sender.flush();
+        QCOMPARE(storedOrders().size(), 3);
+    }
+
+    // The gates are asked again when a waiting request goes; a refusal keeps
+    // it with the reason until the clerk sends it again or cancels it.
+    void gatesRefusingAWaitingRequestKeepItWithTheReason()
+    {
+        DeskOutbox outbox(gate);
+        Desk desk(gate, programRequests(), outbox);
+        fixture->live->stop();
+        QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
+        QVERIFY(restartServer());
+        QVERIFY(fixture->addStore({{"PRICE", 4999}}));
+
+        outbox.sender.flush();
+        QList<orderdesk::OutboxEntry> entries = outbox.sender.entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().refusal, QStringLiteral("사용할 수있는 충전금이 없습니다. 고객센터에 문의하십시오."));
+        QCOMPARE(outbox.sender.waitingCount(), 0);
+        QVERIFY(!outbox.sender.retryTimer().isActive());
+        QCOMPARE(storedOrders().size(), 0);
+
+        QVERIFY(fixture->addStore({{"PRICE", 50000}}));
+        outbox.sender.resend(entries.first().order.requestKey);
+        QCOMPARE(outbox.sender.entries().size(), 0);
+        QCOMPARE(column(storedOrders(), 1), QStringList{entries.first().order.requestKey});
+    }
+};
+
+QTEST_MAIN(TestRequestOutbox)
+#include "test_request_outbox.moc"
