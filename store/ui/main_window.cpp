@@ -321,8 +321,18 @@ void Tfrm_Main::createOutbox(const LoginContext &session)
         Log(QStringLiteral("outbox:") + m_outbox->lastError());
     m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), session.user);
     m_outboxSender = new orderdesk::OutboxSender(*m_outbox, session.requests, *m_outboxGate, session.user, this);
+    const auto showOutbox = [this] {
+        if (m_board && m_outboxSender)
+            m_board->showOutbox(m_outboxSender->entries());
+    };
+    connect(m_outboxSender, &orderdesk::OutboxSender::changed, m_board, showOutbox);
+    // A request stored in the background turns from its grey row into the order.
+    connect(m_outboxSender, &orderdesk::OutboxSender::stored, m_board, &BoardController::proc_ManualSearch,
+            Qt::QueuedConnection);
+    connect(m_board, &BoardController::outboxCancelRequested, m_outboxSender, &orderdesk::OutboxSender::cancel);
     if (dm)
         connect(dm, &Tdm::linkRestored, m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
+    showOutbox();
     // What waited when the program last closed goes now.
     QMetaObject::invokeMethod(m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
 }

@@ -207,6 +207,64 @@ private slots:
         QCOMPARE(outbox.sender.entries().size(), 0);
         QCOMPARE(column(storedOrders(), 1), QStringList{entries.first().order.requestKey});
     }
+
+    // The board lists what waits above the orders, grey, with the time typed;
+    // a waiting row is cancelled on the desk and never reaches the server.
+    void boardShowsWaitingRowsAndCancelsThemOnTheDesk()
+    {
+        DeskOutbox outbox(gate);
+        Desk desk(gate, programRequests(), outbox);
+        BoardController board(GT_USERIF, programRequests());
+        BoardModel model(&board);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        connect(&outbox.sender, &OutboxSender::changed, &board, [&] { board.showOutbox(outbox.sender.entries()); });
+        connect(&board, &BoardController::outboxCancelRequested, &outbox.sender, &OutboxSender::cancel);
+        QVERIFY(fixture->live->insert(QStringLiteral("ORDERS"),
+                                      {{"STORE_ID", StoreFixture::Store}, {"ORDER_STATE", 4}, {"EM_TEL", "010-9999-0000"},
+                                       {"WDATE", "2024-06-15 11:50:00"}}));
+        fixture->live->stop();
+        fixture->clock.set(QDateTime(QDate(2024, 6, 15), QTime(12, 7)));
+        QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
+        QVERIFY(restartServer());
+        QVERIFY(gates->checks.func_OperatingHour()); // the board's day follows the agency's hours
+        board.proc_SetWorktime();
+        board.proc_ManualSearch(); // an order load keeps the waiting row on top
+
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0, BoardModel::C_State), Qt::DisplayRole).toString(), QStringLiteral("전송 대기"));
+        QCOMPARE(model.data(model.index(0, BoardModel::C_Requested), Qt::DisplayRole).toString(), QStringLiteral("06/15\n12:07"));
+        QCOMPARE(model.data(model.index(0, BoardModel::C_CustomerPhone), Qt::DisplayRole).toString(), QStringLiteral("010-1111-0001"));
+        QCOMPARE(model.data(model.index(0, BoardModel::C_Fee), Qt::BackgroundRole).value<QColor>(), QColor(Qt::lightGray));
+        QCOMPARE(model.data(model.index(1, BoardModel::C_CustomerPhone), Qt::DisplayRole).toString(), QStringLiteral("010-9999-0000"));
+        QCOMPARE(board.counts().rows, 1); // the panes count orders only
+
+        fixture->boxes.shown.clear();
+        fixture->boxes.answers = {mrCancel, mrOk};
+        board.selectRow(0);
+        QVERIFY(!board.cancelSelected());
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(board.cancelSelected());
+        QCOMPARE(fixture->boxes.shown.last().text,
+                 QStringLiteral("고객:[010-1111-0001]상품:[면]\n오더를 취소하시겠습니까?"));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(outbox.sender.entries().size(), 0);
+        outbox.sender.flush();
+        QCOMPARE(column(storedOrders(), 0), QStringList{QStringLiteral("010-9999-0000")});
+    }
+
+    // A refused request shows why, in the memo column of its row.
+    void refusedRowShowsTheReason()
+    {
+        orderdesk::OutboxEntry entry;
+        entry.order.requestKey = QStringLiteral("k1");
+        entry.order.deliveryMemo = QStringLiteral("벨 누르지 마세요");
+        entry.typedAt = QDateTime(QDate(2024, 6, 15), QTime(12, 7));
+        QCOMPARE(outboxRow(entry).stateName, QStringLiteral("전송 대기"));
+        QCOMPARE(outboxRow(entry).record.value(F_MEMO), entry.order.deliveryMemo);
+        entry.refusal = QStringLiteral("사용가능한 콜 수가 없습니다. 고객센터에 문의하십시오.");
+        QCOMPARE(outboxRow(entry).stateName, QStringLiteral("전송 보류"));
+        QCOMPARE(outboxRow(entry).record.value(F_MEMO), entry.refusal);
+    }
 };
 
 QTEST_MAIN(TestRequestOutbox)
