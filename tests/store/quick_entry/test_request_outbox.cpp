@@ -252,6 +252,47 @@ private slots:
         QCOMPARE(column(storedOrders(), 0), QStringList{QStringLiteral("010-9999-0000")});
     }
 
+    // The program closes with two requests in its outbox file: one whose
+    // answer was lost after the server stored it, one typed with the line
+    // down. Started again, it sends them, and each is stored once.
+    void requestsWaitingAtCloseAreSentOnceAtTheNextStart()
+    {
+        const QStringList phones{QStringLiteral("010-1111-0001"), QStringLiteral("010-1111-0002")};
+        {
+            LosingInsertAnswers losing;
+            DeskOutbox outbox(gate, losing, outboxFile());
+            QVERIFY2(outbox.box.isOpen(), qPrintable(outbox.box.lastError()));
+            Desk desk(gate, losing, outbox);
+            QCOMPARE(desk.send(phones[0]), SendOutcome::Waiting);
+            fixture->live->stop();
+            QCOMPARE(desk.send(phones[1]), SendOutcome::Waiting);
+        }
+        QVERIFY(restartServer());
+        QCOMPARE(column(storedOrders(), 0), QStringList{phones[0]});
+        for (int start = 0; start < 2; ++start) {
+            DeskOutbox outbox(gate, programRequests(), outboxFile());
+            QCOMPARE(outbox.sender.waitingCount(), start == 0 ? 2 : 0);
+            outbox.sender.flush(); // what the program does at its start
+            QCOMPARE(outbox.sender.entries().size(), 0);
+            QCOMPARE(column(storedOrders(), 0), phones);
+        }
+    }
+
+    // Another store's requests in the same file wait for that store's program.
+    void theFileKeepsEachStoresOwnRequests()
+    {
+        DeskOutbox outbox(gate, programRequests(), outboxFile());
+        orderdesk::OutboxEntry other;
+        other.order.storeId = QStringLiteral("store02");
+        other.order.requestKey = QStringLiteral("k-other");
+        other.typedAt = fixture->clock.now();
+        QVERIFY(outbox.box.add(other));
+        QCOMPARE(outbox.sender.entries().size(), 0);
+        outbox.sender.flush();
+        QCOMPARE(outbox.box.entries(QStringLiteral("store02")).size(), 1);
+        QVERIFY(!outbox.box.add(other)); // a key is kept once
+    }
+
     // A refused request shows why, in the memo column of its row.
     void refusedRowShowsTheReason()
     {
