@@ -6,6 +6,7 @@
 #include "tests/store/quick_entry/desk_outbox.h"
 #include "tests/store/store_fixture.h"
 #include "tests/store/store_seams.h"
+#include "lossy_relay.h"
 
 #include "core/envelopes.h"
 #include "core/request_channel.h"
@@ -50,29 +51,10 @@ QString requestFor(const QString &phone)
     return phone + QStringLiteral("|서울특별시 강남구 테헤란로 152|5층|37.5006,127.0364|15,000");
 }
 
-// The program's channel, except that the answers of the first `lost` order
-// inserts are lost after the server ran them (a link dropped mid-answer).
-class LosingInsertAnswers : public Requests {
-public:
-    int lost = 1;
-    QString select(const QString &sql, int timeoutMs, const QString &userId) override
-    {
-        return programRequests().select(sql, timeoutMs, userId);
-    }
-    QStringList selectPages(const QString &sql, int timeoutMs) override
-    {
-        return programRequests().selectPages(sql, timeoutMs);
-    }
-    QString execute(const QString &sql, const QString &clientKey) override
-    {
-        const QString answer = programRequests().execute(sql, clientKey);
-        if (lost > 0 && sql.startsWith(QLatin1String("INSERT INTO ORDERS"))) {
-            --lost;
-            return {};
-        }
-        return answer;
-    }
-};
+bool isOrderInsert(const QByteArray &body)
+{
+    return body.contains("INSERT INTO ORDERS");
+}
 
 // One desk: its quick entry sending through `requests` into `outbox`.
 struct Desk {
@@ -103,6 +85,13 @@ class TestRequestOutbox : public QObject {
 
     bool restartServer() { return fixture->live->restartWithKey(SessionKey); }
 
+    // The channel goes through `relay` from its next request on.
+    static void throughRelay(const LossyRelay &relay)
+    {
+        dm->SockDisconnect();
+        setServerAddress(QStringLiteral("127.0.0.1"), QString::number(relay.port()));
+    }
+
 private slots:
     void init()
     {
@@ -128,23 +117,28 @@ private slots:
         clearStartupLists();
     }
 
-    // The insert reached the server, its answer did not: the request waits,
-    // and its second try answers the order already stored.
+    // The insert reached the server, its answer did not (the line broke on
+    // the way back): the request waits, and when the next request is answered
+    // its second try finds the order already stored.
     void lostAnswerIsRetriedIntoOneOrder()
     {
-        LosingInsertAnswers losing;
-        DeskOutbox outbox(gate, losing);
-        Desk desk(gate, losing, outbox);
+        LossyRelay relay(fixture->live->port());
+        relay.loseAnswers(isOrderInsert);
+        throughRelay(relay);
+        DeskOutbox outbox(gate);
+        Desk desk(gate, programRequests(), outbox);
+        connect(dm, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
+        QSignalSpy stored(&outbox.sender, &OutboxSender::stored);
+
         QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
-        QCOMPARE(storedOrders().size(), 1);
+        QCOMPARE(relay.answersLost(), 1);
         QCOMPARE(outbox.sender.waitingCount(), 1);
         QVERIFY(outbox.sender.retryTimer().isActive());
+        QCOMPARE(storedOrders().size(), 1); // it did get in; this read is answered
 
-        QSignalSpy stored(&outbox.sender, &OutboxSender::stored);
-        outbox.sender.tick();
+        QTRY_COMPARE(outbox.sender.entries().size(), 0);
         const QList<QStringList> orders = storedOrders();
         QCOMPARE(orders.size(), 1);
-        QCOMPARE(outbox.sender.entries().size(), 0);
         QVERIFY(!outbox.sender.retryTimer().isActive());
         QCOMPARE(stored.count(), 1);
         QCOMPARE(stored.first().value(0).toString(), orders.first().value(1)); // the key
@@ -259,10 +253,12 @@ private slots:
     {
         const QStringList phones{QStringLiteral("010-1111-0001"), QStringLiteral("010-1111-0002")};
         {
-            LosingInsertAnswers losing;
-            DeskOutbox outbox(gate, losing, outboxFile());
+            LossyRelay relay(fixture->live->port());
+            relay.loseAnswers(isOrderInsert);
+            throughRelay(relay);
+            DeskOutbox outbox(gate, programRequests(), outboxFile());
             QVERIFY2(outbox.box.isOpen(), qPrintable(outbox.box.lastError()));
-            Desk desk(gate, losing, outbox);
+            Desk desk(gate, programRequests(), outbox);
             QCOMPARE(desk.send(phones[0]), SendOutcome::Waiting);
             fixture->live->stop();
             QCOMPARE(desk.send(phones[1]), SendOutcome::Waiting);
