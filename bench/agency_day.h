@@ -51,11 +51,11 @@ public:
 
 inline const qx::agency::AgencySession kBenchAgency{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
 
-// The statement admin01's board sends on a full reload of today.
-inline QString agencyBoardSql()
+// The statement an agency's board sends on a full reload of today.
+inline QString agencyBoardSql(const qx::agency::AgencySession &agency = kBenchAgency)
 {
     NoWeb web;
-    qx::agency::AgencyBoard probe(kBenchAgency, qx::programRequests(), web, {});
+    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {});
     const QDate today = qx::db::koreanNow().date();
     probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     return probe.boardQuery();

@@ -26,39 +26,23 @@
 #include "servers/middleware/session_token.h"
 #include "agency_day.h"
 #include "bench_database.h"
+#include "bench_requests.h"
 #include "bench_stats.h"
-#include "tests/servers/middleware/request_templates.h"
+#include "load_client.h"
+#include "server_process.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
-#include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <ctime>
-#include <functional>
 #include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
 #include <sys/timerfd.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace qx;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 namespace {
 
@@ -66,45 +50,11 @@ constexpr int kBoardOrders = 2000;  // on the bench store's board
 constexpr int kAgencyOrders = 3000; // on admin01's board
 const QString kBenchStore = QStringLiteral("BENCH01");
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
 qint64 threadCpuNs()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-double percentile(std::vector<qint64> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t index = std::min(samples.size() - 1, size_t(p * double(samples.size())));
-    return double(samples[index]);
-}
-
-const QByteArray kSessionKey = "bench session key";
-
-// A request as the programs send it.
-QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
-{
-    GS_SESSION_TOKEN = token;
-    const QString body = fillTemplate(requestTemplate(templateName), {}, KEY_SELECT, sql);
-    return mw::encodeFrame(mw::kRequestCode, body.toUtf8());
-}
-
-QString changeCheckSql(const QString &storeId)
-{
-    return fillSqlTexts(statements::StoreChangeCheck.text(), {storeId});
-}
-
-QString boardSql(const QString &storeId, const QString &start, const QString &end)
-{
-    return fillSqlTexts(statements::StoreBoard.text(), {storeId, start, end});
 }
 
 // ---------------------------------------------------------------- database
@@ -173,292 +123,6 @@ private:
 
     BenchDatabase m_database;
     QStringList m_stores;
-};
-
-// ------------------------------------------------------------ server process
-
-class ServerProcess {
-public:
-    ServerProcess(QString program, QStringList arguments, quint16 port)
-        : m_program(std::move(program)), m_arguments(std::move(arguments)), m_port(port)
-    {
-    }
-    ~ServerProcess() { stop(); }
-
-    quint16 port() const { return m_port; }
-
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(m_program, m_arguments);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        for (int i = 0; i < 500; ++i) { // up to 10 s for the database to open
-            if (canConnect(m_port))
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-    // SIGTERM, then wait for the clean shutdown.
-    bool stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.terminate();
-        return m_process.waitForFinished(30000) && m_process.exitCode() == 0;
-    }
-    long rssKb() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-        return -1;
-    }
-    // User and system time of all the server's threads so far.
-    double cpuSeconds() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        // The fields after the command name, which ends at the last ')'.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    int openFiles() const
-    {
-        return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
-    }
-
-private:
-    static bool canConnect(quint16 port)
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    QString m_program;
-    QStringList m_arguments;
-    quint16 m_port;
-    QProcess m_process;
-};
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-// How the servers of a run are started: the same settings, each on its own
-// port and with its own firewall mode.
-struct ServerSetup {
-    QString program;
-    QStringList arguments; // all but the port and the firewall mode
-
-    std::unique_ptr<ServerProcess> start(const QString &firewall) const
-    {
-        const quint16 port = freePort();
-        auto server = std::make_unique<ServerProcess>(
-            program, arguments + QStringList{QStringLiteral("--ports"), QString::number(port), QStringLiteral("--firewall"), firewall},
-            port);
-        if (!server->start())
-            qFatal("the server (firewall %s) did not start", qPrintable(firewall));
-        return server;
-    }
-};
-
-// ------------------------------------------------------------- load client
-
-// Many client connections on one epoll set; an answer is complete at the
-// frame whose page does not say HasMore="Y".
-class LoadClient {
-public:
-    std::function<void(int conn, qint64 latencyNs)> onAnswer;
-    int errors = 0;
-
-    LoadClient() : m_epoll(epoll_create1(EPOLL_CLOEXEC)) {}
-    ~LoadClient()
-    {
-        closeAll();
-        ::close(m_epoll);
-    }
-
-    // Opens `count` connections; returns how many failed.
-    int open(quint16 port, int count)
-    {
-        closeAll();
-        int failed = 0;
-        constexpr int kBatch = 500;
-        for (int first = 0; first < count; first += kBatch) {
-            const int last = std::min(count, first + kBatch);
-            for (int i = first; i < last; ++i) {
-                Conn conn;
-                conn.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in addr{};
-                addr.sin_family = AF_INET;
-                addr.sin_port = htons(port);
-                addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (conn.fd < 0 || ::connect(conn.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
-                    ++failed;
-                    if (conn.fd >= 0)
-                        ::close(conn.fd);
-                    continue;
-                }
-                const int one = 1;
-                setsockopt(conn.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                epoll_event ev{};
-                ev.events = EPOLLIN | EPOLLRDHUP;
-                ev.data.u32 = uint32_t(m_conns.size());
-                epoll_ctl(m_epoll, EPOLL_CTL_ADD, conn.fd, &ev);
-                m_conns.push_back(conn);
-            }
-        }
-        return failed;
-    }
-    void closeAll()
-    {
-        for (const Conn &conn : m_conns)
-            ::close(conn.fd);
-        m_conns.clear();
-        m_inFlight = 0;
-    }
-    int size() const { return int(m_conns.size()); }
-    int inFlight() const { return m_inFlight; }
-    bool busy(int conn) const { return m_conns[conn].busy; }
-    // The message of the connection's last failed answer.
-    QString lastErrorMessage(int conn) const
-    {
-        static const QRegularExpression message(QStringLiteral("Message=\"([^\"]*)\""));
-        return message.match(QString::fromUtf8(m_conns[conn].lastError)).captured(1);
-    }
-
-    bool send(int index, const QByteArray &frame)
-    {
-        Conn &conn = m_conns[index];
-        conn.busy = true;
-        conn.sentAt = nowNs();
-        ++m_inFlight;
-        qsizetype done = 0;
-        while (done < frame.size()) {
-            const ssize_t n = ::send(conn.fd, frame.constData() + done, size_t(frame.size() - done), MSG_NOSIGNAL);
-            if (n <= 0) {
-                ++errors;
-                conn.busy = false;
-                --m_inFlight;
-                return false;
-            }
-            done += n;
-        }
-        return true;
-    }
-
-    // Waits for events up to `timeoutMs` (-1: until any) and handles them.
-    void pump(int timeoutMs, int extraFd = -1, const std::function<void()> &onExtra = {})
-    {
-        epoll_event events[512];
-        const int count = epoll_wait(m_epoll, events, 512, timeoutMs);
-        for (int i = 0; i < count; ++i) {
-            if (extraFd >= 0 && events[i].data.u32 == kExtraTag) {
-                onExtra();
-                continue;
-            }
-            readFrom(int(events[i].data.u32));
-        }
-    }
-    void watchExtra(int fd)
-    {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u32 = kExtraTag;
-        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
-    }
-    void unwatchExtra(int fd) { epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
-
-    // Pumps until no request is outstanding; false on a time-out.
-    bool drain(int timeoutMs)
-    {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (m_inFlight > 0 && Clock::now() < deadline)
-            pump(100);
-        return m_inFlight == 0;
-    }
-
-private:
-    static constexpr uint32_t kExtraTag = 0xFFFFFFFF;
-    struct Conn {
-        int fd = -1;
-        bool busy = false;
-        qint64 sentAt = 0;
-        QByteArray in;
-        qsizetype scanned = 0; // bytes of `in` known to hold no ETX
-        QByteArray lastError;  // the last refusal or failure answered
-    };
-
-    void readFrom(int index)
-    {
-        Conn &conn = m_conns[index];
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(conn.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) {
-                conn.in.append(buffer, n);
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                epoll_ctl(m_epoll, EPOLL_CTL_DEL, conn.fd, nullptr);
-                if (conn.busy) {
-                    ++errors;
-                    conn.busy = false;
-                    --m_inFlight;
-                }
-            }
-            break;
-        }
-        qsizetype end;
-        while ((end = conn.in.indexOf(mw::kEtx, conn.scanned)) >= 0) {
-            const QByteArrayView page = QByteArrayView(conn.in).first(end);
-            // Both flags sit in the page's head, before its records.
-            const qsizetype data = page.indexOf(QByteArrayView("<Data "));
-            const QByteArrayView head = page.first(data < 0 ? page.size() : qMin(page.size(), data + 96));
-            const bool more = head.contains(QByteArrayView("HasMore=\"Y\""));
-            const bool failed = head.contains(QByteArrayView("<Error")) && !head.contains(QByteArrayView("Code=\"0000\""));
-            if (failed) {
-                ++errors;
-                conn.lastError = head.toByteArray();
-            }
-            conn.in.remove(0, end + 1);
-            conn.scanned = 0;
-            if (more || !conn.busy)
-                continue;
-            conn.busy = false;
-            --m_inFlight;
-            if (onAnswer)
-                onAnswer(index, nowNs() - conn.sentAt);
-        }
-        conn.scanned = conn.in.size();
-    }
-
-    int m_epoll;
-    std::vector<Conn> m_conns;
-    int m_inFlight = 0;
 };
 
 // ----------------------------------------------------------------- scenarios
@@ -697,13 +361,6 @@ void printBoardBreakdown(const db::DbConfig &config, const char *name, const QSt
                 name, percentile(query, 0.5) / 1000, percentile(query, 0.99) / 1000, percentile(queryCpu, 0.5) / 1000,
                 qlonglong(pages), percentile(answer, 0.5) / 1000, percentile(answer, 0.99) / 1000);
 }
-
-void printLatency(const char *what, const std::vector<qint64> &ns)
-{
-    std::printf("%s: %zu answers, p50 %.0f us, p99 %.0f us, max %.0f us\n", what, ns.size(), percentile(ns, 0.50) / 1000,
-                percentile(ns, 0.99) / 1000, percentile(ns, 1.0) / 1000);
-}
-
 
 // (a) change-check polling
 void runPolling(LoadClient &client, const RequestFrames &requests, quint16 port, int seconds)

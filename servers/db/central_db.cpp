@@ -18,7 +18,9 @@ namespace {
 // The boards repeat the same change-check text every 1.5 s; a few hundred
 // distinct statements cover a working day. Counted in characters of text, so
 // that a few huge texts cannot hold a worker's memory.
-constexpr int kStatementCacheChars = 4 * 1024 * 1024;
+// PostgreSQL keeps a plan on its side for each statement prepared there;
+// counted at this size against the cache's bytes.
+constexpr qsizetype kPostgresPlanBytes = 4 * 1024;
 
 bool namedIn(const QSet<QString> &names, std::string_view column)
 {
@@ -77,16 +79,32 @@ struct CentralDb::Impl {
     QSqlDatabase db;
     sqlite3 *sqlite = nullptr;    // one of the two handles is set
     pg_conn *postgres = nullptr;
-    QCache<QString, CachedStatement> statements{kStatementCacheChars};
+    QCache<QString, CachedStatement> statements;
 
-    CachedStatement &statementFor(const QString &mssql)
+    std::unique_ptr<CachedStatement> translated(const QString &mssql) const
     {
-        if (CachedStatement *cached = statements.object(mssql))
-            return *cached;
-        auto *entry = new CachedStatement{
-            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, {isRowKeyColumn, true}), {}, {}};
-        statements.insert(mssql, entry, qBound(qsizetype(1), mssql.size(), qsizetype(kStatementCacheChars / 4)));
-        return *statements.object(mssql);
+        return std::make_unique<CachedStatement>(CachedStatement{
+            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, {isRowKeyColumn, true}), {}, {}});
+    }
+
+    // A statement that ran is kept at what it costs in memory: the texts and
+    // what the database holds for it.
+    void keep(const QString &mssql, std::unique_ptr<CachedStatement> statement)
+    {
+        qsizetype bytes = qsizetype(sizeof(CachedStatement)) + mssql.size() * 2
+            + qsizetype(statement->translation.sql.size());
+        if (statement->translation.keyOrder)
+            bytes += qsizetype(statement->translation.keyOrder->unorderedSql.size());
+        for (const PreparedStatement *prepared : {&statement->ordered, &statement->unordered}) {
+            if (prepared->sqlite)
+                bytes += prepared->sqlite->memoryUsed();
+            if (prepared->postgres)
+                bytes += kPostgresPlanBytes;
+        }
+        const bool ranOnce = statement->ordered.sqlite || statement->unordered.sqlite || statement->ordered.postgres
+            || statement->unordered.postgres;
+        if (ranOnce)
+            statements.insert(mssql, statement.release(), bytes);
     }
 
     // The rows in the key order when they all have a key, else as the
@@ -169,6 +187,7 @@ std::unique_ptr<CentralDb> CentralDb::open(const DbConfig &config, QString *erro
     auto impl = std::make_unique<Impl>();
     impl->backend = config.backend;
     impl->config = config;
+    impl->statements.setMaxCost(qsizetype(config.statementCacheBytes));
     impl->connectionName = uniqueConnectionName(QStringLiteral("central"));
     impl->db = openDatabase(config, impl->connectionName, error);
     if (!impl->db.isOpen())
@@ -208,15 +227,20 @@ Backend CentralDb::backend() const
 
 QueryResult CentralDb::run(const QString &mssql)
 {
-    CachedStatement &statement = d->statementFor(mssql);
-    if (!statement.translation.ok) {
-        QueryResult refused = failure(kErrorTranslation, QString::fromStdString(statement.translation.error));
-        d->statements.remove(mssql); // a refused text is not worth a place
-        return refused;
+    CachedStatement *statement = d->statements.object(mssql);
+    std::unique_ptr<CachedStatement> fresh;
+    if (!statement) {
+        fresh = d->translated(mssql);
+        if (!fresh->translation.ok)
+            return failure(kErrorTranslation, QString::fromStdString(fresh->translation.error));
+        statement = fresh.get();
     }
-    if (statement.translation.keyOrder)
-        return d->runInKeyOrder(mssql, statement);
-    return d->runPrepared(mssql, statement.ordered, statement.translation.sql, statement.translation.cuts);
+    QueryResult result = statement->translation.keyOrder
+        ? d->runInKeyOrder(mssql, *statement)
+        : d->runPrepared(mssql, statement->ordered, statement->translation.sql, statement->translation.cuts);
+    if (fresh)
+        d->keep(mssql, std::move(fresh));
+    return result;
 }
 
 } // namespace qx::db

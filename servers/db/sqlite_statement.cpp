@@ -156,6 +156,11 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
     }
 }
 
+qsizetype SqliteStatement::memoryUsed() const
+{
+    return sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_MEMUSED, 0);
+}
+
 QueryResult SqliteStatement::run(const RunOptions &options)
 {
     QueryResult r;

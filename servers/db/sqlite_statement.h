@@ -41,6 +41,8 @@ public:
     // Runs to the end and resets, so no read transaction stays open between
     // requests.
     QueryResult run(const RunOptions &options = {});
+    // The bytes SQLite holds for the prepared statement.
+    qsizetype memoryUsed() const;
 
 private:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) {}

@@ -24,6 +24,7 @@ qx::db::DbConfig toDbConfig(const ServerConfig &config)
     db.busyTimeoutMs = config.busyTimeoutMs;
     db.statementTimeoutMs = config.statementTimeoutMs;
     db.maxAnswerRows = config.maxAnswerRows;
+    db.statementCacheBytes = qint64(config.statementCacheKb) * 1024;
     db.maxAnswerBytes = config.maxAnswerBytes;
     db.dataStatementsOnly = true;
     db.abandon = config.abandonStatements;

@@ -6,6 +6,7 @@
 #include "servers/db/credential_epoch.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 namespace qx::mw {
 namespace {
@@ -13,7 +14,9 @@ namespace {
 constexpr int kRecentBreaches = 20;
 constexpr int kKeptFingerprints = 1000;
 constexpr int kShapeCacheChars = 4 * 1024 * 1024;
-constexpr int kKeptIdentities = 10000; // verified tokens of this worker
+// Verified tokens and read accounts of this worker: room for a head office's
+// ten thousand desks and more, so that a full network never empties them.
+constexpr int kKeptIdentities = 32768;
 
 GuardVerdict refusal(const QString &code, const QString &message)
 {
@@ -110,7 +113,10 @@ QStringList FirewallRecord::recent() const
 }
 
 
-RequestGuard::RequestGuard(GuardSettings settings) : m_settings(std::move(settings)), m_shapes(kShapeCacheChars) {}
+RequestGuard::RequestGuard(GuardSettings settings)
+    : m_settings(std::move(settings)), m_agencySides(m_settings.circleCacheMs), m_shapes(kShapeCacheChars)
+{
+}
 
 // Only shapes on the allow-list are kept: a peer's stream of unknown texts
 // cannot push out the programs' statements.
@@ -151,14 +157,12 @@ const Circle *RequestGuard::circleOf(const SessionIdentity &identity, RequestExe
 {
     const QString key = sessionKeyOf(identity);
     auto cached = m_circles.find(key);
-    if (cached != m_circles.end() && !cached->age.hasExpired(m_settings.circleCacheMs))
+    if (cached != m_circles.end() && QDeadlineTimer::current().deadline() - cached->readAtMs <= m_settings.circleCacheMs)
         return &cached->circle;
-    std::optional<Circle> loaded = loadCircle(identity, executor);
+    std::optional<LoadedCircle> loaded = loadCircle(identity, executor, m_agencySides);
     if (!loaded)
         return nullptr;
-    CachedCircle entry{std::move(*loaded), {}};
-    entry.age.start();
-    return &m_circles.insert(key, std::move(entry))->circle;
+    return &m_circles.insert(key, std::move(*loaded))->circle;
 }
 
 std::optional<SessionIdentity> RequestGuard::identityOf(const QString &token)

@@ -94,10 +94,7 @@ public:
     GuardedResult execute(const GuardVerdict &verdict, const Envelope &envelope, RequestExecutor &executor);
 
 private:
-    struct CachedCircle {
-        Circle circle;
-        QElapsedTimer age;
-    };
+    using CachedCircle = LoadedCircle;
     const Circle *circleOf(const SessionIdentity &identity, RequestExecutor &executor);
     const qx::sql::StatementShape &shapeOf(const QString &query);
     std::optional<SessionIdentity> identityOf(const QString &token);
@@ -111,6 +108,7 @@ private:
 
     GuardSettings m_settings;
     QHash<QString, CachedCircle> m_circles;
+    AgencySides m_agencySides;
     // The boards repeat their texts every 1.5 s; counted in characters.
     QCache<QString, qx::sql::StatementShape> m_shapes;
     qx::sql::StatementShape m_lastShape; // a text not worth a place in the cache

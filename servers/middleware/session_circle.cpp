@@ -1,6 +1,9 @@
 #include "session_circle.h"
 
-#include <QStringList>
+#include <QDeadlineTimer>
+#include <QSet>
+
+#include <algorithm>
 #include <bit>
 
 namespace qx::mw {
@@ -81,7 +84,7 @@ bool reaches(const Circle &circle, unsigned relations, const QString &value)
     return false;
 }
 
-QString inList(const QSet<QString> &values)
+QString inList(const QStringList &values)
 {
     QStringList items;
     for (const QString &value : values)
@@ -90,26 +93,29 @@ QString inList(const QSet<QString> &values)
 }
 
 // The first column of every row of a lookup; false when it failed.
-bool lookup(RequestExecutor &executor, const QString &sql, QSet<QString> &into)
+bool lookup(RequestExecutor &executor, const QString &sql, Members &into)
 {
     const ExecResult result = executor.run(sql);
     if (!result.ok)
         return false;
-    for (const QStringList &row : result.rows)
-        into.insert(row.value(0));
-    into.remove(QString());
+    QStringList ids;
+    for (const QStringList &row : result.rows) {
+        if (!row.value(0).isEmpty())
+            ids << row.value(0);
+    }
+    into.insert(ids);
     return true;
 }
 
-bool loadAgencySide(Circle &circle, RequestExecutor &executor, const QSet<QString> &agencies)
+bool loadAgencySide(Circle &circle, RequestExecutor &executor, const Members &agencies)
 {
-    const QString among = inList(agencies);
+    const QString among = inList(agencies.ids());
     return lookup(executor, QStringLiteral("SELECT CATE FROM C_ENTERPRISE WHERE COMID IN (%1)").arg(among), circle[SoleAgency])
         && lookup(executor, QStringLiteral("SELECT G_USERID FROM C_ENTERPRISE_GROUP WHERE G_TIME IN "
                                            "(SELECT G_TIME FROM C_ENTERPRISE_GROUP WHERE G_USERID IN (%1))").arg(among),
                   circle[AlliedAgencies])
         && lookup(executor, QStringLiteral("SELECT D_ID FROM C_DRIVER WHERE D_CATE IN (%1)")
-                                .arg(inList(agencies + circle[AlliedAgencies])),
+                                .arg(inList(agencies.ids() + circle[AlliedAgencies].ids())),
                   circle[OwnRiders]);
 }
 
@@ -163,7 +169,7 @@ std::optional<bool> ownsRows(SessionRole role, const Circle &circle, RowOwner ow
     }
     if (keys.isEmpty())
         return true;
-    const ExecResult owners = executor.run(QString::fromLatin1(rule->ownerQuery).arg(inList(keys)));
+    const ExecResult owners = executor.run(QString::fromLatin1(rule->ownerQuery).arg(inList(keys.values())));
     if (!owners.ok)
         return std::nullopt;
     for (const QStringList &row : owners.rows.toLists()) {
@@ -173,12 +179,31 @@ std::optional<bool> ownsRows(SessionRole role, const Circle &circle, RowOwner ow
     return true;
 }
 
-QSet<QString> &Circle::operator[](Relation relation)
+void Members::insert(const QString &id)
+{
+    const auto at = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    if (at == m_ids.end() || *at != id)
+        m_ids.insert(at, id);
+}
+
+void Members::insert(const QStringList &ids)
+{
+    m_ids += ids;
+    std::sort(m_ids.begin(), m_ids.end());
+    m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
+}
+
+bool Members::contains(const QString &id) const
+{
+    return std::binary_search(m_ids.cbegin(), m_ids.cend(), id);
+}
+
+Members &Circle::operator[](Relation relation)
 {
     return members[size_t(indexOf(relation))];
 }
 
-const QSet<QString> &Circle::operator[](Relation relation) const
+const Members &Circle::operator[](Relation relation) const
 {
     return members[size_t(indexOf(relation))];
 }
@@ -194,25 +219,44 @@ std::optional<qx::sql::ColumnValue> outsideCircle(SessionRole role, const Circle
     return std::nullopt;
 }
 
-std::optional<Circle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor)
+std::optional<qint64> AgencySides::fill(Circle &circle, const Members &agencies, RequestExecutor &executor)
 {
-    Circle circle;
+    const QString key = agencies.ids().join(QLatin1Char(','));
+    const qint64 now = QDeadlineTimer::current().deadline();
+    auto side = m_sides.find(key);
+    if (side == m_sides.end() || now - side->readAtMs > m_keepMs) {
+        Circle read;
+        if (!loadAgencySide(read, executor, agencies))
+            return std::nullopt;
+        side = m_sides.insert(key, Side{std::move(read), now});
+    }
+    for (const Relation relation : {SoleAgency, AlliedAgencies, OwnRiders})
+        circle[relation] = side->circle[relation];
+    return side->readAtMs;
+}
+
+std::optional<LoadedCircle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor, AgencySides &sides)
+{
+    LoadedCircle loaded{{}, 0};
+    Circle &circle = loaded.circle;
     circle[Self].insert(identity.loginId);
     const QString self = sqlLiteral(identity.loginId);
     bool ok = true;
+    std::optional<qint64> sideReadAt;
     if (identity.role == Store) {
         ok = lookup(executor, QStringLiteral("SELECT CATE FROM C_COMPANY WHERE COMID=%1").arg(self), circle[OwnAgency])
-          && loadAgencySide(circle, executor, circle[OwnAgency]);
+          && (sideReadAt = sides.fill(circle, circle[OwnAgency], executor));
     } else {
         // An administrator's row runs the agencies whose parent it is.
         ok = lookup(executor, QStringLiteral("SELECT COMID FROM C_ENTERPRISE WHERE CATE=%1").arg(self), circle[Self])
-          && loadAgencySide(circle, executor, circle[Self])
-          && lookup(executor, QStringLiteral("SELECT COMID FROM C_COMPANY WHERE CATE IN (%1)").arg(inList(circle[Self])),
+          && (sideReadAt = sides.fill(circle, circle[Self], executor))
+          && lookup(executor, QStringLiteral("SELECT COMID FROM C_COMPANY WHERE CATE IN (%1)").arg(inList(circle[Self].ids())),
                     circle[OwnStores]);
     }
     if (!ok)
         return std::nullopt;
-    return circle;
+    loaded.readAtMs = *sideReadAt;
+    return loaded;
 }
 
 } // namespace qx::mw

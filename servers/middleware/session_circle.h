@@ -8,8 +8,9 @@
 
 #include "servers/db/dialect/sql_shape.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <span>
@@ -47,10 +48,24 @@ struct OwnershipRule {
 };
 const OwnershipRule *ownershipRule(RowOwner owner);
 
+// The IDs of one relation, kept sorted: a one-member relation (most of a
+// store's) costs a list of one, not a hash table.
+class Members {
+public:
+    void insert(const QString &id);
+    void insert(const QStringList &ids);
+    bool contains(const QString &id) const;
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    const QStringList &ids() const { return m_ids; }
+
+private:
+    QStringList m_ids;
+};
+
 struct Circle {
-    std::array<QSet<QString>, kRelationCount> members; // by bit index of Relation
-    QSet<QString> &operator[](Relation relation);
-    const QSet<QString> &operator[](Relation relation) const;
+    std::array<Members, kRelationCount> members; // by bit index of Relation
+    Members &operator[](Relation relation);
+    const Members &operator[](Relation relation) const;
 };
 
 // The first identity value the statement names outside the circle; empty
@@ -67,8 +82,34 @@ std::optional<bool> ownsRows(SessionRole role, const Circle &circle, RowOwner ow
 // 'value' with its quotes doubled, for the lookups the server runs itself.
 QString sqlLiteral(const QString &value);
 
+// The part of a circle its agencies decide (their sole agency, their allies
+// and the riders of both) is the same for every store of an agency: read
+// once per set of agencies and shared by the circles (copies of a QSet share
+// its data), so ten thousand stores' circles hold fifty agencies' riders.
+// One per worker thread, like the circles.
+class AgencySides {
+public:
+    explicit AgencySides(int keepMs) : m_keepMs(keepMs) {}
+    // Fills the agency side of `circle`; the time (monotonic ms) the side
+    // was read, or nullopt when a lookup failed.
+    std::optional<qint64> fill(Circle &circle, const Members &agencies, RequestExecutor &executor);
+
+private:
+    struct Side {
+        Circle circle;
+        qint64 readAtMs;
+    };
+    QHash<QString, Side> m_sides; // by the agencies' IDs
+    int m_keepMs;
+};
+
+struct LoadedCircle {
+    Circle circle;
+    qint64 readAtMs; // monotonic: when its oldest part was read
+};
+
 // Reads the circle of a session from the central database; nullopt when a
 // lookup fails.
-std::optional<Circle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor);
+std::optional<LoadedCircle> loadCircle(const SessionIdentity &identity, RequestExecutor &executor, AgencySides &sides);
 
 } // namespace qx::mw

@@ -22,6 +22,40 @@ std::string memberOf(int relationIndex)
     return "member" + std::to_string(relationIndex);
 }
 
+// Answers the circle's lookups from a small network: stores s1 and s2 of
+// agency a1, its riders, no allies; counts the reads of the riders.
+class NetworkLookups : public RequestExecutor {
+public:
+    QStringList riders{QStringLiteral("r1"), QStringLiteral("r2")};
+    int riderReads = 0;
+
+    ExecResult run(const QString &sql) override
+    {
+        ExecResult result;
+        result.ok = true;
+        QList<QStringList> rows;
+        if (sql.contains(QLatin1String("FROM C_COMPANY WHERE COMID")))
+            rows = {{QStringLiteral("a1")}};
+        else if (sql.contains(QLatin1String("FROM C_ENTERPRISE WHERE COMID")))
+            rows = {{QStringLiteral("sole")}};
+        else if (sql.contains(QLatin1String("FROM C_DRIVER"))) {
+            ++riderReads;
+            for (const QString &rider : riders)
+                rows.append({rider});
+        }
+        result.rows = qx::db::RowSet::fromLists(rows);
+        return result;
+    }
+};
+
+SessionIdentity storeSession(const QString &storeId)
+{
+    SessionIdentity identity;
+    identity.role = SessionRole::Store;
+    identity.loginId = storeId;
+    return identity;
+}
+
 } // namespace
 
 class TestSessionCircle : public QObject {
@@ -68,6 +102,33 @@ private slots:
                 QVERIFY2(outsideCircle(role, empty, {{column, "stranger"}}), column);
             }
         }
+    }
+
+    // Stores of one agency share its side, read once within the keep time;
+    // a circle is as old as its side, so a rider who left the agency leaves
+    // every store's circle when the side is read again.
+    void storesOfAnAgencyShareItsSide()
+    {
+        NetworkLookups lookups;
+        AgencySides sides(50);
+        const std::optional<LoadedCircle> first = loadCircle(storeSession(QStringLiteral("s1")), lookups, sides);
+        const std::optional<LoadedCircle> second = loadCircle(storeSession(QStringLiteral("s2")), lookups, sides);
+        QVERIFY(first && second);
+        QCOMPARE(lookups.riderReads, 1);
+        QCOMPARE(second->readAtMs, first->readAtMs);
+        QVERIFY(first->circle[Self].contains(QStringLiteral("s1")));
+        QVERIFY(!first->circle[Self].contains(QStringLiteral("s2")));
+        QVERIFY(second->circle[OwnRiders].contains(QStringLiteral("r2")));
+        QVERIFY(second->circle[SoleAgency].contains(QStringLiteral("sole")));
+
+        lookups.riders = {QStringLiteral("r1")};
+        QTest::qWait(60);
+        const std::optional<LoadedCircle> later = loadCircle(storeSession(QStringLiteral("s2")), lookups, sides);
+        QVERIFY(later);
+        QCOMPARE(lookups.riderReads, 2);
+        QVERIFY(later->readAtMs > first->readAtMs);
+        QVERIFY(!later->circle[OwnRiders].contains(QStringLiteral("r2")));
+        QVERIFY(later->circle[OwnRiders].contains(QStringLiteral("r1")));
     }
 };
 
