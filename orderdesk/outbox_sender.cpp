@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/sql_text.h"
 #include "core/statements/store_statements.h"
+#include "core/time_window.h"
 
 #include <QScopedValueRollback>
 
@@ -106,7 +107,7 @@ void OutboxSender::flushFrom(const QString &checkedKey, Step *checkedStep)
         if (step == Step::Failed && !checked)
             (void)m_outbox.setRefusal(storeId(), entry.order.requestKey, ServerRefused);
         else if (step != Step::Refused)
-            (void)m_outbox.remove(storeId(), entry.order.requestKey);
+            forget(entry.order.requestKey);
     }
     if (changedAny)
         emit changed();
@@ -120,8 +121,12 @@ OutboxSender::Step OutboxSender::send(OutboxEntry entry, bool gatePassed)
         const GateVerdict verdict = m_gate.check(order);
         if (verdict.kind == GateVerdict::Unanswered)
             return Step::Unanswered;
-        if (verdict.kind == GateVerdict::Refused) {
-            (void)m_outbox.setRefusal(storeId(), order.requestKey, verdict.reason);
+        // The gates read the agency's hours, so its day is known after them.
+        const QString reason = verdict.kind == GateVerdict::Refused ? verdict.reason
+                             : typedOnAnEarlierDay(entry)          ? EarlierDayReason
+                                                                   : QString();
+        if (!reason.isEmpty()) {
+            (void)m_outbox.setRefusal(storeId(), order.requestKey, reason);
             return Step::Refused;
         }
     }
@@ -161,10 +166,17 @@ std::optional<QString> OutboxSender::groupOrderUid()
     return answer.records.first().value(0);
 }
 
+void OutboxSender::forget(const QString &requestKey)
+{
+    (void)m_outbox.remove(storeId(), requestKey);
+    m_confirmed.remove(requestKey);
+}
+
 bool OutboxSender::cancel(const QString &requestKey)
 {
     if (!m_outbox.remove(storeId(), requestKey))
         return false;
+    m_confirmed.remove(requestKey);
     emit changed();
     keepRetrying();
     return true;
@@ -172,8 +184,20 @@ bool OutboxSender::cancel(const QString &requestKey)
 
 void OutboxSender::resend(const QString &requestKey)
 {
+    m_confirmed.insert(requestKey);
     if (m_outbox.setRefusal(storeId(), requestKey, {}))
         flush();
+}
+
+bool OutboxSender::typedOnAnEarlierDay(const OutboxEntry &entry) const
+{
+    if (m_confirmed.contains(entry.order.requestKey))
+        return false;
+    const TUSER_INFO &s = m_session;
+    const std::optional<TimeWindow> day =
+        placeWindow(clock().now(), s.AgencyOperatingSHour, s.AgencyOperatingSHour2, s.AgencyOperatingEHour,
+                    s.AgencyOperatingEHour2, s.AgencyOperatingSHour > s.AgencyOperatingEHour);
+    return day && entry.typedAt < day->start;
 }
 
 void OutboxSender::keepRetrying()

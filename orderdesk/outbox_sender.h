@@ -2,6 +2,7 @@
 #include "orderdesk/request_outbox.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 namespace qx {
@@ -52,8 +53,15 @@ public:
     void flush();
     // Drops a waiting or refused request: it is never sent.
     bool cancel(const QString &requestKey);
-    // Lets a refused request wait and go again.
+    // Lets a refused request wait and go again; one held for its day goes
+    // as the clerk confirmed it.
     void resend(const QString &requestKey);
+
+    // A request typed before the agency's operating day began is held for the
+    // clerk rather than sent by itself: the customer of last night's call
+    // does not expect a rider this morning.
+    static inline const QString EarlierDayReason =
+        QStringLiteral("지난 영업일에 입력된 요청입니다. 확인 후 다시 전송하거나 취소하세요.");
 
     QList<OutboxEntry> entries() const;
     int waitingCount() const;
@@ -73,6 +81,8 @@ private:
     std::optional<QString> groupOrderUid();
     void flushFrom(const QString &checkedKey, Step *checkedStep);
     void keepRetrying();
+    bool typedOnAnEarlierDay(const OutboxEntry &entry) const;
+    void forget(const QString &requestKey);
     QString storeId() const;
 
     RequestOutbox &m_outbox;
@@ -81,6 +91,7 @@ private:
     const TUSER_INFO &m_session;
     QTimer m_retryTimer;
     bool m_flushing = false;
+    QSet<QString> m_confirmed; // held for their day, sent again by the clerk
 };
 
 } // namespace qx::orderdesk

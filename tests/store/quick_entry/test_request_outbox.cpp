@@ -202,6 +202,40 @@ private slots:
         QCOMPARE(column(storedOrders(), 1), QStringList{entries.first().order.requestKey});
     }
 
+    // A request typed late in one operating day (the agency works 09:00 to
+    // 02:00) still goes that night; one still waiting the next morning is
+    // held for the clerk, who sends it again or cancels it.
+    void requestOfAnEarlierOperatingDayIsHeldForTheClerk_data()
+    {
+        QTest::addColumn<QDateTime>("linkBack");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("after midnight, same night") << QDateTime(QDate(2024, 6, 16), QTime(1, 30)) << false;
+        QTest::newRow("next morning") << QDateTime(QDate(2024, 6, 16), QTime(9, 30)) << true;
+    }
+    void requestOfAnEarlierOperatingDayIsHeldForTheClerk()
+    {
+        QFETCH(QDateTime, linkBack);
+        QFETCH(bool, held);
+        DeskOutbox outbox(gate);
+        Desk desk(gate, programRequests(), outbox);
+        fixture->clock.set(QDateTime(QDate(2024, 6, 15), QTime(23, 50)));
+        fixture->live->stop();
+        QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
+        QVERIFY(restartServer());
+        fixture->clock.set(linkBack);
+
+        outbox.sender.flush();
+        QCOMPARE(storedOrders().size(), held ? 0 : 1);
+        if (!held)
+            return;
+        const QList<orderdesk::OutboxEntry> entries = outbox.sender.entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().refusal, OutboxSender::EarlierDayReason);
+        outbox.sender.resend(entries.first().order.requestKey);
+        QCOMPARE(outbox.sender.entries().size(), 0);
+        QCOMPARE(storedOrders().size(), 1);
+    }
+
     // The board lists what waits above the orders, grey, with the time typed;
     // a waiting row is cancelled on the desk and never reaches the server.
     void boardShowsWaitingRowsAndCancelsThemOnTheDesk()
