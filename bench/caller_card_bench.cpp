@@ -1,7 +1,8 @@
 // From a ring to the pop-up with the caller card: a relay line arrives, the
 // customer is looked up among 50,000 in the point-of-sale database (index on
-// store and telephone), the last three orders and the fee are computed, the
-// quick entry is filled and the pop-up is shown (offscreen). Target: < 100 ms.
+// store and telephone), the point of sale's customer fields are filled, the
+// last three orders and the fee are computed and the pop-up is shown
+// (offscreen). Target: < 100 ms.
 #include "bench_stats.h"
 #include "cid_relay.h"
 #include "tests/store/caller_id/pos_customer_db.h"
@@ -10,6 +11,8 @@
 #include "store/caller_id/member_form.h"
 #include "store/caller_id/tdmcid.h"
 #include "store/caller_id/ui/cid_popup.h"
+
+#include "pos/room/pos_main_controller.h"
 
 #include "core/session.h"
 #include "core/startup_load.h"
@@ -29,6 +32,15 @@ namespace {
 constexpr int Customers = 50000;
 constexpr int Stores = 5;
 constexpr int Rings = 200;
+
+class NoGeocoding : public orderdesk::HttpGetter {
+public:
+    QByteArray get(const QUrl &, QString *error) override
+    {
+        *error = QStringLiteral("offline");
+        return {};
+    }
+};
 
 QString telephoneOf(int i)
 {
@@ -60,13 +72,15 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QSqlDatabase db = test::createPosCustomerTables(QStringLiteral("pos"), dir.filePath(QStringLiteral("pos.db")));
+    const std::unique_ptr<pos::TmsDB> posDb = test::createPosDatabase(dir.filePath(QStringLiteral("pos.db")));
+    QSqlDatabase db = posDb->connection();
     QElapsedTimer setup;
     setup.start();
     fill(db);
     std::printf("database: %d stores x %d customers, %d order lines of store demo01 (%lld ms to fill)\n", Stores,
                 Customers, Customers * 4, setup.elapsed());
 
+    GT_USERIF.StoreID = QStringLiteral("demo01");
     GT_USERIF.COMTEL = QStringLiteral("0212345678");
     GT_USERIF.MapX = QStringLiteral("37.5");
     GT_USERIF.MapY = QStringLiteral("127.0");
@@ -78,8 +92,11 @@ int main(int argc, char *argv[])
     tools::CallerIdRelay relay;
     relay.listen(0);
     TDMCID DMCID(QStringLiteral("127.0.0.1"), relay.port());
-    SqlCustomerDirectory directory(QStringLiteral("pos"), QStringLiteral("demo01"));
-    MemberForm form(directory, nullptr);
+    SqlCustomerDirectory directory(db.connectionName(), QStringLiteral("demo01"));
+    NoGeocoding geocoding;
+    test::AgreeingConfirmer confirmer;
+    pos::PosMainController room(GT_USERIF, *posDb, geocoding, DeploymentSettings{}, confirmer);
+    MemberForm form(directory, nullptr, room);
     CallerIdController callerId(GT_USERIF, GSL_CHARGE);
     callerId.setPointOfSale(&form);
     TfrmCIDPOPUP popup;

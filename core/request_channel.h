@@ -85,8 +85,8 @@ signals:
     void sessionDisconnected(QObject *sender);
     // OnCMNPacketPage: an answer page arrived ("CurPage" and "HasMore").
     void pageReceived(const QString &nowPage, const QString &finalPage);
-    // Around each request: the store clears its status pane, the agency
-    // pauses its board timer and restores it after.
+    // Around each request: the agency pauses its board timer and restores
+    // it after.
     void requestBegins();
     void requestEnds();
     // A request was answered after one that found no server: what waited

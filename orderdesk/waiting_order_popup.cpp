@@ -31,11 +31,20 @@ QString moneyText(const QString &text)
     return QStringLiteral("₩") + formatMoney(qRound64(numberOf(text)));
 }
 
-PopupFields fieldsOf(const WaitingOrder &order)
+// An order entered at a store's counter carries its destination address in
+// ARRIVE_CUSTOM, where a web order carries the customer's name: no name is
+// known then, and "고객명" stays empty rather than repeat the address.
+QString customerNameOf(const WaitingOrder &order, PopupProgram program)
+{
+    const QString &destination = program == PopupProgram::Store ? order.addr1 : order.arriveAddr1;
+    return order.customer.trimmed() == destination.trimmed() ? QString() : order.customer;
+}
+
+PopupFields fieldsOf(const WaitingOrder &order, PopupProgram program)
 {
     PopupFields fields;
     fields.tel = order.tel;
-    fields.customer = order.customer;
+    fields.customer = customerNameOf(order, program);
     fields.addr1 = order.addr1;
     fields.addr3 = order.addr2;
     fields.addr4 = order.arriveAddr1;
@@ -116,7 +125,7 @@ void WaitingOrderPopup::showFieldsOf(int index)
     if (index < 0 || index >= m_orders.size())
         return;
     m_current = index;
-    m_fields = fieldsOf(m_orders[index]);
+    m_fields = fieldsOf(m_orders[index], m_program);
 }
 
 void WaitingOrderPopup::setVisible(bool visible)

@@ -38,7 +38,7 @@ struct PosDatabaseSettings {
 };
 
 // Newest layout of the tables; stored in pos_schema and raised step by step.
-inline constexpr int PosSchemaVersion = 2;
+inline constexpr int PosSchemaVersion = 3;
 
 using PosRows = QList<QSqlRecord>;
 

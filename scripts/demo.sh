@@ -117,8 +117,15 @@ PublicKey=$UPDATE_PUBLIC_KEY
 INI
 done
 
-# The store's point of sale keeps its own database beside the program.
-TZ=Asia/Seoul "$BIN/qx_pos_seed" "$RUN/shop/pos.db" "$STORE_ID"
+# The store's point of sale keeps its own database beside the program, and
+# uses the simulated card terminal (COM1) and kitchen printer (COM3) from
+# its first start.
+cat >>"$RUN/shop/QX_env.ini" <<INI
+[Serial]
+COM1=$(readlink -f "$RUN/terminal")
+COM3=$(readlink -f "$RUN/kitchen")
+INI
+TZ=Asia/Seoul "$BIN/qx_pos_seed" "$RUN/shop/pos.db" "$STORE_ID" COM1 COM3
 
 # The browser engine refuses to run as root without this.
 if [ "$(id -u)" -eq 0 ]; then

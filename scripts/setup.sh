@@ -11,7 +11,7 @@ PACKAGES=(
   postgresql sqlite3 clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick fonts-noto-cjk libgl-dev
   espeak-ng sox socat curl qt6-translations-l10n
-  libsystemd-dev dpkg-dev file
+  libsystemd-dev dpkg-dev file lintian help2man
 )
 
 missing=()

@@ -57,9 +57,9 @@ void StoreMain::FormCreate(const QString &programDirectory)
     GS_PRJ_VERSION = version.toString();
     m_status.sp_Version = QStringLiteral("Ver.") + GS_PRJ_VERSION;
     clearStartupLists();
-    // Every request to the middleware starts with an empty message pane.
-    if (Tdm *const channel = m_state.session.channel)
-        connect(channel, &Tdm::requestBegins, this, [this] { setStatusMessage({}); });
+    // The message pane carries the devices' messages (a port that did not
+    // open, a damaged terminal answer); they stay until the next one, since
+    // the board's requests every tick would wipe them before anyone read them.
     emit statusChanged();
 }
 

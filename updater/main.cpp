@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -22,6 +23,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("QXADMUpdater"));
     qx::initPaths();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // An agency's own certificate or private CA, before the first request:
+    // without it every HTTPS update fails its certificate check.
+    QString certificateError;
+    if (!trustConfiguredCertificates(qx::GS_EnvFile, &certificateError))
+        qx::Log(QStringLiteral("[Updater.Certificate] ") + certificateError);
 
     QNetworkAccessManager network;
     TfrmUpdater window;

@@ -1,8 +1,13 @@
 #include "store_entry.h"
+#include "core/envelopes.h"
 #include "core/log.h"
 #include "core/program_starter.h"
+#include "core/requests.h"
+#include "core/sql_text.h"
+#include "core/statements/agency_statements.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qx::agency {
 
@@ -14,9 +19,11 @@ const QString STORE_PROGRAM = QStringLiteral("QX_Shop");
 #endif
 } // namespace
 
-StoreEntry::StoreEntry(ProgramStarter &starter, QString programDirectory)
+StoreEntry::StoreEntry(ProgramStarter &starter, Requests &requests, QString agencyId, QStringList programFolders)
     : m_starter(starter)
-    , m_programDirectory(std::move(programDirectory))
+    , m_requests(requests)
+    , m_agencyId(std::move(agencyId))
+    , m_programFolders(std::move(programFolders))
 {
 }
 
@@ -36,18 +43,39 @@ QString StoreEntry::loginArgument(const AgencyStore &store)
 
 QString StoreEntry::storeProgram() const
 {
-    return QDir(m_programDirectory).filePath(STORE_PROGRAM);
+    for (const QString &folder : m_programFolders) {
+        const QString program = QDir(folder).filePath(STORE_PROGRAM);
+        if (QFileInfo(program).isFile())
+            return program;
+    }
+    return QDir(m_programFolders.value(0)).filePath(STORE_PROGRAM);
 }
 
-bool StoreEntry::enterOnBehalf(const AgencyStore &store)
+std::optional<QString> StoreEntry::launchToken(const QString &storeId)
+{
+    const std::optional<QString> sql = fillSql(statements::AgencyStoreLaunchToken.text(), {m_agencyId, storeId});
+    const AnswerRecords answer = readAnswer(sql ? QStringList{m_requests.select(*sql)} : QStringList());
+    if (!answer.ok() || answer.records.isEmpty() || answer.records.first().value(1).isEmpty())
+        return std::nullopt;
+    return answer.records.first().value(1);
+}
+
+StoreEntry::Outcome StoreEntry::enterOnBehalf(const AgencyStore &store)
 {
     if (store.comId.isEmpty())
-        return false;
-    // A missing program fails quietly for the user, as the shell would.
-    const bool started = m_starter.start(storeProgram(), {loginArgument(store)}, m_programDirectory);
-    if (!started)
+        return Outcome::NoStore;
+    const std::optional<QString> token = launchToken(store.comId);
+    if (!token) {
+        Log(QStringLiteral("frmSubAgent[주문접수대행]:no launch token for ") + store.comId);
+        return Outcome::NoLaunchToken;
+    }
+    AgencyStore loggedIn = store;
+    loggedIn.password = *token;
+    if (!m_starter.start(storeProgram(), {loginArgument(loggedIn)}, m_programFolders.value(0))) {
         Log(QStringLiteral("frmSubAgent[주문접수대행]:cannot start ") + storeProgram());
-    return started;
+        return Outcome::CannotStart;
+    }
+    return Outcome::Started;
 }
 
 } // namespace qx::agency

@@ -17,6 +17,12 @@ QString dateText(const QDate &date)
 
 } // namespace
 
+QString placeText(const QString &address)
+{
+    const QStringList words = address.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.size() > 2 ? words.mid(2).join(QLatin1Char(' ')) : words.join(QLatin1Char(' '));
+}
+
 RiderOverview::RiderOverview(AgencySession session, Requests &requests)
     : m_session(std::move(session))
     , m_requests(requests)

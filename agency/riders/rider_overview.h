@@ -12,6 +12,11 @@ class Requests;
 
 namespace qx::agency {
 
+// An address as a rider's panel shows it: without its province and district
+// ("서울특별시 강남구"), which every order of an agency shares and which would
+// fill the narrow column; an address of two words or fewer stays whole.
+QString placeText(const QString &address);
+
 // One order in a rider's panel of the dispatch overview.
 struct RiderOrderLine {
     QString uid;

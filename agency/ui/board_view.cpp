@@ -2,10 +2,12 @@
 #include "agency/board_model.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "orderdesk/order_record.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 
 namespace qx::agency {
 
@@ -37,10 +39,22 @@ BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
         setColumnWidth(column, widths.value(column));
         setColumnHidden(column, !boardColumns()[column].visible);
     }
+    setColumnWidth(C_State, qMax(columnWidth(C_State), stateColumnWidth()));
     connect(m_sorted, &QAbstractItemModel::modelReset, this, &BoardView::restoreSelection);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &BoardView::rowChosen);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &BoardView::proc_Change_Title);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &BoardView::proc_Change_Title);
+}
+
+// The width the longest state name ("쇼핑몰접수(퀵)") needs in a cell, so
+// that no state shows cut off.
+int BoardView::stateColumnWidth() const
+{
+    int widest = 0;
+    for (int code = 1; code <= orderdesk::StateCount; ++code)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(orderdesk::agencyStateName(code)));
+    const int cellMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return widest + 2 * cellMargin + 2;
 }
 
 bool BoardView::selectUid(const QString &uid)

@@ -30,6 +30,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    int stateColumnWidth() const;
     void restoreSelection();
     void rowChosen(const QModelIndex &current);
 

@@ -466,7 +466,10 @@ void Tfrm_Main::openStoreEntry()
 {
     if (raised(frmSubAgent))
         return;
-    auto *entry = new StoreEntry(*m_starter, EXECDIRECTORY);
+    // The program folder, then beside this program's own file (a build or a
+    // demo keeps its settings folder apart from the executables).
+    auto *entry = new StoreEntry(*m_starter, m_main.requests(), m_main.session().agencyId,
+                                 {EXECDIRECTORY, QCoreApplication::applicationDirPath()});
     frmSubAgent = new TfrmSubAgent(*entry, m_main.stores(), this);
     connect(frmSubAgent, &QObject::destroyed, this, [entry] { delete entry; });
     frmSubAgent->show();

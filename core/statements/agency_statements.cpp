@@ -81,6 +81,14 @@ constexpr NamedStatement AgencyStoreList{
     AgencyDesk,
     Access::StoreList};
 
+// One store's row of the store choice, asked at each entry on behalf: its
+// launch token is redeemed once and expires, so one read at start serves once.
+constexpr NamedStatement AgencyStoreLaunchToken{
+    "store launch token",
+    "SELECT COMID, PASSWD  FROM C_COMPANY  WHERE UID > 0  AND CATE='%s'  AND COMID='%s'",
+    AgencyDesk,
+    Access::StoreList};
+
 constexpr NamedStatement AgencyRidersOnDuty{
     "riders on duty",
     "SELECT D_ID, D_NAME,   (SELECT    CASE     WHEN CONVERT(VARCHAR(10),WDATE,120)!= "
@@ -207,6 +215,7 @@ constexpr const NamedStatement *kAgencyStatements[] = {
     &AgencyBalance,
     &AgencyStoreInformation,
     &AgencyStoreList,
+    &AgencyStoreLaunchToken,
     &AgencyRidersOnDuty,
     &AgencyRidersForAssignment,
     &ForcedAssignment,

@@ -13,6 +13,7 @@ extern const NamedStatement AgencyOperatingHours;
 extern const NamedStatement AgencyBalance;
 extern const NamedStatement AgencyStoreInformation;
 extern const NamedStatement AgencyStoreList;
+extern const NamedStatement AgencyStoreLaunchToken;
 extern const NamedStatement AgencyRidersOnDuty;
 extern const NamedStatement AgencyRidersForAssignment;
 extern const NamedStatement ForcedAssignment;

@@ -29,7 +29,7 @@ enum class Access {
     StoreLogin,   // the store program's login: answers a session token
     AgencyLogin,  // the agency program's login: answers a session token
     ServiceLogin, // the riders' service login: answers a session token
-    StoreList,    // as Session; the agency's store list, answered with launch tokens
+    StoreList,    // as Session; the agency's stores (all or one), answered with launch tokens
 };
 
 // The rows a statement names by key rather than by an identity in the

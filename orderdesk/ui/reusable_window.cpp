@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QScreen>
 
 namespace qx::orderdesk {
 
@@ -36,6 +37,7 @@ void ReusableWindow::showPlaced()
         centreOnOwner();
     }
     show();
+    keepOnOwnersScreen(); // its frame is known once shown
     raise();
 }
 
@@ -52,6 +54,23 @@ void ReusableWindow::centreOnOwner()
         return;
     const QRect frame = parentWidget()->window()->frameGeometry();
     move(frame.center() - QPoint(width() / 2, height() / 2));
+    keepOnOwnersScreen();
+}
+
+// Centred on an owner near an edge, or on one larger than the screen, the
+// window's lower part and its buttons would be out of reach.
+void ReusableWindow::keepOnOwnersScreen()
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen *screen = owner->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QPoint topLeft(qMax(available.left(), qMin(frame.left(), available.right() + 1 - frame.width())),
+                         qMax(available.top(), qMin(frame.top(), available.bottom() + 1 - frame.height())));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
 }
 
 } // namespace qx::orderdesk

@@ -19,8 +19,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Centres the window on its owner's window, when it has one.
+    // Centres the window on its owner's window, when it has one, kept whole
+    // on the owner's screen.
     void centreOnOwner();
+    void keepOnOwnersScreen();
     // Runs on every close, the hiding ones included.
     virtual void closed() {}
 

@@ -171,6 +171,7 @@ void PosDevices::DoSomethingWithPacket_SMTR(const Packet &packet)
         break;
     case AnswerKind::Other:
         acknowledge();
+        emit requestRefused();
         break;
     case AnswerKind::Ignored:
         break;

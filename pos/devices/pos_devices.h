@@ -65,6 +65,9 @@ public:
 signals:
     void OrderBuyEndProcess(int flag, const qx::pos::TerminalResult &result);
     void OrderBuyCancel(const qx::pos::TerminalResult &result);
+    // The terminal answered a request with neither an approval nor a
+    // cancellation (a refusal such as "0109").
+    void requestRefused();
     void callerIdReceived(const QString &text);
     void statusMessage(const QString &text);
 

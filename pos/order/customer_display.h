@@ -40,7 +40,7 @@ private:
 };
 
 // The screen for the customer: one that is not the main window's; nothing
-// with a single screen (the display is then a window the owner places).
+// with a single screen (no customer display is shown then).
 QScreen *customerScreen(const QList<QScreen *> &screens, const QScreen *mainScreen);
 
 } // namespace qx::pos

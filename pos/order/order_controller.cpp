@@ -3,7 +3,9 @@
 #include "pos/devices/pos_devices.h"
 #include "pos/order/member_picker.h"
 #include "pos/pos_database.h"
+#include "pos/sale_records.h"
 
+#include "core/clock.h"
 #include "core/utilities.h"
 
 #include <QSqlRecord>
@@ -15,6 +17,12 @@ namespace qx::pos {
 namespace {
 
 const QString PaidLineLocked = QStringLiteral("결제가 완료된 주문은 변경할 수 없습니다.");
+const QString NothingToPay = QStringLiteral("결제할 주문이 없습니다.");
+
+bool sameOrder(const OrderTarget &a, const OrderTarget &b)
+{
+    return a.delivery == b.delivery && a.table == b.table && (a.delivery || a.floor == b.floor);
+}
 
 bool flag(const QSqlRecord &row, const char *column)
 {
@@ -81,8 +89,14 @@ OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevice
     , m_confirmer(confirmer)
     , m_menuStore(db, session.StoreID)
 {
-    if (m_devices)
-        connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::OrderBuyEndProcess);
+    if (m_devices) {
+        connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::terminalApproved);
+        connect(m_devices, &PosDevices::OrderBuyCancel, this, &OrderController::terminalCancelled);
+        connect(m_devices, &PosDevices::requestRefused, this, &OrderController::terminalRefused);
+    }
+    m_terminalTimer.setSingleShot(true);
+    m_terminalTimer.setInterval(TerminalWaitMs);
+    connect(&m_terminalTimer, &QTimer::timeout, this, &OrderController::terminalWaitExpired);
 }
 
 void OrderController::open(const OrderTarget &target)
@@ -473,12 +487,14 @@ void OrderController::collectDishes()
 
 void OrderController::payCash()
 {
-    OrderBuyEndProcess(CashFlag, {});
+    if (!refusedWhileWaiting())
+        OrderBuyEndProcess(CashFlag, {});
 }
 
 void OrderController::payStandAlone()
 {
-    OrderBuyEndProcess(StandAloneFlag, {});
+    if (!refusedWhileWaiting())
+        OrderBuyEndProcess(StandAloneFlag, {});
 }
 
 void OrderController::payCard()
@@ -491,17 +507,122 @@ void OrderController::payCashReceipt()
     payThroughTerminal(TerminalKind::CashReceipt);
 }
 
+// While the terminal holds a request, a second payment of the same lines
+// would leave its approval with nothing to settle.
+bool OrderController::refusedWhileWaiting()
+{
+    if (!m_waiting)
+        return false;
+    tell(QStringLiteral("카드단말기의 응답을 기다리고 있습니다."));
+    return true;
+}
+
 // The terminal's approval completes the payment when it arrives. Without a
 // terminal the counter may have used a stand-alone one; that is recorded as such.
 void OrderController::payThroughTerminal(TerminalKind kind)
 {
+    if (refusedWhileWaiting())
+        return;
     const qint64 total = openTotal();
+    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); })) {
+        tell(NothingToPay);
+        return;
+    }
     if (m_devices && m_devices->isOpen(PosDevices::Device::Terminal)) {
-        m_devices->SendSaling(kind, total);
+        if (!m_devices->SendSaling(kind, total))
+            return;
+        m_waiting = TerminalWait{m_target, total};
+        m_terminalTimer.start();
+        setStatus(QStringLiteral("카드단말기 승인을 기다리고 있습니다."));
+        emit terminalWaitChanged();
         return;
     }
     if (m_confirmer.confirm(MessageKind::Question, QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?")))
         OrderBuyEndProcess(StandAloneFlag, {});
+}
+
+void OrderController::endTerminalWait()
+{
+    m_terminalTimer.stop();
+    m_waiting.reset();
+    emit terminalWaitChanged();
+}
+
+void OrderController::terminalWaitExpired()
+{
+    if (!m_waiting)
+        return;
+    endTerminalWait();
+    setStatus(QStringLiteral("카드단말기의 응답이 없습니다. 단말기를 확인하고 다시 결제하십시오."));
+}
+
+void OrderController::terminalRefused()
+{
+    if (!m_waiting)
+        return;
+    endTerminalWait();
+    setStatus(QStringLiteral("카드단말기가 결제를 거절했습니다."));
+    emit notice(PosNotice{MessageKind::Warning, QStringLiteral("카드단말기가 결제를 거절했습니다."), {}});
+}
+
+void OrderController::terminalApproved(int flag, const TerminalResult &result)
+{
+    const std::optional<TerminalWait> waiting = m_waiting;
+    if (m_waiting)
+        endTerminalWait();
+    if (!waiting) {
+        returnApproval(result, QStringLiteral("기다리는 결제 요청이 없는 승인입니다."));
+        return;
+    }
+    // The approval settles the order it was asked for, whichever is shown now.
+    if (sameOrder(m_target, waiting->target))
+        OrderLoad();
+    else
+        open(waiting->target);
+    if (!settleApproval(flag, result))
+        returnApproval(result, QStringLiteral("승인된 결제를 주문에 기록하지 못했습니다."));
+}
+
+// An answer too short to carry the amount settles what is still open, as the
+// terminal's short completion always did; otherwise the amount must be it.
+bool OrderController::settleApproval(int flag, const TerminalResult &result)
+{
+    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); }))
+        return false;
+    if (!result.amount.trimmed().isEmpty() && result.amount.trimmed().toLongLong() != openTotal())
+        return false;
+    return OrderBuyEndProcess(flag, result);
+}
+
+// The card was charged and nothing can be settled with it: the approval is
+// kept as a sale of its own and the terminal is asked to cancel it, so the
+// money is never taken without a record.
+void OrderController::returnApproval(const TerminalResult &result, const QString &reason)
+{
+    const qint64 amount = result.amount.trimmed().toLongLong();
+    if (!OrderSaleInput(paymentMethod(result.flag), amount, result))
+        failed(m_db, QStringLiteral("TfrmSetOrder.returnApproval"), QStringLiteral("db error"));
+    m_returnedApprovals.insert(result.approvalNumber);
+    const TerminalKind kind = result.flag == CashReceiptFlag ? TerminalKind::CashReceipt : TerminalKind::Card;
+    if (m_devices && m_devices->SendCancelSaling(kind, result.approvalNumber, result.approvalDate, amount, 1)) {
+        emit notice(PosNotice{MessageKind::Warning, reason + QStringLiteral("\n승인 %1원을 단말기에 취소 요청했습니다.").arg(formatMoney(amount)), {}});
+        return;
+    }
+    emit notice(PosNotice{MessageKind::Error,
+                          reason + QStringLiteral("\n승인 %1원의 취소 요청을 보내지 못했습니다. 매출현황에서 취소하십시오.").arg(formatMoney(amount)),
+                          {}});
+}
+
+void OrderController::terminalCancelled(const TerminalResult &result)
+{
+    if (!m_returnedApprovals.remove(result.approvalNumber))
+        return;
+    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    if (!uid || *uid <= 0 || cancelSale(m_db, m_session.StoreID, *uid, 1, result.amount.toLongLong()) == CancelOutcome::Failed) {
+        failed(m_db, QStringLiteral("TfrmSetOrder.terminalCancelled"), QStringLiteral("db error"));
+        return;
+    }
+    tell(QStringLiteral("승인 %1원이 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
 }
 
 bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
@@ -511,7 +632,7 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
         if (!line.paid())
             open << line;
     if (open.isEmpty()) {
-        tell(QStringLiteral("결제할 주문이 없습니다."));
+        tell(NothingToPay);
         return false;
     }
     if (!m_db.transaction()) {
@@ -519,10 +640,15 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
         return false;
     }
     const std::optional<qint64> saleUid = OrderSaleInput(paymentMethod(flag), openTotal(), result);
-    const bool stored = saleUid && OrderListUpdate(*saleUid) && settlePoints(open) && m_db.commit();
+    const PointsSettlement points =
+        saleUid && OrderListUpdate(*saleUid) ? settlePoints(*saleUid, open) : PointsSettlement::Failed;
+    const bool stored = points == PointsSettlement::Settled && m_db.commit();
     if (!stored) {
         m_db.rollback();
-        failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
+        if (points == PointsSettlement::Short)
+            tell(QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
+        else
+            failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
         OrderLoad();
         return false;
     }
@@ -592,14 +718,21 @@ std::optional<std::pair<qint64, qint64>> OrderController::memberPoints(const QSt
     return std::pair{number(rows->first(), "uid"), number(rows->first(), "point")};
 }
 
-// The customer earns each paid item's rate and pays the redeemed points.
-bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
+// Whose points the lines move: the customer they were taken for (every
+// open line carries the attached customer's telephone, a table's "0" none).
+QString OrderController::pointsCustomer(const QList<OrderLine> &lines) const
 {
-    if (m_customer.tel.isEmpty() || m_customer.tel == QLatin1String("0"))
-        return true;
-    const auto member = memberPoints(m_customer.tel);
-    if (!member)
-        return true;
+    for (const OrderLine &line : lines)
+        if (!line.memberTel.isEmpty() && line.memberTel != QLatin1String("0"))
+            return line.memberTel;
+    return m_customer.tel == QLatin1String("0") ? QString() : m_customer.tel;
+}
+
+// The customer earns each paid item's rate and pays the redeemed points, in
+// the payment's transaction; what moved is kept on the sale, so that its
+// cancellation moves it back. A balance never goes below zero.
+OrderController::PointsSettlement OrderController::settlePoints(qint64 saleUid, const QList<OrderLine> &paidLines)
+{
     qint64 change = 0;
     for (const OrderLine &line : paidLines) {
         if (line.code == PointLineCode)
@@ -607,10 +740,23 @@ bool OrderController::settlePoints(const QList<OrderLine> &paidLines)
         else if (const TProduct *product = menuItem(line.code))
             change += line.amount * product->nPOINT_RATE / 100;
     }
-    if (change == 0)
-        return true;
-    return m_db.execute(QStringLiteral("update member SET point = point + :change WHERE uid = :uid"),
-                        {{QStringLiteral("change"), change}, {QStringLiteral("uid"), member->first}});
+    const QString tel = pointsCustomer(paidLines);
+    const auto member = tel.isEmpty() ? std::nullopt : memberPoints(tel);
+    if (change == 0 || (!member && change > 0))
+        return PointsSettlement::Settled;
+    if (!member || member->second + change < 0)
+        return PointsSettlement::Short;
+    const bool ok = m_db.execute(QStringLiteral("update member SET point = point + :change WHERE uid = :uid"
+                                                " and point + :change2 >= 0"),
+                                 {{QStringLiteral("change"), change},
+                                  {QStringLiteral("change2"), change},
+                                  {QStringLiteral("uid"), member->first}})
+        && m_db.execute(QStringLiteral("update order_sale SET point_member_uid = :member, point_change = :change"
+                                       " WHERE uid = :uid"),
+                        {{QStringLiteral("member"), member->first},
+                         {QStringLiteral("change"), change},
+                         {QStringLiteral("uid"), saleUid}});
+    return ok ? PointsSettlement::Settled : PointsSettlement::Failed;
 }
 
 void OrderController::redeemPoints(qint64 points)
@@ -629,6 +775,18 @@ void OrderController::redeemPoints(qint64 points)
     OrderLoad();
 }
 
+// Points redeemed for one customer are never charged to another.
+void OrderController::dropRedeemedPoints()
+{
+    QVariantMap params;
+    const QString condition = orderCondition(params);
+    params.insert(QStringLiteral("code"), PointLineCode);
+    if (!m_db.execute(QStringLiteral("delete from order_list where uid > 0") + condition
+                          + QStringLiteral(" and menu_code = :code and order_status = 0"),
+                      params))
+        failed(m_db, QStringLiteral("TfrmSetOrder.dropRedeemedPoints"), QStringLiteral("db error"));
+}
+
 void OrderController::printOrder()
 {
     if (m_lines.isEmpty())
@@ -639,8 +797,34 @@ void OrderController::printOrder()
     const ReceiptStore store{m_session.StoreComnumber, m_session.StoreName, m_session.StoreAddress, m_session.COMTEL};
     const QStringList receipt = receiptLines(total, date, content, store);
     if (!m_devices || !m_devices->CallReceiptPrint(total, date, content, store))
-        emit printPreview(receipt);
+        emit printPreview(readDocuments(printBytes(receipt)).value(0));
+    if (m_devices)
+        m_devices->printKitchenTicket(kitchenTicket());
     emit closeRequested();
+}
+
+// What the kitchen cooks for this order: its items with their options
+// (redeemed points are no dish).
+KitchenTicket OrderController::kitchenTicket() const
+{
+    KitchenTicket ticket;
+    ticket.destination = m_target.delivery ? KitchenTicket::Destination::Delivery : KitchenTicket::Destination::Table;
+    ticket.floor = m_target.floor;
+    ticket.number = m_target.delivery ? m_target.table : m_target.table + 1;
+    ticket.time = clock().now();
+    for (const OrderLine &line : m_lines) {
+        if (line.code == PointLineCode || line.paid())
+            continue;
+        KitchenItem item{line.name, int(line.count), {}};
+        if (line.largePortion)
+            item.options << QStringLiteral("곱배기");
+        if (line.packing)
+            item.options << QStringLiteral("포장");
+        if (line.service)
+            item.options << QStringLiteral("서비스");
+        ticket.items << item;
+    }
+    return ticket;
 }
 
 void OrderController::requestDelivery()
@@ -678,6 +862,8 @@ void OrderController::pickMember()
     const std::optional<MemberChoice> choice = m_picker->pick();
     if (!choice)
         return;
+    if (choice->customer.tel != pointsCustomer(m_lines))
+        dropRedeemedPoints();
     m_customer = choice->customer;
     setStatus(m_customer.tel + QLatin1Char(' ') + m_customer.addr1 + QLatin1Char(' ') + m_customer.addr2);
     emit memberInfoChanged();

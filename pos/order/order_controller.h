@@ -10,8 +10,12 @@
 // points, rounded down). Redeemed points are an order line "포인트 사용"
 // (code "POINT", negative amount), so the footer, the sale and the printed
 // order all show them; the balance drops by them when that sale is paid,
-// in the same transaction as the sale row.
+// in the same transaction as the sale row. Points belong to the customer
+// the lines were taken for; the sale keeps what it moved, and cancelling it
+// moves that back. No balance goes below zero.
 #include "core/session.h"
+#include "pos/devices/escpos_render.h"
+#include "pos/devices/printouts.h"
 #include "pos/devices/terminal_messages.h"
 #include "pos/menu_store.h"
 #include "pos/pos_notice.h"
@@ -20,8 +24,10 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -125,6 +131,20 @@ public:
     // number and the points, all or nothing. False when nothing was stored.
     bool OrderBuyEndProcess(int flag, const qx::pos::TerminalResult &result);
 
+    // A card or cash-receipt request is with the terminal: no other payment
+    // is taken until it answers or the wait runs out.
+    bool waitingForTerminal() const { return m_waiting.has_value(); }
+    static constexpr int TerminalWaitMs = 180'000;
+    // The terminal approved: the order it was asked for is settled, or the
+    // approval is recorded and sent back to the terminal for cancellation.
+    void terminalApproved(int flag, const qx::pos::TerminalResult &result);
+    // The terminal confirmed a cancellation; those this window asked for are recorded.
+    void terminalCancelled(const qx::pos::TerminalResult &result);
+    // The terminal refused the request: payment is offered again.
+    void terminalRefused();
+    // No answer in TerminalWaitMs: payment is offered again; a late approval is sent back.
+    void terminalWaitExpired();
+
     void printOrder();       // "주문서출력"
     void requestDelivery();  // "배달대행 요청"
     void pickMember();       // "회원정보"
@@ -141,10 +161,11 @@ signals:
     void statusChanged();
     void memberInfoChanged();
     void closeRequested();
+    void terminalWaitChanged();
     void orderClosed(const qx::pos::OrderTarget &target);
     void deliveryRequested(const QString &text);
-    // The receipt as it would print, when no printer took it.
-    void printPreview(const QStringList &lines);
+    // The receipt as the printer would have printed it, when none took it.
+    void printPreview(const qx::pos::PrintedDocument &receipt);
 
 private:
     void LoadCategoryDB();
@@ -159,12 +180,20 @@ private:
     void updateSelected(const QString &tsql, const QVariantMap &values);
     void toggleWholeOrder(const char *column, bool OrderLine::*flag, const QString &statusText);
     void payThroughTerminal(TerminalKind kind);
+    bool refusedWhileWaiting();
+    void endTerminalWait();
+    bool settleApproval(int flag, const TerminalResult &result);
+    void returnApproval(const TerminalResult &result, const QString &reason);
     std::optional<qint64> OrderSaleInput(int method, qint64 total, const TerminalResult &result);
     bool OrderListUpdate(qint64 saleUid);
-    bool settlePoints(const QList<OrderLine> &paidLines);
+    enum class PointsSettlement { Settled, Short, Failed };
+    PointsSettlement settlePoints(qint64 saleUid, const QList<OrderLine> &paidLines);
+    QString pointsCustomer(const QList<OrderLine> &lines) const;
+    void dropRedeemedPoints();
     std::optional<std::pair<qint64, qint64>> memberPoints(const QString &tel); // uid, balance
     void redeemPoints(qint64 points);
     void setStatus(const QString &text);
+    KitchenTicket kitchenTicket() const;
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
@@ -182,6 +211,15 @@ private:
     qint64 m_selectedUid = -1;
     PriceKind m_priceKind = PriceKind::Store;
     QString m_status;
+    // The order a terminal request was sent for, with its amount.
+    struct TerminalWait {
+        OrderTarget target;
+        qint64 amount = 0;
+    };
+    std::optional<TerminalWait> m_waiting;
+    QTimer m_terminalTimer;
+    // Approval numbers sent back to the terminal, whose cancellation this window records.
+    QSet<QString> m_returnedApprovals;
 };
 
 } // namespace qx::pos

@@ -425,7 +425,8 @@ void PosMainController::WorkFinish()
     const std::optional<PosRows> open = m_db.select(QStringLiteral("select * from order_list where uid > 0"
                                                                    " and cid=:cid"
                                                                    " and ( (order_status=0)"
-                                                                   " or ( bowl_yn=1"
+                                                                   " or ( order_status=1"
+                                                                   " and bowl_yn=1"
                                                                    " and bowl_return_chk=0) )"),
                                                     {{QStringLiteral("cid"), m_session.StoreID}});
     if (!open) {

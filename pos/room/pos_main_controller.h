@@ -122,6 +122,9 @@ signals:
     void orderViewRequested(const qx::pos::OrderTarget &target);
     // `DeliveryRequest` text for the store order board's quick entry.
     void deliveryRequested(const QString &text);
+    // The order window handed an order to the delivery side: the board is
+    // brought to the front with its quick entry (a caller's lookup only fills it).
+    void boardRequested();
 
 private:
     void SetTableInfo(int floor);

@@ -2,10 +2,13 @@
 
 #include "pos/devices/pos_devices.h"
 #include "pos/pos_database.h"
+#include "pos/sale_records.h"
 
 #include "core/clock.h"
+#include "core/utilities.h"
 
-#include <QSqlDatabase>
+#include <utility>
+
 #include <QSqlRecord>
 
 namespace qx::pos {
@@ -36,16 +39,20 @@ SaleRow saleRow(const QSqlRecord &row)
 
 } // namespace
 
-SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QObject *parent)
+SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices,
+                                         PosConfirmer &confirmer, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
     , m_devices(devices)
+    , m_confirmer(confirmer)
     , m_start(clock().now().date())
     , m_end(m_start)
 {
-    if (m_devices)
+    if (m_devices) {
         connect(m_devices, &PosDevices::OrderBuyCancel, this, &SalesListController::recordTerminalCancel);
+        connect(m_devices, &PosDevices::requestRefused, this, &SalesListController::terminalRefused);
+    }
 }
 
 PosDevices *SalesListController::devices() const
@@ -170,46 +177,30 @@ void SalesListController::cancelSelected(int seq)
         return;
     }
     const qint64 price = seq == 2 ? sale->price2nd : sale->price1st;
+    if (!m_confirmer.confirm(MessageKind::Question, QStringLiteral("%1 %2 결제 %3원을 취소하시겠습니까?")
+                                                        .arg(sale->wdate, paymentMethodName(sale->method1st),
+                                                             formatMoney(price))))
+        return;
     if (sale->method1st == Card || sale->method1st == CashReceipt) {
         // The database changes when the terminal approves the cancellation.
         const TerminalKind kind = sale->method1st == Card ? TerminalKind::Card : TerminalKind::CashReceipt;
         if (!m_devices || !m_devices->SendCancelSaling(kind, sale->approvalNumber, sale->approvalDate, price, seq))
             emit notice(PosNotice{MessageKind::Error, QStringLiteral("카드 단말기가 연결되어 있지 않습니다."), {}});
+        else
+            m_waitingForTerminal = true;
         return;
     }
-    if (!OrderBuyCancel(sale->uid, seq, price))
+    const bool cancelled = OrderBuyCancel(sale->uid, seq, price);
+    LoadData(); // the list shows the outcome behind its message
+    if (!cancelled)
         failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
-    LoadData();
+    else
+        tell(QStringLiteral("%1원이 취소되었습니다.").arg(formatMoney(price)));
 }
 
-// The payment and its lines change together or not at all.
 bool SalesListController::OrderBuyCancel(qint64 saleUid, int seq, qint64 price)
 {
-    if (!m_db.DBConnect())
-        return false;
-    QSqlDatabase connection = m_db.connection();
-    connection.transaction();
-    const QString part = seq == 2 ? QStringLiteral(" ,cancel_2nd_price=:cancel_price"
-                                                   " ,cancel_2nd_date=:cancel_date")
-                                  : QStringLiteral(" ,cancel_1st_price=:cancel_price"
-                                                   " ,cancel_1st_date=:cancel_date");
-    const bool ok = m_db.execute(QStringLiteral("update order_sale SET"
-                                                " cancel_yn = 1   "
-                                                ",cancel_date = :cancel_date")
-                                     + part + QStringLiteral(" WHERE uid = :uid     "),
-                                 {{QStringLiteral("cancel_date"), nowText()},
-                                  {QStringLiteral("cancel_price"), price},
-                                  {QStringLiteral("uid"), saleUid}})
-        && m_db.execute(QStringLiteral("update order_list SET"
-                                       " order_status = 2   "
-                                       "WHERE order_sale_uid = :order_sale_uid"
-                                       " and cid = :cid"),
-                        {{QStringLiteral("order_sale_uid"), saleUid}, {QStringLiteral("cid"), m_session.StoreID}});
-    if (!ok) {
-        connection.rollback();
-        return false;
-    }
-    return connection.commit();
+    return cancelSale(m_db, m_session.StoreID, saleUid, seq, price) != CancelOutcome::Failed;
 }
 
 void SalesListController::releaseSelected()
@@ -228,25 +219,27 @@ void SalesListController::releaseSelected()
 
 void SalesListController::recordTerminalCancel(const TerminalResult &result)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select top 1 uid from order_sale where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and result_card_num=:card"
-                                                                   " and result_ok_num=:ok"
-                                                                   " order by uid desc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("card"), result.cardNumber},
-                                                     {QStringLiteral("ok"), result.approvalNumber}});
-    if (!rows) {
+    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    if (!uid) {
         failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), ReadFailedText);
         return;
     }
-    const qint64 uid = rows->isEmpty() ? 0 : rows->first().value(0).toLongLong();
-    if (uid <= 0)
+    if (*uid <= 0)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
-    if (!OrderBuyCancel(uid, seq, result.amount.toLongLong()))
-        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
+    const bool asked = std::exchange(m_waitingForTerminal, false);
+    const bool cancelled = OrderBuyCancel(*uid, seq, result.amount.toLongLong());
     LoadData();
+    if (!cancelled)
+        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
+    else if (asked)
+        tell(QStringLiteral("%1원이 승인 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
+}
+
+void SalesListController::terminalRefused()
+{
+    if (std::exchange(m_waitingForTerminal, false))
+        emit notice(PosNotice{MessageKind::Warning, QStringLiteral("카드단말기가 취소를 거절했습니다. 매출은 취소되지 않았습니다."), {}});
 }
 
 } // namespace qx::pos

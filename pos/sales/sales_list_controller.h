@@ -32,7 +32,8 @@ class SalesListController : public NoticeSource {
 public:
     // `devices` may be null (no terminal attached): card and cash-receipt
     // payments then cannot be cancelled from here.
-    SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QObject *parent = nullptr);
+    SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, PosConfirmer &confirmer,
+                        QObject *parent = nullptr);
 
     PosDevices *devices() const;
     SaleListModel &sales() { return m_sales; }
@@ -56,7 +57,9 @@ public:
     void LoadOrderData(qint64 saleUid);
     SalesTotals totals() const;
 
-    // The cancel button of "1차 결제" (seq 1) or "2차 결제" (seq 2) on the chosen payment.
+    // The cancel button of "1차 결제" (seq 1) or "2차 결제" (seq 2) on the
+    // chosen payment: asked first; the outcome, or the terminal's answer
+    // when it comes, is told.
     void cancelSelected(int seq = 1);
     // Cancels a payment and its lines in the database at once; false when
     // either write failed.
@@ -66,6 +69,8 @@ public:
 
     // A cancellation approved by the terminal, found by card and approval number.
     void recordTerminalCancel(const qx::pos::TerminalResult &result);
+    // The terminal refused the cancellation this list asked for.
+    void terminalRefused();
 
 signals:
     void selectionChanged();
@@ -75,6 +80,8 @@ private:
     const TUSER_INFO &m_session;
     TmsDB &m_db;
     QPointer<PosDevices> m_devices;
+    PosConfirmer &m_confirmer;
+    bool m_waitingForTerminal = false;
     SaleListModel m_sales;
     SaleLineModel m_lines;
     QDate m_start;

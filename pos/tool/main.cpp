@@ -1,7 +1,9 @@
-// qx_pos_seed <database file> <store id>
+// qx_pos_seed <database file> <store id> [<terminal port> <kitchen port>]
 // Gives a store's point of sale the demo's menu (twelve items in four
 // categories), two floors of tables, a few occupied tables and one open
-// delivery. A store that already has a menu is left as it is.
+// delivery. A store that already has a menu is left as it is. With the two
+// ports ("COM1", "COM3", ... as QX_env.ini's [Serial] maps them) the
+// store's settings use the card terminal and the kitchen printer there.
 #include "pos/pos_database.h"
 
 #include "core/clock.h"
@@ -123,6 +125,20 @@ bool seedRoom(TmsDB &db, const QString &store)
     return true;
 }
 
+// The card terminal (which also prints receipts and caller tickets) and the
+// kitchen printer, at 9600 baud.
+bool useDevices(TmsDB &db, const QString &store, const QString &terminalPort, const QString &kitchenPort)
+{
+    const QVariantMap values{{"cid", store}, {"terminal", terminalPort}, {"kitchen", kitchenPort}};
+    if (!db.execute(QStringLiteral("delete from store_set where shop_id = :cid"), {{"cid", store}}))
+        return false;
+    return db.insert(QStringLiteral("insert into store_set (shop_id, use_check, use_call_star, use_kitchen_print, comport1,"
+                                    " comport1_rate, comport2, comport2_rate, comport3, comport3_rate, call_print, auto_sms,"
+                                    " dual_monitor) values (:cid, 1, 0, 1, :terminal, '9600', '', '', :kitchen, '9600', 0, 0, 0)"),
+                     values)
+        .has_value();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,8 +146,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        err << "usage: qx_pos_seed <database file> <store id>\n";
+    if (args.size() != 3 && args.size() != 5) {
+        err << "usage: qx_pos_seed <database file> <store id> [<terminal port> <kitchen port>]\n";
         return 2;
     }
     PosDatabaseSettings settings;
@@ -143,9 +159,9 @@ int main(int argc, char **argv)
         err << "qx_pos_seed: " << db.lastError() << "\n";
         return 1;
     }
-    if (existing->first().value(0).toInt() > 0)
-        return 0;
-    if (!seedMenu(db, store) || !seedRoom(db, store)) {
+    const bool seeded = existing->first().value(0).toInt() > 0;
+    if ((!seeded && (!seedMenu(db, store) || !seedRoom(db, store)))
+        || (args.size() == 5 && !useDevices(db, store, args[3], args[4]))) {
         err << "qx_pos_seed: " << db.lastError() << "\n";
         return 1;
     }

@@ -1,7 +1,7 @@
 // qx_pos_order_demo <database file> <store id>
 // The order window of table 3 with a few lines taken, and the customer
-// display on the screen that is not the order window's (a placed window
-// when there is only one). Prints the screens it found.
+// display on the screen that is not the order window's (none when there is
+// only one). Prints the screens it found.
 #include "pos/order/ui/customer_display_window.h"
 #include "pos/order/ui/order_window.h"
 #include "pos/pos_database.h"
@@ -41,7 +41,9 @@ int main(int argc, char **argv)
     order.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
 
     TfrmScreen2OrderList display(lines);
-    placeOnCustomerScreen(&display, customerScreen(QGuiApplication::screens(), order.screen()));
-    display.show();
+    if (QScreen *screen = customerScreen(QGuiApplication::screens(), order.screen())) {
+        placeOnCustomerScreen(&display, screen);
+        display.show();
+    }
     return app.exec();
 }

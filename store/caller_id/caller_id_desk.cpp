@@ -3,9 +3,8 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
+#include "pos/pos_database.h"
+#include "pos/room/pos_main_controller.h"
 
 namespace qx::store {
 
@@ -30,26 +29,34 @@ void CallerIdDesk::start()
     m_relay.DataModuleCreate();
 }
 
-bool CallerIdDesk::openPointOfSale(const QString &databasePath, pos::SerialLinkFactory openLink, IniFile portNames,
+bool CallerIdDesk::openPointOfSale(pos::TmsDB &db, pos::SerialLinkFactory openLink, IniFile portNames,
                                    const Clock &clock)
 {
-    closePointOfSale();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), PosConnectionName);
-    db.setDatabaseName(databasePath);
-    if (!db.open()) {
-        Log(QStringLiteral("[CallerIdDesk.openPointOfSale] ") + db.lastError().text());
+    if (m_devices)
+        return true;
+    if (!db.DBConnect()) {
+        Log(QStringLiteral("[CallerIdDesk.openPointOfSale] ") + db.lastError());
         return false;
     }
     m_devices = std::make_unique<pos::PosDevices>(std::move(openLink), std::move(portNames), clock);
     connect(m_devices.get(), &pos::PosDevices::callerIdReceived, &m_controller, &CallerIdController::CID_DATA_IN);
     connect(m_devices.get(), &pos::PosDevices::statusMessage, this, &CallerIdDesk::statusMessage);
-    if (const auto settings = pos::loadStoreDeviceSettings(db, m_session.StoreID))
+    if (const auto settings = pos::loadStoreDeviceSettings(db.connection(), m_session.StoreID))
         m_devices->LoadStoreSet(*settings);
-    m_directory = std::make_unique<SqlCustomerDirectory>(PosConnectionName, m_session.StoreID);
-    m_memberForm = std::make_unique<MemberForm>(*m_directory, m_devices.get());
-    connect(m_memberForm.get(), &MemberForm::DeliveryRequest, this, &CallerIdDesk::DeliveryRequest);
-    m_controller.setPointOfSale(m_memberForm.get());
+    m_directory = std::make_unique<SqlCustomerDirectory>(db.connection().connectionName(), m_session.StoreID);
     return true;
+}
+
+void CallerIdDesk::attachPointOfSale(pos::PosMainController &room)
+{
+    if (!m_directory)
+        return;
+    m_memberForm = std::make_unique<MemberForm>(*m_directory, m_devices.get(), room);
+    m_controller.setPointOfSale(m_memberForm.get());
+    connect(&room, &QObject::destroyed, this, [this] {
+        m_controller.setPointOfSale(nullptr);
+        m_memberForm.reset();
+    });
 }
 
 void CallerIdDesk::closePointOfSale()
@@ -58,10 +65,6 @@ void CallerIdDesk::closePointOfSale()
     m_memberForm.reset();
     m_directory.reset();
     m_devices.reset();
-    if (QSqlDatabase::contains(PosConnectionName)) {
-        QSqlDatabase::database(PosConnectionName, false).close();
-        QSqlDatabase::removeDatabase(PosConnectionName);
-    }
 }
 
 } // namespace qx::store

@@ -1,36 +1,26 @@
 #include "member_form.h"
 
 #include "pos/devices/pos_devices.h"
+#include "pos/room/pos_main_controller.h"
 
 namespace qx::store {
 
-MemberForm::MemberForm(const CustomerDirectory &directory, pos::PosDevices *devices, QObject *parent)
-    : QObject(parent)
-    , m_directory(directory)
+MemberForm::MemberForm(const CustomerDirectory &directory, pos::PosDevices *devices, pos::PosMainController &room)
+    : m_directory(directory)
     , m_devices(devices)
+    , m_room(room)
 {
 }
 
 void MemberForm::ClearMemberForm()
 {
-    for (QString *field : {&edTel, &edName, &edAddr1, &edAddr2, &edLAT, &edLON})
-        field->clear();
+    m_room.ClearMemberForm();
 }
 
 std::optional<Customer> MemberForm::MemberDataLoad(const QString &telephone)
 {
-    edTel = telephone;
-    std::optional<Customer> customer = m_directory.findByTelephone(telephone);
-    if (!customer)
-        return customer;
-    edName = customer->name;
-    edAddr1 = customer->address;
-    edAddr2 = customer->addressDetail;
-    edLAT = customer->latitude;
-    edLON = customer->longitude;
-    emit DeliveryRequest(QStringList{edTel, edAddr1, edAddr2, edLAT + QLatin1Char(',') + edLON, QStringLiteral("0")}
-                             .join(QLatin1Char('|')));
-    return customer;
+    m_room.MemberDataLoad(telephone);
+    return m_directory.findByTelephone(telephone);
 }
 
 bool MemberForm::callPrintOn() const
@@ -40,8 +30,9 @@ bool MemberForm::callPrintOn() const
 
 void MemberForm::CallMemberPrint()
 {
+    const pos::MemberForm &form = m_room.memberForm();
     if (m_devices)
-        m_devices->CallMemberPrint(edTel, edAddr1, edAddr2);
+        m_devices->CallMemberPrint(form.tel, form.addr1, form.addr2);
 }
 
 } // namespace qx::store

@@ -1,36 +1,32 @@
 #pragma once
 #include "caller_id_controller.h"
 
-#include <QObject>
-
 namespace qx::pos {
 class PosDevices;
+class PosMainController;
 }
 
 namespace qx::store {
 
-// The point of sale's customer fields as a call fills them (edTel, edName,
-// edAddr1, edAddr2, edLAT, edLON), with the lookup and the caller ticket.
-// The point-of-sale main window holds one while it exists.
-class MemberForm : public QObject, public PointOfSaleCallerSide {
-    Q_OBJECT
+// What a call does to the point of sale's main window: it empties the
+// window's own customer fields (edTel, edName, edAddr1, edAddr2, edLAT,
+// edLON), puts the caller's number in and looks it up there, so that a
+// known customer fills them and goes to the board's quick entry; the
+// caller card is read from the directory and the caller ticket printed
+// from those same fields.
+class MemberForm final : public PointOfSaleCallerSide {
 public:
-    MemberForm(const CustomerDirectory &directory, pos::PosDevices *devices, QObject *parent = nullptr);
+    MemberForm(const CustomerDirectory &directory, pos::PosDevices *devices, pos::PosMainController &room);
 
     void ClearMemberForm() override;
     std::optional<Customer> MemberDataLoad(const QString &telephone) override;
     bool callPrintOn() const override;
     void CallMemberPrint() override;
 
-    QString edTel, edName, edAddr1, edAddr2, edLAT, edLON;
-
-signals:
-    // The hand-over to the quick entry: phone|address|detail|lat,lon|0.
-    void DeliveryRequest(const QString &text);
-
 private:
     const CustomerDirectory &m_directory;
     pos::PosDevices *m_devices;
+    pos::PosMainController &m_room;
 };
 
 } // namespace qx::store

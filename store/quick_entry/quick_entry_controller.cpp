@@ -471,7 +471,9 @@ od::StoreOrderInsert QuickEntryController::orderOfFields(BuyType buyType) const
     // A grouped request takes the store's last ungrouped order when it goes.
     order.groupOrder = m_userSet.GoodsAdd;
     order.storeCard = m_userSet.StoreCard;
-    order.orderLength = m_fields.distance;
+    // ORDER_LENGTH is a number: an address typed by hand or a favourite
+    // without a distance sends 0, which every backend stores.
+    order.orderLength = m_fields.distance.isEmpty() ? QStringLiteral("0") : m_fields.distance;
     // Given at the press: every try of this request carries it. The
     // envelope carries the statement in CDATA exactly as built, so the
     // typed texts need no XML escaping of their own.

@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/message_box.h"
-#include "core/paths.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/ui/initialization_window.h"
@@ -29,7 +28,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +118,6 @@ Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPos
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
-    frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -294,6 +291,10 @@ void Tfrm_Main::createChildWindows()
     frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
+    // Made here, not with the window: the settings file is known only once
+    // the program directory is (FormCreate).
+    if (!frmMapView)
+        frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
     createOutbox(session);
     m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
                                             m_geocodingHttp, checks, *m_outboxSender, this);
@@ -308,7 +309,6 @@ void Tfrm_Main::createChildWindows()
     m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
 
     m_callerId = new CallerIdDesk(DeploymentSettings::load(), m_main.state().session.user, GSL_CHARGE, this);
-    connect(m_callerId, &CallerIdDesk::DeliveryRequest, m_quickEntry, &QuickEntryController::DeliveryRequest);
     connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
     connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
     m_callerId->start();
@@ -389,22 +389,27 @@ void Tfrm_Main::setPosDatabase(pos::TmsDB *db)
         button->setEnabled(db != nullptr);
 }
 
+// The counter's devices and the caller card's customer lookup open with the
+// first window of the point of sale and stay for the program's life.
+pos::PosDevices *Tfrm_Main::posDevices()
+{
+    if (!m_callerId || !msDB)
+        return nullptr;
+    m_callerId->openPointOfSale(*msDB, m_serialLinks, GS_EnvFile, qx::clock());
+    return m_callerId->devices();
+}
+
 // The point of sale takes the client area's place of the board; a second
 // request only brings it to the front.
 void Tfrm_Main::openPos()
 {
-    // The counter's devices and the caller card's customer lookup come with
-    // the point of sale, whether or not its window can be shown.
-    if (m_callerId) {
-        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
-        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
-    }
     if (!msDB)
         return;
     if (!frmPOSMain) {
         frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        frmPOSMain->setDevices(posDevices());
         if (m_callerId)
-            frmPOSMain->setDevices(m_callerId->devices());
+            m_callerId->attachPointOfSale(frmPOSMain->controller());
         m_memberChooser = std::make_unique<pos::MemberListChooser>(m_main.state().session.user, *msDB, this);
         frmPOSMain->setMemberPicker(m_memberChooser.get());
         m_client->addWidget(frmPOSMain);
@@ -412,6 +417,7 @@ void Tfrm_Main::openPos()
             if (m_quickEntry)
                 m_quickEntry->DeliveryRequest(text);
         });
+        connect(&frmPOSMain->controller(), &pos::PosMainController::boardRequested, this, &Tfrm_Main::showBoard);
     }
     m_client->setCurrentWidget(frmPOSMain);
 }
@@ -430,16 +436,7 @@ void Tfrm_Main::openSalesList()
 {
     if (!msDB)
         return;
-    if (m_callerId && !m_callerId->devices()) {
-        const QString database = QDir(programDirectory()).absoluteFilePath(DeploymentSettings::load().posDatabase);
-        m_callerId->openPointOfSale(database, pos::qtSerialLinkFactory(), GS_EnvFile, qx::clock());
-    }
-    pos::PosDevices *devices = m_callerId ? m_callerId->devices() : nullptr;
-    // Opening the point of sale again replaces its devices.
-    if (frmOrderList && frmOrderList->controller().devices() != devices) {
-        frmOrderList->deleteLater();
-        frmOrderList = nullptr;
-    }
+    pos::PosDevices *devices = posDevices();
     if (!frmOrderList)
         frmOrderList = new pos::TfrmOrderList(m_main.state().session.user, *msDB, devices, this);
     frmOrderList->show();

@@ -4,6 +4,7 @@
 
 #include "orderdesk/geocoding.h"
 #include "orderdesk/outbox_sender.h"
+#include "pos/devices/serial_link.h"
 
 #include "core/box_close_timer.h"
 #include "core/ui/window_closer.h"
@@ -32,6 +33,7 @@ class WaitingOrderPopup;
 }
 namespace qx::pos {
 class MemberListChooser;
+class PosDevices;
 class TfrmMember;
 class TfrmOrderList;
 class TfrmPOSMain;
@@ -103,6 +105,8 @@ public:
     orderdesk::TfrmMapView *mapView() const;
     orderdesk::TfrmDaumZipcode *addressFinder() const;
     CallerIdDesk *callerId() const;
+    // How the counter's serial ports are opened (tests give their own).
+    void setSerialLinkFactory(pos::SerialLinkFactory openLink) { m_serialLinks = std::move(openLink); }
     TfrmCIDPOPUP *callerPopup() const;
 
 protected:
@@ -119,6 +123,7 @@ private:
     void tickClock();
     void showCallerPopup(const CallerPopup &popup);
     void createOutbox(const LoginContext &session);
+    pos::PosDevices *posDevices();
 
     StoreMain m_main;
     TopLevelWindowCloser m_windowCloser;
@@ -156,6 +161,7 @@ private:
     QList<QPushButton *> m_posButtons;
     // The point of sale: its database and its two windows.
     pos::TmsDB *msDB = nullptr;
+    pos::SerialLinkFactory m_serialLinks = pos::qtSerialLinkFactory();
     QPointer<pos::TfrmPOSMain> frmPOSMain;
     QPointer<pos::TfrmPosSet> frmPosSet;
     QPointer<pos::TfrmOrderList> frmOrderList;

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -49,6 +50,31 @@ private slots:
         QX_START_AGENCY_FIXTURE(*f);
     }
     void cleanup() { f.reset(); }
+
+    // The longest state name, that of a shopping-mall quick order, shows
+    // whole in the state column.
+    void stateColumnShowsTheLongestStateWhole()
+    {
+        f->addOrder(2, 1, "STORE_ID = ''");
+        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        Tfrm_Main window(main);
+        window.resize(1600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        main.Proc_Initialization();
+        main.initializationTimer().stop();
+        main.tmr_InitializationTimer();
+        QAbstractItemModel *model = window.sg_counsel->model();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->data(model->index(0, C_State)).toString(), QStringLiteral("쇼핑몰접수(퀵)"));
+        QStyleOptionViewItem option;
+        option.initFrom(window.sg_counsel);
+        option.widget = window.sg_counsel;
+        const int needed = window.sg_counsel->itemDelegate()->sizeHint(option, model->index(0, C_State)).width();
+        QVERIFY2(window.sg_counsel->columnWidth(C_State) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(window.sg_counsel->columnWidth(C_State)).arg(needed)));
+    }
 
     void deskShowsTheBoardAndOpensPages()
     {

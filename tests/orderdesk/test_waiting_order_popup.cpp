@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(p->fields().addr5, QStringLiteral("101호"));
     }
 
+    void customerNameIsNeverTheAddress_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("store: a name") << int(PopupProgram::Store) << "홍길동" << "홍길동";
+        QTest::newRow("store: the counter's address") << int(PopupProgram::Store) << "서울 강남구 역삼동 12" << "";
+        QTest::newRow("agency: a name") << int(PopupProgram::Agency) << "최수진" << "최수진";
+        QTest::newRow("agency: the destination") << int(PopupProgram::Agency) << "부산 해운대구 우동 1" << "";
+    }
+    // The counter's quick entry writes the destination where a web order has
+    // the customer's name.
+    void customerNameIsNeverTheAddress()
+    {
+        QFETCH(int, program);
+        QFETCH(QString, customer);
+        auto p = popup(PopupProgram(program));
+        WaitingOrder waiting = order(QStringLiteral("31"));
+        waiting.customer = customer;
+        waiting.arriveAddr1 = QStringLiteral("부산 해운대구 우동 1");
+        p->setWaitingOrders({waiting});
+        QTEST(p->fields().customer, "shown");
+    }
+
     void acceptingTheSecondOfTwoSelectsTheFirst()
     {
         addOrder(1, 1);

@@ -64,6 +64,22 @@ for f in usr/lib/qx/desk/QX_Shop usr/lib/qx/desk/QX_ADM usr/lib/qx/desk/QXADMUpd
          usr/share/icons/hicolor/scalable/apps/qx-adm.svg usr/share/icons/hicolor/scalable/apps/qx-updater.svg; do
     check "qx-desk holds /$f (root-owned)" has_line "$desk_files" "root/root ./$f"
 done
+for pkg in server desk; do
+    files=$([ $pkg = server ] && echo "$server_files" || echo "$desk_files")
+    for f in usr/share/doc/qx-$pkg/copyright usr/share/doc/qx-$pkg/changelog.gz; do
+        check "qx-$pkg holds /$f" has_line "$files" "root/root ./$f"
+    done
+done
+for page in qx_middleware qx_web qx_db; do
+    check "qx-server holds the manual page of $page" has_line "$server_files" "root/root ./usr/share/man/man1/$page.1.gz"
+done
+check "qx-desk holds the manual page of qx-desk" has_line "$desk_files" "root/root ./usr/share/man/man1/qx-desk.1.gz"
+if command -v lintian >/dev/null; then
+    check "lintian finds no error and no warning" \
+        sh -c "lintian --fail-on error,warning --tag-display-limit 0 '$SERVER' '$DESK' >'$WORK/lintian.log' 2>&1 || { cat '$WORK/lintian.log' >&2; exit 1; }"
+else
+    fail "lintian is not installed (scripts/setup.sh installs it)"
+fi
 check "no package ships files under /etc (the maintainer script makes them)" \
     test -z "$(printf '%s\n%s\n' "$server_files" "$desk_files" | grep ' \./etc/' || true)"
 check "the server programs are stripped" \
@@ -95,8 +111,17 @@ check "middleware.ini has its own 256-bit session key" grep -qxE '[0-9a-f]{64}' 
 check "qx.env is made" grep -q '^QX_DB_BACKEND=--sqlite' "$ROOT/etc/qx/qx.env"
 check "qx.env reads as a shell file too (the maintainer script and the backup unit)" \
     env -i sh -c '. "$1" && test "$QX_WEB_OPTIONS" = "--host 0.0.0.0 --port 9090 --update-dir /var/lib/qx/update"' sh "$ROOT/etc/qx/qx.env"
+WANTS=$ROOT/etc/systemd/system
+units_enabled() {
+    test -L "$WANTS/multi-user.target.wants/qx-middleware.service" && test -L "$WANTS/multi-user.target.wants/qx-web.service" \
+        && test -L "$WANTS/timers.target.wants/qx-archive.timer" && test -L "$WANTS/timers.target.wants/qx-backup.timer"
+}
+check "the services and timers are enabled without a running systemd" units_enabled
 echo "listen_note=kept" >>"$INI"
+systemctl --root="$ROOT" disable qx-web.service >/dev/null 2>&1 || rm -f "$WANTS/multi-user.target.wants/qx-web.service"
 check "a reinstall (upgrade) succeeds" dpkg_root -i "$SERVER"
+check "the upgrade keeps a unit the administrator disabled disabled" \
+    sh -c "test ! -e '$WANTS/multi-user.target.wants/qx-web.service' && test -L '$WANTS/multi-user.target.wants/qx-middleware.service'"
 check "the upgrade keeps the operator's settings and key" \
     sh -c "grep -qx 'listen_note=kept' '$INI' && grep -qx 'session_key=$key' '$INI'"
 
@@ -134,6 +159,7 @@ fi
 # --- removal ---
 check "purging qx-server succeeds" dpkg_root -P qx-server
 check "the purge removes the configuration" test ! -e "$ROOT/etc/qx"
+check "the purge removes the units' links" test -z "$(find "$WANTS" -name 'qx-*' 2>/dev/null)"
 check "the purge keeps the data folder" test -d "$ROOT/var/lib/qx"
 check "the programs are gone" test ! -e "$ROOT/usr/bin/qx_middleware"
 

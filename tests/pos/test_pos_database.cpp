@@ -118,13 +118,15 @@ void TestPosDatabase::versionOneGainsTheCustomerAndSaleIndexes()
                           {{"cid", "S1"}, {"tel", "01012345678"}}));
         for (const char *index : {"ix_order_list_member", "ix_order_list_sale"})
             QVERIFY(execRaw(db, QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+        for (const char *column : {"point_member_uid", "point_change"})
+            QVERIFY(execRaw(db, QStringLiteral("ALTER TABLE order_sale DROP COLUMN %1").arg(QLatin1String(column))));
         QVERIFY(execRaw(db, QStringLiteral("UPDATE pos_schema SET version = 1")));
         QCOMPARE(db.schemaVersion(), 1);
         QVERIFY(!indexExists(db, pg, QStringLiteral("ix_order_list_member")));
     }
     TmsDB reopened(m_database->settings());
     QVERIFY2(reopened.DBConnect(), qPrintable(reopened.lastError()));
-    QCOMPARE(reopened.schemaVersion(), 2);
+    QCOMPARE(reopened.schemaVersion(), PosSchemaVersion);
     QVERIFY(indexExists(reopened, pg, QStringLiteral("ix_order_list_member")));
     QVERIFY(indexExists(reopened, pg, QStringLiteral("ix_order_list_sale")));
     QCOMPARE(reopened.select(QStringLiteral("select member_tel from order_list where uid > 0"))->first().value(0).toString(),

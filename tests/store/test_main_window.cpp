@@ -13,6 +13,11 @@
 #include "pos/customers/ui/member_window.h"
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/sales/ui/order_list_window.h"
+#include "pos/order/ui/order_window.h"
+#include "pos/room/ui/table_frames.h"
+#include "pos/devices/pos_devices.h"
+#include "tests/pos/devices/memory_serial_link.h"
+#include "tests/pos/devices/terminal_answer.h"
 
 #include "core/envelopes.h"
 #include "core/session.h"
@@ -20,11 +25,13 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +155,19 @@ private slots:
         QCOMPARE(fields.phone, QStringLiteral("01012345678"));
         QCOMPARE(fields.addr1, QStringLiteral("서울 중구 세종대로 110"));
         QCOMPARE(fields.mapX, QStringLiteral("37.5665"));
+        QVERIFY(!window->boardShown()); // a lookup fills the board without bringing it up
+
+        // "배달대행 요청" from a delivery's order window shows the board with its quick entry.
+        room->controller().addDelivery();
+        QCOMPARE(room->controller().deliveries().size(), 1);
+        room->controller().pressDelivery(0);
+        pos::TfrmSetOrder *order = room->orderWindow();
+        QVERIFY(order && QTest::qWaitForWindowExposed(order));
+        QTest::mouseClick(order->button(QStringLiteral("배달대행 요청")), Qt::LeftButton);
+        QTRY_VERIFY(!order->isVisible());
+        QVERIFY(window->boardShown());
+        QVERIFY(window->findChild<QuickEntryPanel *>()->isVisible());
+        QCOMPARE(fields.phone, QStringLiteral("01012345678"));
     }
 
     // "매출조회" and "고객관리" open their windows once, over the point of
@@ -185,6 +205,82 @@ private slots:
         QVERIFY(memberWindow->controller().members().rowOf(1) >= 0); // the customer stored above
         sales->close();
         memberWindow->close();
+    }
+
+    // The counter's devices open with the first press of "매장관리 (POS)" and
+    // stay: a card answer that arrives after the point of sale was pressed
+    // again still pays its table, and the sales list holds the same devices.
+    // A ring fills the point of sale's own customer fields.
+    void pointOfSaleKeepsItsDevicesAcrossOpenings()
+    {
+        pos::PosDatabaseSettings settings;
+        settings.database = posDir.filePath(QStringLiteral("pos.db"));
+        posDb = std::make_unique<pos::TmsDB>(settings);
+        const QVariantMap store{{"cid", qx::GT_USERIF.StoreID}};
+        QVERIFY(posDb->insert(QStringLiteral("insert into store_set (shop_id, use_check, comport1, comport1_rate)"
+                                             " values (:cid, 1, 'COM3', '9600')"), store));
+        for (const char *table : {"0", "1"})
+            QVERIFY(posDb->insert(QStringLiteral("insert into set_table (cid, sfloor, table_no, p_top, p_left)"
+                                                 " values (:cid, 1, %1, 0, %1 * 200)").arg(QLatin1String(table)), store));
+        QVERIFY(posDb->insert(QStringLiteral("insert into category (cid, lcode, lname, sort) values (:cid, '01', '요리', 1)"), store));
+        QVERIFY(posDb->insert(QStringLiteral("insert into product_item (cid, category, p_name, p_code, price_s, price_p, price_d,"
+                                             " sort) values (:cid, '01', '탕수육', '0000000003', 15000, 15000, 15000, 1)"), store));
+        QVERIFY(posDb->insert(QStringLiteral("insert into member (cid, tel, names, zip1, zip2, gps_lat, gps_lon) values"
+                                             " (:cid, '01012345678', '김손님', '서울 중구 세종대로 110', '3층', '37.5665', '126.9780')"),
+                              store));
+        QList<pos::test::MemorySerialLink *> links;
+        window->setSerialLinkFactory([&links] {
+            auto link = std::make_unique<pos::test::MemorySerialLink>();
+            links << link.get();
+            return link;
+        });
+        window->setPosDatabase(posDb.get());
+        window->createChildWindows();
+        QPushButton *posButton = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("매장관리 (POS)"))
+                posButton = button;
+        QTest::mouseClick(posButton, Qt::LeftButton);
+        auto *room = window->findChild<pos::TfrmPOSMain *>();
+        QVERIFY(room && room->isVisible());
+        QCOMPARE(links.size(), 1);
+
+        const auto payTableByCard = [&](int position, const QByteArray &approvalNumber) {
+            QTest::mouseClick(room->tableFrame(1, position), Qt::LeftButton);
+            pos::TfrmSetOrder *order = room->orderWindow();
+            QVERIFY(order && QTest::qWaitForWindowExposed(order));
+            QTest::mouseClick(order->tiles().at(0), Qt::LeftButton);
+            links.first()->written.clear();
+            QTest::mouseClick(order->button(QStringLiteral("카드결제")), Qt::LeftButton);
+            QCOMPARE(links.first()->written, pos::SaleRequest(pos::TerminalKind::Card, 15000));
+            // The clerk goes back to the point of sale while the customer pays.
+            QTest::mouseClick(posButton, Qt::LeftButton);
+            QTest::mouseClick(posButton, Qt::LeftButton);
+            links.first()->feed(pos::test::terminalAnswer("0102", 15000, approvalNumber));
+            QTRY_VERIFY(!order->isVisible());
+        };
+        payTableByCard(0, "30000001");
+        payTableByCard(1, "30000002");
+        QCOMPARE(links.size(), 1); // opened once
+        QCOMPARE(window->findChildren<pos::TfrmPOSMain *>().size(), 1);
+        const auto paid = posDb->select(QStringLiteral("select table_no, result_ok_num from order_sale"
+                                                       " where price_1st_method = 1 order by uid"));
+        QVERIFY(paid && paid->size() == 2);
+        QCOMPARE(paid->at(0).value(1).toString(), QStringLiteral("30000001"));
+        QCOMPARE(paid->at(1).value(0).toInt(), 1);
+        QCOMPARE(posDb->select(QStringLiteral("select uid from order_list where order_status = 1"))->size(), 2);
+
+        window->openSalesList();
+        auto *sales = window->findChild<pos::TfrmOrderList *>();
+        QVERIFY(sales);
+        QCOMPARE(sales->controller().devices(), window->callerId()->devices());
+        sales->close();
+
+        window->callerId()->controller().CID_DATA_IN(QStringLiteral("01012345678"));
+        QCOMPARE(room->findChild<QLineEdit *>(QStringLiteral("edTel"))->text(), QStringLiteral("01012345678"));
+        QCOMPARE(room->findChild<QLineEdit *>(QStringLiteral("edAddr1"))->text(), QStringLiteral("서울 중구 세종대로 110"));
+        QCOMPARE(room->findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("김손님"));
+        QCOMPARE(window->findChild<QuickEntryController *>()->fields().phone, QStringLiteral("01012345678"));
     }
 
     void boardButtonShowsTheBoard()
@@ -228,6 +324,24 @@ private slots:
         const QString byKey = orderdesk::storeOrderByKeyStatement(GT_USERIF.StoreID, left.order.requestKey);
         QTRY_COMPARE(readAnswer({GTx_Select(byKey)}).records.size(), 1);
         QCOMPARE(orderdesk::RequestOutbox(file).entries(GT_USERIF.StoreID).size(), 0);
+    }
+
+    // As the program starts: the window is made before the program folder,
+    // and so the settings file, is known; nothing reads a file without a
+    // name, and the map window still takes the store's web server.
+    void windowMadeBeforeTheProgramFolderReadsItsSettingsLater()
+    {
+        window.reset();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
+        qx::GS_EnvFile.setFileName(QString());
+        Tfrm_Main fresh(qx::store::storeProgramState(), player, web, clockSetter);
+        fresh.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        fresh.createChildWindows();
+        fresh.mapView()->showMapSearch();
+        QWebEngineView *map = fresh.mapView()->browser();
+        QTRY_COMPARE(map->url().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(map->url().port(), int(fixture->web.port()));
+        fresh.closeChildWindows();
     }
 
     void closingWhileTheLoadStatePostWaits()

@@ -266,12 +266,20 @@ private slots:
         QVERIFY2(apart <= 120, qPrintable(set.toString(Qt::ISODate) + " vs " + before.toString(Qt::ISODate)));
     }
 
-    void requestEmptiesTheMessagePane()
+    // A device's message outlives the requests of the board's next ticks.
+    void deviceMessageStaysUntilTheNextOne()
     {
         startWithArgument(StoreFixture::Store + ",pw01");
-        main->setStatusMessage(QStringLiteral("로드중[ 1 / 2 ]"));
-        main->func_sysdate();
-        QCOMPARE(main->status().sp_Msg, QString());
+        main->tmr_InitializationTimer();
+        const QString damaged = QStringLiteral("카드단말기 응답이 손상되어 무시했습니다. 단말기에서 결과를 확인하십시오.");
+        main->setStatusMessage(damaged);
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(!main->func_sysdate().isEmpty());
+            main->checks().func_Callcount(StoreFixture::Store);
+        }
+        QCOMPARE(main->status().sp_Msg, damaged);
+        main->setStatusMessage(QStringLiteral("15,000원이 승인 처리되었습니다."));
+        QCOMPARE(main->status().sp_Msg, QStringLiteral("15,000원이 승인 처리되었습니다."));
     }
 
     void serverTime()

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QtTest>
@@ -20,7 +21,8 @@ private slots:
     {
         web.body = "<html><head><title>notice page</title></head><body>공지</body></html>";
         owner = std::make_unique<QMainWindow>();
-        owner->setGeometry(100, 80, 1400, 900);
+        // On its screen, with room above and below for the page window.
+        owner->setGeometry(owner->screen()->availableGeometry().adjusted(0, 100, 0, -100));
         owner->show();
     }
     void cleanup() { owner.reset(); }
@@ -37,8 +39,16 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
         QCOMPARE(window->size(), QSize(qx::TfrmWeb::ClientWidth, qx::TfrmWeb::ClientHeight));
-        // Centres agree to the rounding of odd sizes.
-        QVERIFY((window->geometry().center() - owner->frameGeometry().center()).manhattanLength() <= 2);
+        // Centred on its owner as far as the screen allows (centres agree to
+        // the rounding of odd sizes): a window wider than the screen starts at
+        // its left edge rather than beyond it.
+        const QRect screen = owner->screen()->availableGeometry();
+        const QPoint centre = owner->frameGeometry().center();
+        QVERIFY(qAbs(window->geometry().center().y() - centre.y()) <= 1);
+        if (window->width() > screen.width())
+            QCOMPARE(window->x(), screen.left());
+        else
+            QVERIFY(qAbs(window->geometry().center().x() - centre.x()) <= 1);
         QCOMPARE(window->browser()->title(), QStringLiteral("notice page"));
         QCOMPARE(web.requests.last().path, QByteArray("/notice_list2.php?adm_id=a1&store_id=s1"));
     }

@@ -99,7 +99,7 @@ private slots:
         QSignalSpy printed(&terminal.printer(), &qx::tools::PrintSink::printed);
         QVERIFY(devices->CallReceiptPrint(11000, QStringLiteral("2026-12-13 18:00"), content, store));
         QTRY_COMPARE(printed.size(), 1);
-        const auto document = printed.at(0).at(0).value<qx::tools::PrintedDocument>();
+        const auto document = printed.at(0).at(0).value<qx::pos::PrintedDocument>();
         QVERIFY(document.cut);
         QVERIFY(document.drawerPulsed);
         const QStringList text = document.textLines();

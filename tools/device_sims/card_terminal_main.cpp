@@ -44,6 +44,6 @@ int main(int argc, char *argv[])
         out << (ok ? "request " : "request with a bad BCC, ignored ") << body.toHex(' ') << Qt::endl;
     });
     QObject::connect(&terminal.printer(), &qx::tools::PrintSink::printed,
-                     [&out](const qx::tools::PrintedDocument &, const QString &png) { out << "printed " << png << Qt::endl; });
+                     [&out](const qx::pos::PrintedDocument &, const QString &png) { out << "printed " << png << Qt::endl; });
     return QGuiApplication::exec();
 }

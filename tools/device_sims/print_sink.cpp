@@ -5,6 +5,8 @@
 
 namespace qx::tools {
 
+using pos::readDocuments;
+
 PrintSink::PrintSink(QString folder, QString prefix, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(folder))

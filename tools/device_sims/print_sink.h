@@ -1,10 +1,12 @@
 #pragma once
-#include "escpos_render.h"
+#include "pos/devices/escpos_render.h"
 
 #include <QObject>
 #include <QString>
 
 namespace qx::tools {
+
+using pos::PrintedDocument;
 
 // The paper side of a receipt printer: collects printer bytes and, at each
 // cut, writes the document as "<prefix>-<n>.txt" and "<prefix>-<n>.png" into
@@ -19,7 +21,7 @@ public:
 
 signals:
     // `pngPath` is empty without a folder.
-    void printed(const qx::tools::PrintedDocument &document, const QString &pngPath);
+    void printed(const qx::pos::PrintedDocument &document, const QString &pngPath);
 
 private:
     QString m_folder;

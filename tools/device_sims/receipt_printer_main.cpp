@@ -35,6 +35,6 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << pty.slavePath() << Qt::endl;
     QObject::connect(&sink, &qx::tools::PrintSink::printed,
-                     [&out](const qx::tools::PrintedDocument &, const QString &png) { out << "printed " << png << Qt::endl; });
+                     [&out](const qx::pos::PrintedDocument &, const QString &png) { out << "printed " << png << Qt::endl; });
     return QGuiApplication::exec();
 }

@@ -1,6 +1,8 @@
 #include "store_entry_window.h"
+#include "core/message_box.h"
 #include "core/utilities.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -71,7 +73,17 @@ void TfrmSubAgent::enterOnBehalf()
     const int row = cxGrdAddr->currentRow();
     if (row < 0 || row >= m_shown.size())
         return;
-    m_entry.enterOnBehalf(m_shown[row]);
+    switch (m_entry.enterOnBehalf(m_shown[row])) {
+    case StoreEntry::Outcome::NoLaunchToken:
+        fail(QStringLiteral("상점 접속 정보를 받지 못했습니다.\n잠시 후 다시 시도하십시오."));
+        break;
+    case StoreEntry::Outcome::CannotStart:
+        fail(QStringLiteral("상점 프로그램을 실행할 수 없습니다.\n") + QDir::toNativeSeparators(m_entry.storeProgram()));
+        break;
+    case StoreEntry::Outcome::Started:
+    case StoreEntry::Outcome::NoStore:
+        break;
+    }
 }
 
 } // namespace qx::agency

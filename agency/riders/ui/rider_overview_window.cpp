@@ -17,6 +17,14 @@ QTableWidgetItem *cell(const QString &text)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
+
+// The place in the column, the whole address in the tool tip.
+QTableWidgetItem *placeCell(const QString &address)
+{
+    QTableWidgetItem *item = cell(placeText(address));
+    item->setToolTip(address.trimmed());
+    return item;
+}
 } // namespace
 
 TframeRiderState::TframeRiderState(const RiderPanel &panel, QWidget *parent)
@@ -46,16 +54,21 @@ TframeRiderState::TframeRiderState(const RiderPanel &panel, QWidget *parent)
     ngOrderList->setColumnHidden(ColUid, true);
     ngOrderList->setColumnWidth(ColState, 30);
     ngOrderList->setColumnWidth(ColTime, 60);
-    ngOrderList->setColumnWidth(ColStart, 93);
-    ngOrderList->setColumnWidth(ColArrive, 93);
+    // The start and the destination share what the panel has left (about 93
+    // pixels each), so that nothing hides beyond its right edge.
+    ngOrderList->horizontalHeader()->setSectionResizeMode(ColStart, QHeaderView::Stretch);
+    ngOrderList->horizontalHeader()->setSectionResizeMode(ColArrive, QHeaderView::Stretch);
+    ngOrderList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ngOrderList->verticalHeader()->hide();
     ngOrderList->verticalHeader()->setDefaultSectionSize(18);
     ngOrderList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < panel.orders.size(); ++row) {
         const RiderOrderLine &line = panel.orders[row];
-        const QStringList values{line.uid, line.state, line.time, line.start, line.arrive};
-        for (int column = 0; column < OrderColumns; ++column)
+        const QStringList values{line.uid, line.state, line.time};
+        for (int column = 0; column < ColStart; ++column)
             ngOrderList->setItem(row, column, cell(values[column]));
+        ngOrderList->setItem(row, ColStart, placeCell(line.start));
+        ngOrderList->setItem(row, ColArrive, placeCell(line.arrive));
     }
     layout->addWidget(ngOrderList, 1);
 }

@@ -23,10 +23,6 @@ QFont boldFont(int pixels)
 
 void placeOnCustomerScreen(QWidget *display, QScreen *screen)
 {
-    if (!screen) {
-        display->setWindowFlags(Qt::Window);
-        return;
-    }
     display->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     display->setScreen(screen);
     display->setGeometry(screen->geometry());

@@ -1,8 +1,7 @@
 #pragma once
 // The customer's screen: the greeting `TfrmScreen2Main` while the point of
-// sale is open, and `TfrmScreen2OrderList` with the order being taken. On
-// the screen that is not the main window's, full and frameless; with one
-// screen, a normal window the owner can place.
+// sale is open, and `TfrmScreen2OrderList` with the order being taken, each
+// full and frameless on the screen that is not the main window's.
 #include "pos/order/customer_display.h"
 
 #include <QWidget>
@@ -12,7 +11,7 @@ class QTableWidget;
 
 namespace qx::pos {
 
-// Puts a display on `screen` (the customer's), or leaves it a normal window.
+// Puts a display over the whole of `screen` (the customer's).
 void placeOnCustomerScreen(QWidget *display, QScreen *screen);
 
 class TfrmScreen2Main : public QWidget {

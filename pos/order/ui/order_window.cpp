@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -49,9 +49,11 @@ QTableWidgetItem *flagCell(bool on)
     return item;
 }
 
+// The won sign itself: the backslash of the original stood for it only in
+// that platform's Korean fonts.
 QString won(qint64 amount)
 {
-    return QStringLiteral("\\") + formatMoney(amount);
+    return QStringLiteral("₩") + formatMoney(amount);
 }
 
 } // namespace
@@ -138,6 +140,7 @@ TfrmSetOrder::TfrmSetOrder(const TUSER_INFO &session, TmsDB &db, PosDevices *dev
         lbMemberInfo->setVisible(!m_order.memberInfo().isEmpty());
     });
     connect(&m_order, &OrderController::closeRequested, this, &QWidget::close);
+    connect(&m_order, &OrderController::terminalWaitChanged, this, &TfrmSetOrder::showTerminalWait);
     connect(&m_order, &OrderController::printPreview, this, &TfrmSetOrder::showPreview);
     resize(1280, 800);
 }
@@ -330,23 +333,34 @@ void TfrmSetOrder::showPriceKind()
         m_priceKinds[i]->setChecked(m_order.priceKind() == kinds[i]);
 }
 
+// A second press while the terminal holds a request would pay the lines twice.
+void TfrmSetOrder::showTerminalWait()
+{
+    for (const QString &caption : {QStringLiteral("현금결제"), QStringLiteral("단말기 결제"), QStringLiteral("카드결제"),
+                                  QStringLiteral("현금영수증발급")})
+        button(caption)->setEnabled(!m_order.waitingForTerminal());
+}
+
 void TfrmSetOrder::showStatus()
 {
     bsSkinStatusPanel2->setText(m_order.statusText());
 }
 
-// No printer took the order: the receipt is shown instead.
-void TfrmSetOrder::showPreview(const QStringList &lines)
+// No printer took the order: the receipt is shown as it would have printed.
+void TfrmSetOrder::showPreview(const PrintedDocument &receipt)
 {
     auto *preview = new QDialog; // outlives the order window, which closes now
+    preview->setObjectName(QStringLiteral("receiptPreview"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(QStringLiteral("주문서출력"));
-    auto *text = new QPlainTextEdit(lines.join(QLatin1Char('\n')));
-    text->setReadOnly(true);
-    text->setFont(QFont(QStringLiteral("monospace")));
+    auto *paper = new QLabel;
+    paper->setPixmap(QPixmap::fromImage(receipt.image()));
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(paper);
+    scroll->setAlignment(Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(preview);
-    layout->addWidget(text);
-    preview->resize(480, 640);
+    layout->addWidget(scroll);
+    preview->resize(paper->sizeHint().width() + 48, 720);
     preview->show();
 }
 

@@ -44,7 +44,8 @@ private:
     void showLines();
     void showPriceKind();
     void showStatus();
-    void showPreview(const QStringList &lines);
+    void showTerminalWait();
+    void showPreview(const PrintedDocument &receipt);
 
     BoxConfirmer m_confirmer;
     OrderController m_order;

@@ -150,6 +150,10 @@ QWidget *TfrmPOSMain::buildQuickEntry()
     edTel = new QLineEdit;
     edName = new QLineEdit;
     edName->setPlaceholderText(QStringLiteral("이름"));
+    edAddr1->setObjectName(QStringLiteral("edAddr1"));
+    edAddr2->setObjectName(QStringLiteral("edAddr2"));
+    edTel->setObjectName(QStringLiteral("edTel"));
+    edName->setObjectName(QStringLiteral("edName"));
     shpMemberGPSStatus = new QLabel;
     shpMemberGPSStatus->setFixedSize(16, 16);
     auto *fields = new QGridLayout;
@@ -193,11 +197,19 @@ void TfrmPOSMain::showEvent(QShowEvent *event)
     m_shown = true;
     m_floors->setCurrentIndex(0);
     m_room.FormShow();
-    if (dualMonitor()) {
-        m_greeting = new TfrmScreen2Main;
-        placeOnCustomerScreen(m_greeting, customerScreen());
-        m_greeting->show();
-    }
+    showGreeting();
+}
+
+// The greeting stays up on the customer's screen from the first showing
+// (or from the first order once that screen is attached).
+void TfrmPOSMain::showGreeting()
+{
+    QScreen *screen = customerScreen();
+    if (!screen || m_greeting)
+        return;
+    m_greeting = new TfrmScreen2Main;
+    placeOnCustomerScreen(m_greeting, screen);
+    m_greeting->show();
 }
 
 void TfrmPOSMain::setDevices(PosDevices *devices)
@@ -215,8 +227,12 @@ bool TfrmPOSMain::dualMonitor()
     return settings && settings->dualMonitor;
 }
 
-QScreen *TfrmPOSMain::customerScreen() const
+// A customer display only where the store has one and a second screen is
+// there to hold it: never over the counter's only screen.
+QScreen *TfrmPOSMain::customerScreen()
 {
+    if (!dualMonitor())
+        return nullptr;
     return pos::customerScreen(QGuiApplication::screens(), window()->screen());
 }
 
@@ -227,16 +243,21 @@ void TfrmPOSMain::OrderView(const OrderTarget &target)
     if (!frmSetOrder) {
         frmSetOrder = new TfrmSetOrder(m_session, m_db, m_devices, m_memberPicker);
         connect(&frmSetOrder->controller(), &OrderController::orderClosed, this, &TfrmPOSMain::orderClosed);
+        // The board comes up first: its first showing rolls out the quick entry afresh.
+        connect(&frmSetOrder->controller(), &OrderController::deliveryRequested, &m_room,
+                &PosMainController::boardRequested);
         connect(&frmSetOrder->controller(), &OrderController::deliveryRequested, &m_room,
                 &PosMainController::deliveryRequested);
     }
     frmSetOrder->OrderView(target);
-    if (dualMonitor()) {
-        if (!m_customerOrder)
-            m_customerOrder = new TfrmScreen2OrderList(frmSetOrder->controller());
-        placeOnCustomerScreen(m_customerOrder, customerScreen());
-        m_customerOrder->show();
-    }
+    QScreen *screen = customerScreen();
+    if (!screen)
+        return;
+    showGreeting();
+    if (!m_customerOrder)
+        m_customerOrder = new TfrmScreen2OrderList(frmSetOrder->controller());
+    placeOnCustomerScreen(m_customerOrder, screen);
+    m_customerOrder->show();
 }
 
 void TfrmPOSMain::orderClosed(const OrderTarget &target)

@@ -69,7 +69,8 @@ private:
     void OrderView(const OrderTarget &target);
     void orderClosed(const OrderTarget &target);
     bool dualMonitor();
-    QScreen *customerScreen() const;
+    QScreen *customerScreen();
+    void showGreeting();
 
     BoxConfirmer m_confirmer;
     PosMainController m_room;

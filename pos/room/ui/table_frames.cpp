@@ -1,10 +1,12 @@
 #include "pos/room/ui/table_frames.h"
 
+#include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QGridLayout>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace qx::pos {
@@ -22,6 +24,29 @@ QLabel *label(const QString &text, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
     return l;
+}
+
+// `text` word-wrapped to `width` in at most `maxLines` lines, the last one
+// elided when the text runs on: a wrapped label in a fixed frame would clip.
+QString fittedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -121,20 +146,40 @@ TframeDTable::TframeDTable(int index, const DeliveryFrame &delivery, QWidget *pa
     QLabel *lbMemberTel = label(delivery.customer.tel, this);
     lbMemberTel->setStyleSheet(QStringLiteral("background: transparent; color: red;"));
     lbMemberTel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel *lbAddr = label(QStringList{delivery.customer.addr1, delivery.customer.addr2}.join(QLatin1Char(' ')).trimmed(), this);
-    lbAddr->setWordWrap(true);
+    // The total shares the date's line, as on a table frame, so that the
+    // address keeps two whole lines; a longer one ends in "…" and shows whole
+    // in the tool tip. The strip holds today's deliveries: month and day are
+    // enough for the date to fit beside the total.
+    const QString address = QStringList{delivery.customer.addr1, delivery.customer.addr2}.join(QLatin1Char(' ')).trimmed();
+    constexpr int Margin = 4;
+    constexpr int AddressLines = 2;
+    QLabel *lbAddr = label(fittedLines(address, font(), FrameSize.width() - 2 * Margin, AddressLines), this);
+    lbAddr->setObjectName(QStringLiteral("lbAddr"));
+    lbAddr->setToolTip(address);
+    lbAddr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QLabel *total = label(moneyText(delivery.total), this);
+    QFont bold = total->font();
+    bold.setBold(true);
+    total->setFont(bold);
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel *lbDateTime = label(delivery.dateText, this);
-    auto *layout = new QGridLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    const QDateTime taken = QDateTime::fromString(delivery.dateText, QStringLiteral("yyyy-MM-dd hh:mm"));
+    QLabel *lbDateTime = label(taken.isValid() ? taken.toString(QStringLiteral("MM-dd hh:mm")) : delivery.dateText, this);
+    lbDateTime->setToolTip(delivery.dateText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Margin, 2, Margin, 2);
     layout->setSpacing(1);
-    layout->addWidget(lbTableNo, 0, 0);
-    layout->addWidget(lbMemberTel, 0, 1);
-    layout->addWidget(lbAddr, 1, 0, 1, 2);
-    layout->addWidget(total, 2, 0, 1, 2);
-    layout->addWidget(lbDateTime, 3, 0, 1, 2);
-    layout->setRowStretch(1, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(lbTableNo);
+    top->addStretch(1);
+    top->addWidget(lbMemberTel);
+    layout->addLayout(top);
+    layout->addWidget(lbAddr, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lbDateTime);
+    bottom->addStretch(1);
+    bottom->addWidget(total);
+    layout->addLayout(bottom);
 }
 
 void TframeDTable::mousePressEvent(QMouseEvent *event)

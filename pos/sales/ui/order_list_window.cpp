@@ -88,7 +88,7 @@ QLabel *footer()
 
 TfrmOrderList::TfrmOrderList(const TUSER_INFO &session, TmsDB &db, PosDevices *devices, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_controller(session, db, devices)
+    , m_controller(session, db, devices, m_confirmer)
 {
     setWindowTitle(QStringLiteral("매출관리"));
     resize(818, 516);

@@ -4,6 +4,7 @@
 // "1차 결제" cell, the lines of the chosen payment on the right, each grid
 // with its footer of sums.
 #include "pos/sales/sales_list_controller.h"
+#include "pos/ui/notice_boxes.h"
 
 #include <QWidget>
 
@@ -34,6 +35,7 @@ private:
     void showRange();
     void showTotals();
 
+    BoxConfirmer m_confirmer;
     SalesListController m_controller;
     QDateEdit *edSdate = nullptr;
     QDateEdit *edEdate = nullptr;

@@ -43,6 +43,30 @@ QTextStream &out()
     return s;
 }
 
+// --help: what the manual page is made from.
+int help()
+{
+    out() << "Usage: qx_db COMMAND --sqlite FILE | --pg CONNINFO [ARGUMENTS]\n"
+             "Creates, migrates, archives, backs up and restores the central database of\n"
+             "the QX servers, and sets its passwords.\n\n"
+             "Commands:\n"
+             "  create              make the tables of an empty database\n"
+             "  seed                make the tables and fill them with the demo data\n"
+             "  migrate             bring a database of an earlier release up to date\n"
+             "  archive             move past days' orders to the archive tables\n"
+             "  backup BACKUPFILE   copy the database while the servers run\n"
+             "  restore BACKUPFILE  put a backup back (stop the servers first)\n"
+             "  role [NAME]         PostgreSQL: create the middleware's role (default\n"
+             "                      qx_middleware), which may only read and write the tables\n"
+             "  password store|agency|rider ID\n"
+             "                      set the password of an account; the new password is\n"
+             "                      the first line of standard input\n\n"
+             "Exit status: 0 when the command succeeded, 1 when it failed, 2 for wrong\n"
+             "arguments.\n";
+    out().flush();
+    return 0;
+}
+
 int usage()
 {
     err() << "usage: qx_db create|seed|archive|migrate --sqlite FILE | --pg CONNINFO\n"
@@ -204,6 +228,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--help"))
+        return help();
     const QStringList commands{QStringLiteral("create"), QStringLiteral("seed"), QStringLiteral("archive"),
                                QStringLiteral("migrate"), QStringLiteral("role"), QStringLiteral("password"),
                                QStringLiteral("backup"), QStringLiteral("restore")};

@@ -1,4 +1,5 @@
 #include "order_board.h"
+#include "colour_panel.h"
 #include "core/message_box.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -7,12 +8,9 @@
 #include "core/sound_player.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -422,30 +420,7 @@ void Tfrm_JON::saveBands()
 void Tfrm_JON::showColourPanel()
 {
     m_controller->pauseTimer();
-    QDialog panel(this);
-    panel.setWindowTitle(QStringLiteral("색상 안내"));
-    auto *grid = new QGridLayout(&panel);
-    int i = 0;
-    for (const od::ColourKey &key : od::storeColourKeys()) {
-        auto *label = new QPushButton(QString::fromUtf8(key.caption), &panel);
-        const QString name = QString::fromLatin1(key.key);
-        auto paint = [label, name, this] {
-            label->setStyleSheet(QStringLiteral("background:%1; border:1px solid #888; padding:6px;")
-                                     .arg(m_model->colourOf(name).name()));
-        };
-        paint();
-        label->setToolTip(QStringLiteral("두 번 눌러 색상 변경"));
-        connect(label, &QPushButton::clicked, this, [this, name, paint, &panel] {
-            const QColor chosen = QColorDialog::getColor(m_model->colourOf(name), &panel);
-            if (!chosen.isValid())
-                return;
-            SetIniColor(ENVPATHFILE, QStringLiteral("Status"), name, chosen);
-            m_model->reloadColours();
-            paint();
-        });
-        grid->addWidget(label, i / 3, i % 3);
-        ++i;
-    }
+    ColourPanel panel(*m_model, this);
     panel.exec();
     m_controller->resumeTimer();
 }

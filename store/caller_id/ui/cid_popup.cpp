@@ -3,8 +3,10 @@
 #include "core/utilities.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 namespace qx::store {
 
@@ -65,6 +67,11 @@ void TfrmCIDPOPUP::showCall(const CallerPopup &popup)
     lbAddress->setVisible(!popup.address.isEmpty());
     lbCard->setText(popup.card ? callerCardText(*popup.card) : QString());
     lbCard->setVisible(popup.card.has_value());
+    // The whole screen of the counter, set here: without a window manager
+    // (a kiosk) nobody maximises a borderless window.
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->geometry());
     showMaximized();
     placeLabels();
     Timer1.start();

@@ -5,11 +5,16 @@
 
 #include "agency/complaints/rider_complaints.h"
 #include "agency/complaints/store_entry.h"
+#include "core/envelopes.h"
 #include "core/login.h"
 #include "core/program_starter.h"
 #include "core/requests.h"
+#include "core/session.h"
+#include "core/sql_text.h"
+#include "core/statements/store_statements.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qx::agency;
@@ -163,18 +168,81 @@ private slots:
         QCOMPARE(result, shown);
     }
 
-    void entryOnBehalfStartsTheStoreProgramLoggedIn()
+    // Each entry asks for a launch token of its own: every one logs the store
+    // in once, whatever the store list read at start carried.
+    void eachEntryOnBehalfLogsTheStoreInWithAFreshToken()
+    {
+        QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'pw01', CSTATE = '0403' WHERE COMID = 'st01'")));
+        RecordingStarter starter;
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
+        const AgencyStore listed = store(QStringLiteral("st01"), QStringLiteral("token of the start"), {}, {}, {});
+        QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
+        QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
+        QCOMPARE(starter.started.size(), 2);
+        QStringList tokens;
+        for (const RecordingStarter::Start &start : starter.started) {
+            QCOMPARE(QFileInfo(start.program).dir().path(), f->home.path());
+            QVERIFY(QFileInfo(start.program).fileName().startsWith(QStringLiteral("QX_Shop")));
+            QCOMPARE(start.workingDirectory, f->home.path());
+            QCOMPARE(start.arguments.size(), 1);
+            qx::TUSER_INFO login;
+            QVERIFY(qx::presetLoginFromArgument(start.arguments[0], login));
+            QCOMPARE(login.ID, QStringLiteral("st01"));
+            tokens << login.PW;
+        }
+        QVERIFY(tokens[0] != tokens[1]);
+        const auto logIn = [](const QString &password) {
+            const std::optional<QString> sql = qx::fillSql(qx::statements::StoreLogin.text(), {QStringLiteral("st01"), password});
+            return qx::readAnswer({qx::programRequests().select(sql.value())}).records.size();
+        };
+        QCOMPARE(logIn(tokens[1]), 1);
+        QCOMPARE(logIn(tokens[0]), 1);
+        QCOMPARE(logIn(tokens[0]), 0);
+        QCOMPARE(logIn(listed.password), 0);
+
+        QCOMPARE(entry.enterOnBehalf(AgencyStore{}), StoreEntry::Outcome::NoStore);
+        QCOMPARE(starter.started.size(), 2);
+    }
+
+    // Without a token the store program would only show its login window.
+    void noLaunchTokenStartsNothing()
     {
         RecordingStarter starter;
-        StoreEntry entry(starter, f->home.path());
-        QVERIFY(entry.enterOnBehalf(store(QStringLiteral("st01"), QStringLiteral("pw01"), {}, {}, {})));
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
+        f->live->stop();
+        QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), QStringLiteral("pw01"), {}, {}, {})),
+                 StoreEntry::Outcome::NoLaunchToken);
+        QVERIFY(starter.started.isEmpty());
+    }
+
+    // A program folder that only holds the settings (a build, the demo): the
+    // store program beside the agency program's own file starts, in the
+    // program folder; one in the program folder itself comes first.
+    void storeProgramIsLookedForInEachFolder()
+    {
+        QTemporaryDir settingsFolder;
+        QTemporaryDir binaries;
+        const auto placeProgram = [](const QTemporaryDir &folder) {
+            QFile file(folder.filePath(QStringLiteral("QX_Shop")));
+            return file.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(placeProgram(binaries));
+        RecordingStarter starter;
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {settingsFolder.path(), binaries.path()});
+        QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::Started);
         QCOMPARE(starter.started.size(), 1);
-        QCOMPARE(QFileInfo(starter.started[0].program).dir().path(), f->home.path());
-        QVERIFY(QFileInfo(starter.started[0].program).fileName().startsWith(QStringLiteral("QX_Shop")));
-        QCOMPARE(starter.started[0].arguments, QStringList{QStringLiteral("st01,pw01")});
-        QCOMPARE(starter.started[0].workingDirectory, f->home.path());
-        QVERIFY(!entry.enterOnBehalf(AgencyStore{}));
-        QCOMPARE(starter.started.size(), 1);
+        QCOMPARE(starter.started[0].program, binaries.filePath(QStringLiteral("QX_Shop")));
+        QCOMPARE(starter.started[0].workingDirectory, settingsFolder.path());
+        QVERIFY(placeProgram(settingsFolder));
+        QCOMPARE(entry.storeProgram(), settingsFolder.filePath(QStringLiteral("QX_Shop")));
+    }
+
+    void aStoreProgramFoundNowhereDoesNotStart()
+    {
+        QTemporaryDir empty;
+        qx::DetachedProgramStarter starter;
+        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {empty.path()});
+        QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::CannotStart);
     }
 
     // The store program cannot split such a parameter into two parts and

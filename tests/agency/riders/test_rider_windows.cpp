@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -41,10 +44,11 @@ public:
 class RecordingStarter : public qx::ProgramStarter {
 public:
     QStringList commands;
+    bool refuses = false; // as for a program that is not there
     bool start(const QString &program, const QStringList &arguments, const QString &) override
     {
         commands << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-        return true;
+        return !refuses;
     }
 };
 
@@ -112,6 +116,42 @@ private slots:
         QCOMPARE(first->ngOrderList->rowCount(), 1);
         QCOMPARE(first->ngOrderList->item(0, 1)->text(), QStringLiteral("진행"));
         QVERIFY(first->ngOrderList->isColumnHidden(0));
+    }
+
+    // The addresses show the places that tell orders apart, whole, with the
+    // full address in the tool tip; the panel does not scroll sideways.
+    void overviewShowsThePlacesWhole()
+    {
+        addRider(QStringLiteral("n2"), QStringLiteral("기사2"));
+        f->addOrder(6, 5, QStringLiteral("RIDER_ID = 'n2', START_CUSTOM_ADDR = '서울특별시 강남구 대치동 896-12', "
+                                         "ARRIVE_CUSTOM_ADDR = '서울특별시 강남구 역삼동 823', ARRIVE_CUSTOM_ADDR2 = ''"));
+        RiderOverview overview(f->session(), qx::programRequests());
+        TfrmRiderOperateState window(overview, f->now.date(), f->now.date());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableWidget *orders = window.fmRiderState[0]->ngOrderList;
+        QCOMPARE(orders->rowCount(), 1);
+        const struct {
+            int column;
+            QString shown, whole;
+        } places[] = {{3, QStringLiteral("대치동 896-12"), QStringLiteral("서울특별시 강남구 대치동 896-12")},
+                      {4, QStringLiteral("역삼동 823"), QStringLiteral("서울특별시 강남구 역삼동 823")}};
+        for (const auto &place : places) {
+            QTableWidgetItem *item = orders->item(0, place.column);
+            QCOMPARE(item->text(), place.shown);
+            QCOMPARE(item->toolTip(), place.whole);
+            const int needed = orders->fontMetrics().horizontalAdvance(place.shown)
+                + 2 * (orders->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, orders) + 1);
+            QVERIFY2(orders->columnWidth(place.column) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(place.shown).arg(orders->columnWidth(place.column)).arg(needed)));
+        }
+        QVERIFY(!orders->horizontalScrollBar()->isVisible());
+        // Every column ends inside the panel.
+        const QHeaderView *header = orders->horizontalHeader();
+        QVERIFY2(header->sectionViewportPosition(4) + header->sectionSize(4) <= orders->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(header->sectionViewportPosition(4)).arg(header->sectionSize(4))
+                                .arg(orders->viewport()->width())));
     }
 
     void mapLoadsItsPageOnlyWhenARiderMoved()
@@ -254,12 +294,25 @@ private slots:
         const QList<QTableWidgetItem *> found = stores->findItems(QStringLiteral("st01"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         stores->setCurrentCell(found[0]->row(), 0);
+        const qsizetype boxesBefore = f->boxes.shown.size();
         window.frmSubAgent->pmStore->actions()[0]->trigger();
-        QCOMPARE(starter.commands.size(), 1);
-        // The store starts with a launch token; the stored password never reaches the agency.
+        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        QCOMPARE(starter.commands.size(), 2);
+        // The store starts with a launch token of each entry's own; the stored
+        // password never reaches the agency.
         const QString login = starter.commands[0].section(QLatin1Char(' '), -1);
         QVERIFY2(login.startsWith(QStringLiteral("st01,")) && login.size() > 5, qPrintable(login));
         QVERIFY2(!login.contains(QStringLiteral("tok1")), qPrintable(login));
+        const QString again = starter.commands[1].section(QLatin1Char(' '), -1);
+        QVERIFY2(again.startsWith(QStringLiteral("st01,")) && again != login, qPrintable(again));
+        QCOMPARE(f->boxes.shown.size(), boxesBefore);
+        // A store program that does not start is said on screen.
+        starter.refuses = true;
+        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        QCOMPARE(f->boxes.shown.size(), boxesBefore + 1);
+        QVERIFY2(f->boxes.shown.last().text.startsWith(QStringLiteral("상점 프로그램을 실행할 수 없습니다.\n")),
+                 qPrintable(f->boxes.shown.last().text));
+        QVERIFY(f->boxes.shown.last().text.contains(QStringLiteral("QX_Shop")));
         QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
 
         window.workButtons[1]->click(); // 민원

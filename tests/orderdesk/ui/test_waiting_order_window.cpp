@@ -96,7 +96,8 @@ private slots:
     void opensOverItsOwnerAndStaysWhereItIsPut()
     {
         QWidget owner;
-        owner.setGeometry(200, 150, 1200, 800);
+        owner.setGeometry(QRect(QPoint(), owner.screen()->availableGeometry().size() * 3 / 4)
+                              .translated(owner.screen()->availableGeometry().topLeft() + QPoint(20, 30)));
         owner.show();
         WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
         TfrmJON02 window(controller, &owner);
@@ -113,6 +114,32 @@ private slots:
         QVERIFY(!window.isVisible());
         controller.setWaitingOrders({longAddress});
         QCOMPARE(window.pos(), QPoint(321, 234));
+    }
+
+    // An owner low on the screen or larger than it: the window stays whole
+    // on the screen, its buttons within reach.
+    void opensWholeOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("ownerOnScreen"); // in fractions of 100 of the screen
+        QTest::newRow("owner at the bottom") << QRect(10, 85, 80, 40);
+        QTest::newRow("owner at the right") << QRect(85, 10, 40, 80);
+        QTest::newRow("owner larger than the screen") << QRect(-10, -10, 150, 150);
+    }
+    void opensWholeOnTheScreen()
+    {
+        QFETCH(QRect, ownerOnScreen);
+        QWidget owner;
+        const QRect screen = owner.screen()->availableGeometry();
+        owner.setGeometry(screen.x() + screen.width() * ownerOnScreen.x() / 100,
+                          screen.y() + screen.height() * ownerOnScreen.y() / 100,
+                          screen.width() * ownerOnScreen.width() / 100, screen.height() * ownerOnScreen.height() / 100);
+        owner.show();
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        TfrmJON02 window(controller, &owner);
+        controller.setWaitingOrders({order(QStringLiteral("42"), QStringLiteral("010-5555-7777"))});
+        QVERIFY(window.isVisible());
+        QVERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
     }
 
     void agencyWindowShowsStartAndDestination()

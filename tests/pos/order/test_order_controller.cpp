@@ -4,6 +4,7 @@
 #include "pos_room_fixture.h"
 
 #include "../devices/memory_serial_link.h"
+#include "../devices/terminal_answer.h"
 
 #include "pos/devices/pos_devices.h"
 #include "pos/order/member_picker.h"
@@ -77,15 +78,20 @@ private slots:
     void paymentFields();
     void cardThroughTheTerminal();
     void cardSaleAndCancelOnASerialTerminal();
+    void approvalEndsInASaleOrACancellation_data();
+    void approvalEndsInASaleOrACancellation();
+    void terminalRefusalIsTold();
     void noTerminalFallsBackToStandAlone_data();
     void noTerminalFallsBackToStandAlone();
     void payingKeepsEarlierSaleNumbers();
     void failedSaleStoresNothing_data();
     void failedSaleStoresNothing();
     void pointsAccrueAndRedeem();
+    void pointsMoveWithTheirSale();
     void printedOrderLines_data();
     void printedOrderLines();
     void printWithoutPrinterShowsTheReceipt();
+    void printedOrderGoesToTheKitchen();
     void deliveryHandOver_data();
     void deliveryHandOver();
 
@@ -556,7 +562,7 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QCOMPARE(paid.value("result_ok_num").toString(), QStringLiteral("30000001"));
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("1/") + paid.value("uid").toString()});
 
-    SalesListController list(m_pos->session, m_pos->db, &devices);
+    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
     m_pos->notices.listen(list);
     list.FormShow();
     QCOMPARE(list.sales().rowCount(), 1);
@@ -565,7 +571,152 @@ void TestOrderController::cardSaleAndCancelOnASerialTerminal()
     QTRY_COMPARE(sale().value("cancel_yn").toInt(), 1);
     QCOMPARE(sale().value("cancel_1st_price").toLongLong(), 15000);
     QCOMPARE(lineStatuses(), QStringList{QStringLiteral("2/") + paid.value("uid").toString()});
-    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("결제 처리되었습니다.")});
+    QCOMPARE(m_pos->messages().first(), QStringLiteral("결제 처리되었습니다."));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("15,000원이 승인 취소되었습니다."));
+}
+
+enum class WhileWaiting { Nothing, PressCardAgain, PressCash, AddLine, OpenOtherTable, WaitExpires, NoRequest };
+Q_DECLARE_METATYPE(WhileWaiting)
+
+void TestOrderController::approvalEndsInASaleOrACancellation_data()
+{
+    QTest::addColumn<WhileWaiting>("meanwhile");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<int>("requests"); // sale requests written before the approval
+    QTest::newRow("approval settles the order") << WhileWaiting::Nothing << true << 1;
+    QTest::newRow("second card press sends nothing") << WhileWaiting::PressCardAgain << true << 1;
+    QTest::newRow("cash refused while waiting") << WhileWaiting::PressCash << true << 1;
+    QTest::newRow("another table shown: the asked one is paid") << WhileWaiting::OpenOtherTable << true << 1;
+    QTest::newRow("line added: amount differs, sent back") << WhileWaiting::AddLine << false << 1;
+    QTest::newRow("late after the wait ran out: sent back") << WhileWaiting::WaitExpires << false << 1;
+    QTest::newRow("no request at all: sent back") << WhileWaiting::NoRequest << false << 0;
+}
+
+// A charged card always ends in a recorded sale of the order it was asked
+// for, or in a recorded approval the terminal is asked to cancel, whose
+// cancellation is recorded on it.
+void TestOrderController::approvalEndsInASaleOrACancellation()
+{
+    QFETCH(WhileWaiting, meanwhile);
+    QFETCH(bool, settled);
+    QFETCH(int, requests);
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    QTemporaryDir dir;
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(dir.filePath(QStringLiteral("QX_env.ini"))), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
+    QSignalSpy waitChanges(m_order.get(), &OrderController::terminalWaitChanged);
+    open(1, 2);
+    press(Tangsuyuk);
+    if (meanwhile != WhileWaiting::NoRequest) {
+        m_order->payCard();
+        QVERIFY(m_order->waitingForTerminal());
+    }
+    switch (meanwhile) {
+    case WhileWaiting::PressCardAgain:
+        m_order->payCard();
+        break;
+    case WhileWaiting::PressCash:
+        m_order->payCash();
+        QCOMPARE(m_pos->messages().last(), QStringLiteral("카드단말기의 응답을 기다리고 있습니다."));
+        break;
+    case WhileWaiting::AddLine:
+        press(Jajang);
+        break;
+    case WhileWaiting::OpenOtherTable:
+        open(1, 3);
+        press(Jajang);
+        break;
+    case WhileWaiting::WaitExpires:
+        m_order->terminalWaitExpired();
+        QVERIFY(!m_order->waitingForTerminal());
+        break;
+    default:
+        break;
+    }
+    const QByteArray saleRequest = SaleRequest(TerminalKind::Card, 15000);
+    QCOMPARE(link->written, saleRequest.repeated(requests));
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
+
+    link->written.clear();
+    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    QVERIFY(!m_order->waitingForTerminal());
+    QCOMPARE(waitChanges.size(), requests * 2);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 1);
+    const QSqlRecord row = sale();
+    QCOMPARE(row.value("result_ok_num").toString(), QStringLiteral("30012345"));
+    QCOMPARE(row.value("price_1st_method").toInt(), 1);
+    const int paidTangsuyuk = m_pos->count(QStringLiteral("select count(*) from order_list where table_no=2"
+                                                          " and order_status=1 and order_sale_uid=:uid"),
+                                           {{"uid", row.value("uid")}});
+    if (settled) {
+        QCOMPARE(paidTangsuyuk, 1);
+        QVERIFY(!link->written.contains(QByteArray("2101")));
+        QCOMPARE(m_pos->messages().last(), QStringLiteral("결제 처리되었습니다."));
+        return;
+    }
+    // Sent back: recorded with no line, the terminal asked to cancel it.
+    QCOMPARE(paidTangsuyuk, 0);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_sale_uid=:uid"), {{"uid", row.value("uid")}}), 0);
+    QCOMPARE(row.value("price_1st").toInt(), 15000);
+    QCOMPARE(row.value("cancel_yn").toInt(), 0);
+    QCOMPARE(link->written, QByteArray(3, ACK) // the approval acknowledged first
+                                + CancelRequest(TerminalKind::Card, 15000, QStringLiteral("30012345"), QStringLiteral("261213")));
+    QVERIFY(m_pos->messages().last().endsWith(QStringLiteral("승인 15,000원을 단말기에 취소 요청했습니다.")));
+    link->feed(qx::pos::test::terminalAnswer("2102", 15000, "30012345"));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 1);
+    QCOMPARE(sale().value("cancel_1st_price").toInt(), 15000);
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("승인 15,000원이 취소되었습니다."));
+}
+
+// A refusal ends the wait of the order window (payment is offered again)
+// and of the sales list's cancellation, and both say so.
+void TestOrderController::terminalRefusalIsTold()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    qx::pos::test::MemorySerialLink *link = nullptr;
+    PosDevices devices(
+        [&link] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            link = made.get();
+            return made;
+        },
+        qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    m_pos->notices.listen(*m_order);
+    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
+    m_pos->notices.listen(list);
+    open();
+    press(Tangsuyuk);
+    m_order->payCard();
+    QVERIFY(m_order->waitingForTerminal());
+    link->feed(qx::pos::test::terminalAnswer("0109", 15000, ""));
+    QVERIFY(!m_order->waitingForTerminal());
+    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("카드단말기가 결제를 거절했습니다.")});
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
+
+    m_order->payCard();
+    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 0);
+    list.FormShow();
+    list.selectSale(0);
+    list.cancelSelected();
+    link->feed(qx::pos::test::terminalAnswer("0109", 15000, "30012345"));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("카드단말기가 취소를 거절했습니다. 매출은 취소되지 않았습니다."));
+    QCOMPARE(sale().value("cancel_yn").toInt(), 0);
 }
 
 void TestOrderController::noTerminalFallsBackToStandAlone_data()
@@ -673,6 +824,66 @@ void TestOrderController::pointsAccrueAndRedeem()
     QCOMPARE(m_order->footer().amount, 5500);
 }
 
+// Points belong to the customer the order was taken for: those redeemed for
+// one customer are never charged to another, a cancelled sale moves back
+// what it moved, and no balance goes below zero.
+void TestOrderController::pointsMoveWithTheirSale()
+{
+    const QString first = QStringLiteral("010-1111-1111");
+    const QString second = QStringLiteral("010-2222-2222");
+    m_pos->addMember(first, QStringLiteral("첫손님"), QStringLiteral("서울 중구 1"), {}, "37.5", "127.0", 1000);
+    m_pos->addMember(second, QStringLiteral("둘손님"), QStringLiteral("서울 중구 2"), {}, "37.5", "127.0", 0);
+    const auto balance = [&](const QString &tel) {
+        return m_pos->count(QStringLiteral("select point from member where tel=:tel"), {{"tel", tel}});
+    };
+    const auto attach = [&](const QString &tel, qint64 redeem) {
+        m_picker.choice = MemberChoice{Customer{tel, {}, {}, {}, {}}, redeem};
+        m_order->pickMember();
+    };
+    SalesListController sales(m_pos->session, m_pos->db, nullptr, m_pos->notices);
+
+    // Redeemed for the first customer, then the order given to the second.
+    openDelivery(1);
+    press(Jajang); // 7,000 delivered, 10 %: 700 points
+    attach(first, 1000);
+    QCOMPARE(m_order->footer().amount, 6000);
+    attach(second, 0);
+    QCOMPARE(m_order->footer().amount, 7000); // the first customer's points left the order
+    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    const qint64 secondSale = sale().value("uid").toLongLong();
+    QCOMPARE(balance(first), 1000);
+    QCOMPARE(balance(second), 700);
+
+    // The first customer redeems on an order of their own.
+    openDelivery(2);
+    press(Jajang);
+    attach(first, 1000);
+    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    const qint64 firstSale = sale().value("uid").toLongLong();
+    QCOMPARE(balance(first), 1000 - 1000 + 700);
+    QCOMPARE(sale().value("point_change").toInt(), -300);
+
+    // Cancelling gives the redeemed points back and takes the earned ones.
+    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000));
+    QCOMPARE(balance(first), 1000);
+    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000)); // heard twice: moved once
+    QCOMPARE(balance(first), 1000);
+    // Earned points already spent: the balance stops at zero.
+    QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 100 where tel = :tel"), {{"tel", second}}));
+    QVERIFY(sales.OrderBuyCancel(secondSale, 1, 7000));
+    QCOMPARE(balance(second), 0);
+
+    // Points redeemed while the balance was there, spent elsewhere before payment.
+    openDelivery(3);
+    press(Jajang);
+    attach(first, 800);
+    QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 50 where tel = :tel"), {{"tel", first}}));
+    QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {})); // 50 - 800 + 700 would be below zero
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
+    QCOMPARE(balance(first), 50);
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where cancel_yn = 0")), 0);
+}
+
 void TestOrderController::printedOrderLines_data()
 {
     QTest::addColumn<QString>("name");
@@ -707,10 +918,59 @@ void TestOrderController::printWithoutPrinterShowsTheReceipt()
     QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
     m_order->printOrder();
     QCOMPARE(preview.size(), 1);
-    const QStringList receipt = preview.first().first().toStringList();
-    QVERIFY(receipt.contains(orderPrintLines(m_order->lines(), {}).first()));
-    QVERIFY(receipt.contains(QStringLiteral("가맹점 명 :행복반점")));
+    // As the printer would print it: the control bytes act, none shows.
+    const auto receipt = preview.first().first().value<PrintedDocument>();
+    QStringList text;
+    for (const PrintLine &line : receipt.lines)
+        text << line.text();
+    QVERIFY(text.contains(orderPrintLines(m_order->lines(), {}).first()));
+    QVERIFY(text.contains(QStringLiteral("가맹점 명 :행복반점")));
+    for (const QString &line : text)
+        QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20; }), qPrintable(line));
+    QCOMPARE(receipt.lines.first().align, PrintLine::Align::Centre);
+    QCOMPARE(receipt.lines.first().text().trimmed(), QStringLiteral("매 출 표(고객용)"));
+    QVERIFY(receipt.lines.first().runs.first().doubleWidth);
+    QVERIFY(receipt.drawerPulsed && receipt.cut);
     QCOMPARE(closed.size(), 1);
+}
+
+// "주문서출력" prints the receipt on the terminal's printer and the open
+// lines, with their options, on the kitchen printer.
+void TestOrderController::printedOrderGoesToTheKitchen()
+{
+    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+    QList<qx::pos::test::MemorySerialLink *> links;
+    PosDevices devices(
+        [&links] {
+            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
+            links << made.get();
+            return made;
+        },
+        qx::IniFile(), clock);
+    StoreDeviceSettings settings;
+    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
+    settings.kitchen = {true, QStringLiteral("/dev/zero"), QStringLiteral("9600")};
+    devices.LoadStoreSet(settings);
+    QCOMPARE(links.size(), 2);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    QSignalSpy preview(m_order.get(), &OrderController::printPreview);
+    open(1, 2);
+    press(Jajang);
+    press(Jajang);
+    press(Tangsuyuk);
+    select(Tangsuyuk);
+    m_order->setLarge();
+    m_order->printOrder();
+    QVERIFY(preview.isEmpty());
+    QVERIFY(links.at(0)->written.contains(qx::toCodePage(QStringLiteral("매 출 표(고객용)"))));
+    const QList<PrintedDocument> kitchen = readDocuments(links.at(1)->written);
+    QCOMPARE(kitchen.size(), 1);
+    QStringList text;
+    for (const PrintLine &line : kitchen.first().lines)
+        text << line.text().trimmed();
+    QVERIFY2(text.contains(QStringLiteral("1층 3번 테이블")), qPrintable(text.join('|')));
+    QVERIFY2(text.contains(QStringLiteral("짜장면") + QString(10, QLatin1Char(' ')) + QStringLiteral(" x2")), qPrintable(text.join('|')));
+    QVERIFY2(text.contains(QStringLiteral("+ 곱배기")), qPrintable(text.join('|')));
 }
 
 void TestOrderController::deliveryHandOver_data()

@@ -388,6 +388,8 @@ void TestPosMainController::dayClosing_data()
     const QString question = QStringLiteral("정말로 마감처리를 하시겠습니까?");
     QTest::newRow("open line") << QVariantMap{{"order_status", 0}} << qx::mrOk << QStringList{refused} << 0;
     QTest::newRow("dishes not collected") << QVariantMap{{"order_status", 1}, {"bowl_yn", 1}} << qx::mrOk << QStringList{refused} << 0;
+    QTest::newRow("dishes of a cancelled sale") << QVariantMap{{"order_status", 2}, {"bowl_yn", 1}} << qx::mrOk
+                                                << QStringList{question, QStringLiteral("마감처리 되었습니다.")} << 2;
     QTest::newRow("answered no") << QVariantMap{} << qx::mrCancel << QStringList{question} << 0;
     QTest::newRow("closed") << QVariantMap{} << qx::mrOk << QStringList{question, QStringLiteral("마감처리 되었습니다.")} << 2;
 }

@@ -3,6 +3,7 @@
 // a cancellation until it is released, and a terminal's cancellation report.
 #include "sales_fixture.h"
 
+#include "pos/room/pos_main_controller.h"
 #include "pos/sales/sales_list_controller.h"
 
 #include "core/clock.h"
@@ -27,6 +28,7 @@ private slots:
     void cancelWithoutTerminal_data();
     void cancelWithoutTerminal();
     void closedSaleCannotBeCancelledUntilReleased();
+    void cancelledSaleSettlesItsDishes();
     void closingMadeAfterTheSearchStillStopsTheCancel();
     void terminalPaymentWithoutTerminalChangesNothing();
     void terminalCancellationIsRecordedByCardAndApproval_data();
@@ -51,7 +53,7 @@ void TestSalesListController::init()
     m_clock.set(QDateTime(QDate(2026, 12, 13), QTime(21, 0, 5)));
     qx::setClock(&m_clock);
     m_pos = std::make_unique<PosFixture>(m_database->settings());
-    m_list = std::make_unique<SalesListController>(m_pos->session, m_pos->db, nullptr);
+    m_list = std::make_unique<SalesListController>(m_pos->session, m_pos->db, nullptr, m_pos->notices);
     m_pos->notices.listen(*m_list);
     new QAbstractItemModelTester(&m_list->sales(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_list.get());
     new QAbstractItemModelTester(&m_list->lines(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_list.get());
@@ -196,9 +198,19 @@ void TestSalesListController::cancelWithoutTerminal()
     m_list->setExcludeCancelled(false);
     m_list->FormShow();
     m_list->selectSale(m_list->sales().rowOf(uid));
+    // Asked first: one click on "취소" cancels nothing.
+    const QString question = QStringLiteral("2026-12-13 12:30:00 %1 결제 %2원을 취소하시겠습니까?")
+                                 .arg(paymentMethodName(method), seq == 1 ? QStringLiteral("15,000") : QStringLiteral("0"));
+    m_pos->presenter.answers << qx::mrCancel;
     m_list->cancelSelected(seq);
+    QCOMPARE(m_pos->messages(), QStringList{question});
+    QCOMPARE(saleRecord(uid).value("cancel_yn").toInt(), 0);
+    QCOMPARE(lineStatusCount(uid, 1), 2);
 
-    QVERIFY2(m_pos->messages().isEmpty(), qPrintable(m_pos->messages().join('|')));
+    m_list->cancelSelected(seq);
+    QCOMPARE(m_pos->messages().mid(1), (QStringList{question, QStringLiteral("%1원이 취소되었습니다.")
+                                                                    .arg(seq == 1 ? QStringLiteral("15,000") : QStringLiteral("0"))}));
+    m_pos->presenter.shown.clear();
     const QSqlRecord sale = saleRecord(uid);
     QCOMPARE(sale.value("cancel_yn").toInt(), 1);
     QCOMPARE(dateTimeText(sale.value("cancel_date")), QStringLiteral("2026-12-13 21:00:05"));
@@ -218,6 +230,32 @@ void TestSalesListController::cancelWithoutTerminal()
     QCOMPARE(dateTimeText(saleRecord(uid).value("cancel_date")), QStringLiteral("2026-12-13 21:00:05"));
 }
 
+// A delivery in the store's dishes, cancelled before they came back: its
+// dishes are settled with it, and the day can be closed.
+void TestSalesListController::cancelledSaleSettlesItsDishes()
+{
+    const qint64 uid = addSale(*m_pos, {});
+    QVERIFY(m_pos->db.execute(QStringLiteral("update order_list set bowl_yn = 1, delivery_yn = 1 where order_sale_uid = :uid"),
+                              {{"uid", uid}}));
+    PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
+    m_pos->notices.listen(room);
+    room.LoadDeliveryData();
+    QCOMPARE(room.deliveries().size(), 1); // the dishes are out
+    m_list->setExcludeCancelled(false);
+    m_list->FormShow();
+    m_list->selectSale(m_list->sales().rowOf(uid));
+    m_list->cancelSelected();
+    QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_sale_uid = :uid"
+                                         " and order_status = 2 and bowl_return_chk = 1"),
+                          {{"uid", uid}}),
+             2);
+    room.LoadDeliveryData();
+    QVERIFY(room.deliveries().isEmpty());
+    m_pos->presenter.answers << qx::mrOk;
+    room.WorkFinish();
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("마감처리 되었습니다."));
+}
+
 void TestSalesListController::closedSaleCannotBeCancelledUntilReleased()
 {
     SaleSpec closed;
@@ -235,7 +273,7 @@ void TestSalesListController::closedSaleCannotBeCancelledUntilReleased()
     QCOMPARE(saleRecord(uid).value("work_finish_date").toString(), QString());
     QCOMPARE(m_list->sales().index(0, SaleListModel::Closed).data().toString(), QString());
     m_list->cancelSelected();
-    QCOMPARE(m_pos->messages().size(), 1);
+    QCOMPARE(m_pos->messages().size(), 3); // asked, then cancelled
     QCOMPARE(saleRecord(uid).value("cancel_yn").toInt(), 1);
     QCOMPARE(lineStatusCount(uid, 2), 2);
     // "취소 목록 제외" is checked: the cancelled payment has left the list.
@@ -263,7 +301,7 @@ void TestSalesListController::terminalPaymentWithoutTerminalChangesNothing()
     m_list->FormShow();
     m_list->selectSale(0);
     m_list->cancelSelected();
-    QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("카드 단말기가 연결되어 있지 않습니다.")});
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("카드 단말기가 연결되어 있지 않습니다."));
     QCOMPARE(saleRecord(uid).value("cancel_yn").toInt(), 0);
     QCOMPARE(lineStatusCount(uid, 1), 2);
 }

@@ -78,7 +78,7 @@ void TestSalesTerminalCancel::cancellationGoesThroughTheTerminal()
     spec.approvalDate = QStringLiteral("20261213");
     const qint64 uid = addSale(*m_pos, spec);
 
-    SalesListController list(m_pos->session, m_pos->db, &devices);
+    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
     m_pos->notices.listen(list);
     list.setExcludeCancelled(false);
     list.FormShow();
@@ -104,7 +104,10 @@ void TestSalesTerminalCancel::cancellationGoesThroughTheTerminal()
                           {{"s", uid}}),
              2);
     QCOMPARE(list.sales().index(0, SaleListModel::Cancelled).data().toString(), QStringLiteral("취소"));
-    QVERIFY2(m_pos->messages().isEmpty(), qPrintable(m_pos->messages().join('|')));
+    // Asked before, the terminal's answer told after.
+    QCOMPARE(m_pos->messages().size(), 2);
+    QVERIFY(m_pos->messages().first().endsWith(QStringLiteral("결제 15,000원을 취소하시겠습니까?")));
+    QCOMPARE(m_pos->messages().last(), QStringLiteral("15,000원이 승인 취소되었습니다."));
 }
 
 QTEST_MAIN(TestSalesTerminalCancel)

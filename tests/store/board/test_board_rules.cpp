@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(passesFilter(record(QStringLiteral("5")), filter), passes);
     }
 
+    // A state that is not a number is no state: no toggle shows it, however
+    // the toggles stand; only "전체" does.
+    void stateThatIsNotANumber_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("letters, every toggle") << "x" << "1111111111" << false;
+        QTest::newRow("empty, every toggle") << "" << "1111111111" << false;
+        QTest::newRow("zero, every toggle") << "0" << "1111111111" << false;
+        QTest::newRow("letters, 전체") << "x" << "A" << true;
+    }
+    void stateThatIsNotANumber()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, states);
+        BoardFilter filter;
+        filter.states = states;
+        filter.cash = true;
+        QTEST(passesFilter(record(state), filter), "passes");
+    }
+
     void soundsOfChanges()
     {
         OrderMemory memory;

@@ -8,6 +8,7 @@
 #include "core/requests.h"
 #include "core/session.h"
 #include "recording_presenter.h"
+#include "store/board/ui/colour_panel.h"
 #include "store/board/ui/order_board.h"
 
 #include <QApplication>
@@ -207,6 +208,39 @@ private slots:
         m_session.AgencyOperatingSHour = QStringLiteral("10");
         board->proc_SetWorktime();
         QCOMPARE(startHour->currentText(), QStringLiteral("10"));
+    }
+
+    // The colour of a label changes on a double click; a single click, as
+    // when the panel is only looked at, asks nothing.
+    void colourLabelsChangeOnADoubleClickOnly()
+    {
+        const ShownBoard shown = showBoard();
+        QList<QColor> asked;
+        ColourPanel panel(*shown.view->model(), shown.view.get(), [&](const QColor &current, QWidget *) {
+            asked << current;
+            return QColor(Qt::magenta);
+        });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // The board's one order: accepted 8 minutes ago.
+        const QString key = QStringLiteral("CB_41");
+        QLabel *label = panel.labelOf(key);
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("접수(5~9)"));
+        const QColor before = shown.view->model()->colourOf(key);
+        QCOMPARE(shown.view->grid()->model()->index(0, BoardModel::C_State).data(Qt::BackgroundRole).value<QColor>(), before);
+
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(asked.isEmpty());
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCOMPARE(asked, QList<QColor>{before});
+        QCOMPARE(shown.view->model()->colourOf(key), QColor(Qt::magenta));
+        QCOMPARE(GetIniColor(ENVPATHFILE, QStringLiteral("Status"), key, before), QColor(Qt::magenta));
+        QVERIFY(label->styleSheet().contains(QColor(Qt::magenta).name()));
+        QCOMPARE(shown.view->grid()->model()->index(0, BoardModel::C_State).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(Qt::magenta));
+        QVERIFY(SetIniColor(ENVPATHFILE, QStringLiteral("Status"), key, before));
+        shown.view->model()->reloadColours();
     }
 
     void exportWritesAWorkbook()

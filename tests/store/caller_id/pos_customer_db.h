@@ -1,29 +1,30 @@
 #pragma once
+#include "pos/pos_database.h"
+#include "pos/pos_notice.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+
 namespace qx::store::test {
 
-// The point of sale's customer and order-line tables, with the columns the
-// caller card reads, in an SQLite file or in memory.
-inline QSqlDatabase createPosCustomerTables(const QString &connectionName, const QString &path = QStringLiteral(":memory:"))
+// The point of sale's own database in an SQLite file, its tables made.
+inline std::unique_ptr<pos::TmsDB> createPosDatabase(const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
-    db.open();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("create table member (uid integer primary key autoincrement, cid text, tel text, names text,"
-                          " zip1 text, zip2 text, zipcode text, gps_lat text, gps_lon text, point integer, wdate text)"));
-    q.exec(QStringLiteral("create table order_list (uid integer primary key autoincrement, cid text, floor_no integer,"
-                          " table_no integer, menu_name text, menu_code text, s_cnt integer, s_danga integer,"
-                          " s_price integer, add_price integer, wdate text, order_status integer, service_yn integer,"
-                          " packing_yn integer, bowl_yn integer, bowl_return_chk integer, double_m integer,"
-                          " delivery_yn integer, delivery_idx integer, member_tel text, order_sale_uid integer)"));
-    q.exec(QStringLiteral("create index member_cid_tel on member (cid, tel)"));
-    q.exec(QStringLiteral("create index order_list_cid_member on order_list (cid, member_tel, delivery_yn)"));
+    pos::PosDatabaseSettings settings;
+    settings.database = path;
+    auto db = std::make_unique<pos::TmsDB>(settings);
+    db->DBConnect();
     return db;
 }
+
+// Answers every question of the point of sale's main window with OK.
+class AgreeingConfirmer : public pos::PosConfirmer {
+public:
+    bool confirm(MessageKind, const QString &) override { return true; }
+};
 
 inline void addMember(QSqlDatabase db, const QString &cid, const QString &tel, const QString &name,
                       const QString &zip1, const QString &zip2, const QString &lat, const QString &lon)

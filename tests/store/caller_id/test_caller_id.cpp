@@ -6,26 +6,46 @@
 #include "store/caller_id/caller_id_controller.h"
 #include "store/caller_id/member_form.h"
 
+#include "pos/room/pos_main_controller.h"
+
 #include "core/session.h"
 #include "core/startup_load.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qx;
 using namespace qx::store;
+
+namespace {
+class NoGeocoding : public orderdesk::HttpGetter {
+public:
+    QByteArray get(const QUrl &, QString *error) override
+    {
+        *error = QStringLiteral("offline");
+        return {};
+    }
+};
+} // namespace
 
 class TestCallerId : public QObject {
     Q_OBJECT
 
     TUSER_INFO session;
     TCHARGE bands;
+    QTemporaryDir dir;
+    std::unique_ptr<pos::TmsDB> posDb;
     QSqlDatabase db;
+    test::AgreeingConfirmer confirmer;
+    NoGeocoding geocoding;
 
 private slots:
     void initTestCase()
     {
-        db = test::createPosCustomerTables(QStringLiteral("caller"));
+        posDb = test::createPosDatabase(dir.filePath(QStringLiteral("pos.db")));
+        db = posDb->connection();
+        QVERIFY(db.isOpen());
         test::addMember(db, QStringLiteral("demo01"), QStringLiteral("01098765432"), QStringLiteral("김고객"),
                         QStringLiteral("서울 마포구 월드컵로 1"), QStringLiteral("101동 202호"), QStringLiteral("37.51"),
                         QStringLiteral("127.0"));
@@ -40,6 +60,7 @@ private slots:
         test::addDeliveryLine(db, QStringLiteral("demo01"), tel, 11, QStringLiteral("2026-12-11 19:30:00"), QStringLiteral("우동"), 1, 6500);
         test::addDeliveryLine(db, QStringLiteral("other"), tel, 12, QStringLiteral("2026-12-12 19:30:00"), QStringLiteral("피자"), 1, 20000);
 
+        session.StoreID = QStringLiteral("demo01");
         session.COMTEL = QStringLiteral("0212345678");
         session.MapX = QStringLiteral("37.5");
         session.MapY = QStringLiteral("127.0");
@@ -117,20 +138,24 @@ private slots:
         QFETCH(bool, popup);
         QFETCH(QString, address);
         QFETCH(QString, cardName);
-        SqlCustomerDirectory directory(QStringLiteral("caller"), QStringLiteral("demo01"));
-        MemberForm form(directory, nullptr);
-        form.edName = QStringLiteral("이전 고객"); // a call empties what an earlier one left
+        SqlCustomerDirectory directory(db.connectionName(), QStringLiteral("demo01"));
+        // The point of sale's own customer fields are the ones a call fills.
+        pos::PosMainController room(session, *posDb, geocoding, DeploymentSettings{}, confirmer);
+        MemberForm form(directory, nullptr, room);
+        room.setMemberForm(pos::MemberForm{{}, QStringLiteral("이전 고객"), {}, {}, {}, {}}); // a call empties what an earlier one left
         CallerIdController controller(session, bands);
         if (posOpen)
             controller.setPointOfSale(&form);
-        QSignalSpy handed(&form, &MemberForm::DeliveryRequest);
+        QSignalSpy handed(&room, &pos::PosMainController::deliveryRequested);
         QSignalSpy shown(&controller, &CallerIdController::popupRequested);
 
         controller.CID_DATA_IN(text);
 
         QCOMPARE(handed.isEmpty() ? QString() : handed.at(0).at(0).toString(), handOver);
-        QCOMPARE(form.edTel, edTel);
-        QCOMPARE(form.edName, posOpen ? cardName : QStringLiteral("이전 고객"));
+        QCOMPARE(room.memberForm().tel, edTel);
+        QCOMPARE(room.memberForm().name, posOpen ? cardName : QStringLiteral("이전 고객"));
+        if (!cardName.isEmpty())
+            QCOMPARE(room.memberForm().addr1, QStringLiteral("서울 마포구 월드컵로 1"));
         QCOMPARE(shown.size(), popup ? 1 : 0);
         if (!popup)
             return;
@@ -142,7 +167,7 @@ private slots:
 
     void callerCardCarriesLastThreeOrdersAndFee()
     {
-        SqlCustomerDirectory directory(QStringLiteral("caller"), QStringLiteral("demo01"));
+        SqlCustomerDirectory directory(db.connectionName(), QStringLiteral("demo01"));
         const std::optional<Customer> customer = directory.findByTelephone(QStringLiteral("01098765432"));
         QVERIFY(customer);
         // Newest first; the cancelled delivery 7, the older delivery 1 and

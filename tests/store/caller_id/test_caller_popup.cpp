@@ -13,6 +13,8 @@
 #include "store/caller_id/ui/cid_popup.h"
 #include "store/quick_entry/quick_entry_controller.h"
 
+#include "pos/room/pos_main_controller.h"
+
 #include "core/startup_load.h"
 
 #include <QApplication>
@@ -41,6 +43,8 @@ class TestCallerPopup : public QObject {
     RecordingPresenter boxes;
     NoHttp http;
     ScriptedGate gate;
+    std::unique_ptr<pos::TmsDB> posDb;
+    test::AgreeingConfirmer confirmer;
 
 private slots:
     void initTestCase()
@@ -56,7 +60,9 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        QSqlDatabase db = test::createPosCustomerTables(QStringLiteral("pos"));
+        GT_USERIF.StoreID = QStringLiteral("demo01");
+        posDb = test::createPosDatabase(dir.filePath(QStringLiteral("pos.db")));
+        QSqlDatabase db = posDb->connection();
         test::addMember(db, QStringLiteral("demo01"), QStringLiteral("01098765432"), QStringLiteral("김고객"),
                         QStringLiteral("서울 마포구 월드컵로 1"), QStringLiteral("101동 202호"), QStringLiteral("37.51"),
                         QStringLiteral("127.0"));
@@ -70,8 +76,9 @@ private slots:
         tools::CallerIdRelay relay;
         QVERIFY(relay.listen(0));
         TDMCID DMCID(QStringLiteral("127.0.0.1"), relay.port());
-        SqlCustomerDirectory directory(QStringLiteral("pos"), QStringLiteral("demo01"));
-        MemberForm form(directory, nullptr);
+        SqlCustomerDirectory directory(posDb->connection().connectionName(), QStringLiteral("demo01"));
+        pos::PosMainController room(GT_USERIF, *posDb, http, DeploymentSettings{}, confirmer);
+        MemberForm form(directory, nullptr, room);
         CallerIdController callerId(GT_USERIF, GSL_CHARGE);
         callerId.setPointOfSale(&form);
         DeskOutbox outbox(gate);
@@ -79,7 +86,7 @@ private slots:
         TfrmCIDPOPUP frmCIDPOPUP;
         // As the main window wires them.
         connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);
-        connect(&form, &MemberForm::DeliveryRequest, &entry, &QuickEntryController::DeliveryRequest);
+        connect(&room, &pos::PosMainController::deliveryRequested, &entry, &QuickEntryController::DeliveryRequest);
         connect(&callerId, &CallerIdController::popupRequested, &frmCIDPOPUP, &TfrmCIDPOPUP::showCall);
         DMCID.DataModuleCreate();
         QTRY_COMPARE(relay.storeCount(), 1);
@@ -105,6 +112,7 @@ private slots:
         QCOMPARE(entry.fields().addr1, QStringLiteral("서울 마포구 월드컵로 1"));
         QCOMPARE(entry.fields().addr3, QStringLiteral("101동 202호"));
         QCOMPARE(entry.fields().deliveryFee, qint64(4400));
+        QCOMPARE(room.memberForm().tel, QStringLiteral("01098765432"));
 
         // Any key closes it; the next call opens it again without an address.
         QTest::keyClick(&frmCIDPOPUP, Qt::Key_Space);
@@ -115,6 +123,22 @@ private slots:
         QCOMPARE(frmCIDPOPUP.lbCallNo->text(), QStringLiteral("01011112222"));
         QVERIFY(!frmCIDPOPUP.lbAddress->isVisible());
         QVERIFY(!frmCIDPOPUP.lbCard->isVisible());
+    }
+
+    // A kiosk has no window manager to maximise a borderless window: the
+    // pop-up covers the screen by itself, as it opens, and the number fits.
+    void popupCoversTheScreenByItself()
+    {
+        QWidget counter;
+        counter.show();
+        TfrmCIDPOPUP frmCIDPOPUP(&counter);
+        frmCIDPOPUP.showCall({QStringLiteral("010-9876-5432"), {}, std::nullopt});
+        const QRect screen = counter.screen()->geometry();
+        QCOMPARE(frmCIDPOPUP.geometry(), screen);
+        QVERIFY(frmCIDPOPUP.lbCallNo->width() >= frmCIDPOPUP.lbCallNo->sizeHint().width());
+        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbCallNo->geometry()));
+        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbHint->geometry()));
+        frmCIDPOPUP.close();
     }
 };
 

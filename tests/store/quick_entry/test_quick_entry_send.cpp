@@ -184,6 +184,36 @@ private slots:
         QVERIFY(!o["WDATE"].isEmpty());
     }
 
+    void unknownDistanceIsSentAsZero_data()
+    {
+        QTest::addColumn<bool>("favourite");
+        QTest::newRow("address typed by hand") << false;
+        QTest::newRow("favourite without a distance") << true;
+    }
+    void unknownDistanceIsSentAsZero()
+    {
+        QFETCH(bool, favourite);
+        entry->setPhone(QStringLiteral("010-2222-3333"));
+        if (favourite) {
+            GSL_ST_MAP.slAddr = {QStringLiteral("논현동")};
+            GSL_ST_MAP.slSAddr = {QStringLiteral("서울 강남구 논현동 1")};
+            GSL_ST_MAP.slGps = {QStringLiteral("37.51,127.02")};
+            GSL_ST_MAP.slPrice = {QStringLiteral("4000")};
+            GSL_ST_MAP.slGpsLen = {QString()};
+            entry->pickFavourite(0);
+        } else {
+            entry->setAddress(QStringLiteral("서울 강남구 논현동 2"));
+        }
+        QCOMPARE(entry->fields().distance, QString());
+
+        QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("접수하였습니다")});
+        const auto rows = storeOrders();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()["ORDER_LENGTH"].toDouble(), 0.0);
+        QVERIFY(!rows.first()["ORDER_LENGTH"].isEmpty());
+    }
+
     void payButtonsAndPlainGoods_data()
     {
         QTest::addColumn<int>("buyType");

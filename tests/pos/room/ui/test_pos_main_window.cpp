@@ -4,11 +4,14 @@
 
 #include "pos/room/ui/pos_main_window.h"
 #include "pos/room/ui/table_frames.h"
+#include "pos/order/ui/order_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace qx::pos;
@@ -21,6 +24,9 @@ private slots:
     void cleanup();
     void framesShowTheRoom();
     void moveButtonIsReleasedWhenTheStateResets();
+    void deliveryTileShowsItsTextsWhole_data();
+    void deliveryTileShowsItsTextsWhole();
+    void customerDisplaysNeedASecondScreen();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -103,6 +109,66 @@ void TestPosMainWindow::moveButtonIsReleasedWhenTheStateResets()
     QVERIFY(!move->isChecked());
     QCOMPARE(int(m_window->tableFrame(1, 0)->lines().size()), 1);
     QCOMPARE(int(m_window->tableFrame(1, 1)->lines().size()), 0);
+}
+
+void TestPosMainWindow::deliveryTileShowsItsTextsWhole_data()
+{
+    QTest::addColumn<QString>("addr1");
+    QTest::addColumn<QString>("addr2");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("two lines") << "서울 강남구 테헤란로 152" << "12층" << false;
+    QTest::newRow("longer") << "서울특별시 강남구 테헤란로 152 강남파이낸스센터" << "12층 1203호 인사팀" << true;
+}
+
+// Every text of a delivery tile fits its line: nothing is clipped by the
+// tile's fixed size; an address too long for two lines ends in "…".
+void TestPosMainWindow::deliveryTileShowsItsTextsWhole()
+{
+    QFETCH(QString, addr1);
+    QFETCH(QString, addr2);
+    QFETCH(bool, elided);
+    DeliveryFrame delivery;
+    delivery.customer.tel = QStringLiteral("01055550101");
+    delivery.customer.addr1 = addr1;
+    delivery.customer.addr2 = addr2;
+    delivery.total = 25000;
+    delivery.dateText = QStringLiteral("2026-12-15 03:28");
+    TframeDTable tile(0, delivery);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    for (QLabel *label : tile.findChildren<QLabel *>()) {
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(label->text()));
+        QVERIFY2(label->width() >= (label->wordWrap() ? 0 : label->sizeHint().width()), qPrintable(label->text()));
+        QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
+        QVERIFY2(tile.rect().contains(label->geometry()), qPrintable(label->text()));
+    }
+    auto *address = tile.findChild<QLabel *>(QStringLiteral("lbAddr"));
+    QVERIFY(address);
+    QCOMPARE(address->toolTip(), addr1 + QLatin1Char(' ') + addr2);
+    QVERIFY(address->text().count(QLatin1Char('\n')) <= 1);
+    QCOMPARE(address->text().endsWith(QChar(0x2026)), elided);
+    if (!elided)
+        QCOMPARE(QString(address->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), address->toolTip());
+}
+
+// With "dual_monitor" set and the counter's one screen, no customer
+// display covers it.
+void TestPosMainWindow::customerDisplaysNeedASecondScreen()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 1);
+    QVERIFY(m_pos->db.insert(QStringLiteral("insert into store_set (shop_id, dual_monitor) values ('S1', 1)")));
+    TfrmPOSMain room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{});
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    QVERIFY(!room.customerGreeting());
+    QTest::mouseClick(room.tableFrame(1, 0), Qt::LeftButton);
+    QVERIFY(room.orderWindow() && room.orderWindow()->isVisible());
+    QVERIFY(!room.customerOrderDisplay());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible() || qobject_cast<TfrmPOSMain *>(window) || window == room.orderWindow(),
+                 qPrintable(window->windowTitle()));
+    room.orderWindow()->close();
 }
 
 QTEST_MAIN(TestPosMainWindow)

@@ -76,9 +76,16 @@ void TestOrderListWindow::showsTodayAndCancelsFromTheCell()
     };
     QCOMPARE(footerWith(QStringLiteral("합계")), QStringLiteral("합계    총결제금 24,000    1차 결제 24,000"));
 
-    // The older payment (row 1) is cancelled by the button in its cell.
+    // The older payment (row 1) is cancelled by the button in its cell,
+    // once the question is answered; the outcome is told.
     const QRect cell = sales->visualRect(sales->model()->index(1, SaleListModel::First));
+    const QString question = today + QStringLiteral(" 12:00:00 현금 결제 15,000원을 취소하시겠습니까?");
+    m_pos->presenter.answers << qx::mrCancel;
     QTest::mouseClick(sales->viewport(), Qt::LeftButton, {}, TfrmOrderList::cancelButtonRect(cell).center());
+    QCOMPARE(m_pos->messages(), QStringList{question});
+    QCOMPARE(m_pos->count(QStringLiteral("select cancel_yn from order_sale where uid=:uid"), {{"uid", cash}}), 0);
+    QTest::mouseClick(sales->viewport(), Qt::LeftButton, {}, TfrmOrderList::cancelButtonRect(cell).center());
+    QCOMPARE(m_pos->messages(), (QStringList{question, question, QStringLiteral("15,000원이 취소되었습니다.")}));
     QCOMPARE(m_pos->count(QStringLiteral("select cancel_yn from order_sale where uid=:uid"), {{"uid", cash}}), 1);
     QCOMPARE(sales->model()->rowCount(), 1); // "취소 목록 제외" is checked
     QCOMPARE(footerWith(QStringLiteral("합계")), QStringLiteral("합계    총결제금 9,000    1차 결제 9,000"));

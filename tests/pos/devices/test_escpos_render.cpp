@@ -1,11 +1,11 @@
 // What the receipt printer simulator makes of ESC/POS bytes.
-#include "escpos_render.h"
+#include "pos/devices/escpos_render.h"
 
 #include "core/utilities.h"
 
 #include <QtTest>
 
-using namespace qx::tools;
+using namespace qx::pos;
 
 class TestEscPosRender : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace qx::tools {
+namespace qx::pos {
 
 namespace {
 
@@ -269,4 +269,4 @@ QImage PrintedDocument::image(int columns) const
     return paper;
 }
 
-} // namespace qx::tools
+} // namespace qx::pos

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qx::tools {
+namespace qx::pos {
 
 // A run of text printed in one mode.
 struct PrintRun {
@@ -43,6 +43,6 @@ struct PrintedDocument {
 // stay in `rest` for the next read.
 QList<PrintedDocument> readDocuments(const QByteArray &bytes, QByteArray *rest = nullptr);
 
-} // namespace qx::tools
+} // namespace qx::pos
 
-Q_DECLARE_METATYPE(qx::tools::PrintedDocument)
+Q_DECLARE_METATYPE(qx::pos::PrintedDocument)
