@@ -24,6 +24,7 @@
 #include "store/quick_entry/store_outbox_gate.h"
 #include "orderdesk/outbox_sender.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include <QApplication>
