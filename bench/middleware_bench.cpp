@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <ctime>
 #include <memory>
@@ -135,7 +136,7 @@ struct RequestFrames {
     std::vector<QByteArray> changeChecks; // one per store
     Board board;        // the bench store's
     Board agencyBoard;  // admin01's
-    QByteArray order; // a demo store enters an order
+    std::function<QByteArray()> order; // a demo store enters a new order (a request key of its own)
     QByteArray bomb;  // a statement no program sends, running far beyond the time-out
     QByteArray ping = mw::encodeFrame(mw::kPingCode, mw::kPingCode);
 };
@@ -174,7 +175,10 @@ RequestFrames requestsFor(const LoadDatabase &database, bool signedIn)
     order.groupOrder = QStringLiteral("0");
     order.storeCard = QStringLiteral("0");
     order.orderLength = QStringLiteral("0.87");
-    requests.order = requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), store(order.storeId));
+    requests.order = [order, token = store(order.storeId)]() mutable {
+        order.requestKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return requestFrame(QStringLiteral("QUERY"), orderdesk::storeInsertStatement(order), token);
+    };
     requests.bomb = requestFrame(QStringLiteral("SEL01"),
                                  QStringLiteral("SELECT COUNT(*) FROM ORDERS A CROSS JOIN ORDERS B CROSS JOIN ORDERS C"),
                                  store(kBenchStore));
@@ -559,7 +563,7 @@ void runSoak(LoadClient &client, const RequestFrames &requests, const ServerProc
         client.errors = 0;
         const int skipped = pace(client, requests, kPollers, kRate, 60, [&](qint64 ticks) {
             if (ticks % kRate == 0 && !client.busy(entry))
-                client.send(entry, requests.order);
+                client.send(entry, requests.order());
         });
         std::printf("(s) minute %d: RSS %ld kB, %d descriptors; %d orders entered, %d skipped, %d errors; ", minute,
                     server.rssKb(), server.openFiles(), orders, skipped, client.errors);

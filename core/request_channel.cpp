@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <pugixml.hpp>
+#include <utility>
 
 namespace qx {
 
@@ -159,6 +160,7 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
     if (!Sessioned()) {
         slList << QString();
         m_tag = Idle;
+        m_linkLost = true;
         return false;
     }
 
@@ -186,6 +188,8 @@ bool Tdm::SendSock(const QString &sendData, QStringList &slList, int timeoutMs)
     m_tag = Idle;
     clearNotice(ConnectionTopic);
     emit requestEnds();
+    if (std::exchange(m_linkLost, false))
+        emit linkRestored();
     return true;
 }
 
@@ -210,6 +214,7 @@ std::optional<QByteArray> Tdm::readPage(int timeoutMs)
 void Tdm::failRequest(const QString &error, QStringList &slList)
 {
     Log(QStringLiteral("socketErr:") + error);
+    m_linkLost = true;
     slList << QString();
     m_tag = Idle;
     tmPing.stop();

@@ -89,6 +89,9 @@ signals:
     // it after.
     void requestBegins();
     void requestEnds();
+    // A request was answered after one that found no server: what waited
+    // for the link (the outbox of delivery requests) may go now.
+    void linkRestored();
 
 private:
     bool GetRecvPage(const QByteArray &utf8);
@@ -105,6 +108,7 @@ private:
     int FReconnectCount = 0;
     int FSendPingCount = 0;
     int FSendOTPCount = 0;
+    bool m_linkLost = false; // a request found no server since the last answer
 };
 
 // The program's one data module; the programs create it at start.

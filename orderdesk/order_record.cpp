@@ -225,7 +225,12 @@ QString storeInsertStatement(const StoreOrderInsert &o)
                      o.emTel, o.reservationDate, o.reservationTime, o.deliveryMemo, QStringLiteral("0"),
                      QString::number(o.productFee), QString::number(o.deliveryFee), QStringLiteral("0"),
                      QString::number(StateAccepted), QString::number(o.orderBuyType), o.operatingTime,
-                     o.orderProduct, o.groupOrder, o.groupOrderUid, o.storeCard, o.orderLength});
+                     o.orderProduct, o.groupOrder, o.groupOrderUid, o.storeCard, o.orderLength, o.requestKey});
+}
+
+QString storeOrderByKeyStatement(const QString &storeId, const QString &requestKey)
+{
+    return *fillSql(statements::StoreOrderByRequestKey.text(), {storeId, requestKey});
 }
 
 std::optional<QString> stateSelectStatement(const QString &uid)

@@ -108,8 +108,11 @@ struct StoreOrderInsert {
     QString groupOrderUid;  // earlier order's UID or empty
     QString storeCard;      // "1" / "0"
     QString orderLength;    // distance text
+    QString requestKey;     // given when the request is sent; the same at every try
 };
 QString storeInsertStatement(const StoreOrderInsert &order);
+// The select of the order a store's request key stored.
+QString storeOrderByKeyStatement(const QString &storeId, const QString &requestKey);
 
 // The order's state: every state change reads first.
 // Each statement builder refuses a UID that is not a number.

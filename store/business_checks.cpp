@@ -89,8 +89,7 @@ BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramS
 
 bool BusinessChecks::func_OperatingHour()
 {
-    const auto records =
-        selectRecords(m_requests, *fillSql(statements::StoreAgencyHours.text(), {m_session.AgencyID}));
+    const auto records = read(*fillSql(statements::StoreAgencyHours.text(), {m_session.AgencyID}));
     if (!records || records->isEmpty())
         return false;
     const QStringList &fields = records->first();
@@ -109,7 +108,7 @@ bool BusinessChecks::func_OperatingHour()
 int BusinessChecks::func_Callcount(const QString &id)
 {
     const QString month = clock().now().toString(QStringLiteral("yyyy-MM"));
-    const auto records = selectRecords(m_requests, *fillSql(statements::StoreCallCount.text(), {month, month, id}));
+    const auto records = read(*fillSql(statements::StoreCallCount.text(), {month, month, id}));
     if (!records)
         return 0;
     const QStringList fields = records->value(0);
@@ -129,7 +128,7 @@ void BusinessChecks::showCallCount()
 
 void BusinessChecks::proc_RemainPay()
 {
-    const auto records = selectRecords(m_requests, *fillSql(statements::StoreCharge.text(), {m_session.StoreID}));
+    const auto records = read(*fillSql(statements::StoreCharge.text(), {m_session.StoreID}));
     if (!records)
         return;
     m_session.RemainPrice = records->isEmpty() ? 0 : moneyOrZero(records->first().value(0));
@@ -322,18 +321,28 @@ void BusinessChecks::tmr_OverWorkTimer()
     m_overWorkTimer.start();
 }
 
+std::optional<QList<QStringList>> BusinessChecks::read(const QString &sql, const QString &userId)
+{
+    bool answered = false;
+    auto records = selectRecords(m_requests, sql, userId, &answered);
+    m_readUnanswered = m_readUnanswered || !answered;
+    return records;
+}
+
 GateRefusal BusinessChecks::checkAcceptance(const QString &address)
 {
+    m_readUnanswered = false;
+    GateRefusal refusal = GateRefusal::None;
     if (!func_OperatingHour())
-        return GateRefusal::Closed;
-    if (func_Callcount(m_session.StoreID) <= 0)
-        return GateRefusal::NoCallsLeft;
-    proc_RemainPay();
-    if (m_session.RemainPrice < MinimumCharge)
-        return GateRefusal::NoCharge;
+        refusal = GateRefusal::Closed;
+    else if (func_Callcount(m_session.StoreID) <= 0)
+        refusal = GateRefusal::NoCallsLeft;
+    else if (proc_RemainPay(); m_session.RemainPrice < MinimumCharge)
+        refusal = GateRefusal::NoCharge;
     if (address.trimmed().isEmpty())
-        return GateRefusal::NoAddress;
-    return GateRefusal::None;
+        return refusal == GateRefusal::None || m_readUnanswered ? GateRefusal::NoAddress : refusal;
+    // A step without an answer tells nothing: the remembered values are not today's.
+    return m_readUnanswered ? GateRefusal::Unanswered : refusal;
 }
 
 QString BusinessChecks::refusalMessage(GateRefusal refusal, const TUSER_INFO &session)
@@ -352,6 +361,8 @@ QString BusinessChecks::refusalMessage(GateRefusal refusal, const TUSER_INFO &se
         return QStringLiteral("사용할 수있는 충전금이 없습니다. 고객센터에 문의하십시오.");
     case GateRefusal::NoAddress:
         return QStringLiteral("주소를 입력하세요!");
+    case GateRefusal::Unanswered:
+        break;
     }
     return {};
 }

@@ -16,7 +16,8 @@ class WebPoster;
 namespace qx::store {
 
 // Why a new delivery request was refused, in the order the gate checks.
-enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress };
+// Unanswered: the server could not be asked, so nothing is known yet.
+enum class GateRefusal { None, Closed, NoCallsLeft, NoCharge, NoAddress, Unanswered };
 
 // The check every new request passes before it is sent.
 class AcceptanceGate {
@@ -61,7 +62,8 @@ public:
     int OverTimeCheck(SurchargeSettings &settings);
     void proc_OverWork();
 
-    // Operating hours, call quota, prepaid charge, address.
+    // Operating hours, call quota, prepaid charge, address; a blank address
+    // is refused even when the server could not be asked.
     GateRefusal checkAcceptance(const QString &address) override;
     // The quick entry's message for a refusal (information kind).
     static QString refusalMessage(GateRefusal refusal, const TUSER_INFO &session);
@@ -99,6 +101,8 @@ private:
     void applyFixed(bool on);
     void showQuickEntrySurcharges();
     void surchargesOff();
+    // selectRecords, noting a read that got no answer at all.
+    std::optional<QList<QStringList>> read(const QString &sql, const QString &userId = {});
 
     TUSER_INFO &m_session;
     Requests &m_requests;
@@ -109,6 +113,7 @@ private:
     QTimer m_overWorkTimer;
     QTimer m_blinkTimer;
     QPointer<QTimer> m_searchTimer;
+    bool m_readUnanswered = false;
 };
 
 // "#,##0" money text of whole won.

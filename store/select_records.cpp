@@ -6,9 +6,12 @@
 
 namespace qx::store {
 
-std::optional<QList<QStringList>> selectRecords(Requests &requests, const QString &sql, const QString &userId)
+std::optional<QList<QStringList>> selectRecords(Requests &requests, const QString &sql, const QString &userId,
+                                                bool *answered)
 {
     const QString page = requests.select(sql, TIMEOUT_DEFAULT_MS, userId);
+    if (answered)
+        *answered = !page.isEmpty();
     const AnswerRecords answer = readAnswer({page});
     if (!answer.ok() || GetXmlClientKey(page) != KEY_SELECT)
         return std::nullopt;

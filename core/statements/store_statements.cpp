@@ -132,6 +132,8 @@ constexpr NamedStatement StoreLastUngroupedOrder{
     "last ungrouped order of the store",
     "SELECT TOP 1 UID FROM ORDERS WHERE STORE_ID = '%s' AND GROUP_ORDER != '1' ORDER BY UID DESC", Store};
 
+// The request key is unique per store: a request sent again after its
+// answer was lost inserts nothing, and the order is read by its key.
 constexpr NamedStatement StoreOrderInsert{
     "store order entered",
     "INSERT INTO ORDERS (SOLE_AGENCY_ID, AGENCY_ID, STORE_ID, RECEIPT_TYPE, STORE_ADDR , STORE_POSITION, "
@@ -139,10 +141,14 @@ constexpr NamedStatement StoreOrderInsert{
     "ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, ARRIVE_CUSTOM_POSITION , ARRIVE_CUSTOM_DETAIL_INFO, EM_TEL, "
     "RESERVATION_DATE, RESERVATION_TIME, DELIVERY_MEMO , ORDER_SECTION, PRODUCT_FEE, DELIVERY_FEE, IN_MONEY, "
     "ORDER_STATE, ORDER_BUY_TYPE, OPERATING_TIME , ORDER_PRODUCT, GROUP_ORDER, GROUP_ORDER_UID, STORE_CARD, "
-    "ORDER_LENGTH, RECEIPT_TIME) VALUES ('%s', '%s', '%s', %s, N'%s' , '%s', N'%s', N'%s', N'%s', '%s' , "
-    "N'%s', N'%s', N'%s', '%s' , '%s', '%s', '%s', '%s', N'%s' , %s, %s, %s, %s, %s, %s, '%s' , '%s', '%s', "
-    "'%s', '%s', '%s',  getdate()) ",
+    "ORDER_LENGTH, RECEIPT_TIME, REQUEST_KEY) VALUES ('%s', '%s', '%s', %s, N'%s' , '%s', N'%s', N'%s', N'%s', "
+    "'%s' , N'%s', N'%s', N'%s', '%s' , '%s', '%s', '%s', '%s', N'%s' , %s, %s, %s, %s, %s, %s, '%s' , '%s', "
+    "'%s', '%s', '%s', '%s',  getdate(), '%s') ON CONFLICT DO NOTHING",
     Store};
+
+constexpr NamedStatement StoreOrderByRequestKey{
+    "store order by its request key",
+    "SELECT UID FROM ORDERS WHERE STORE_ID = '%s' AND REQUEST_KEY = '%s'", Store};
 
 constexpr NamedStatement StoreOrderCancel{
     "store cancels",
@@ -159,7 +165,7 @@ constexpr const NamedStatement *kStoreStatements[] = {
     &StoreLogin, &StoreAlliedAgencies, &StoreFavouriteDestinations, &StoreFeeBands, &StoreDeliveryAreas,
     &ProvinceDistricts, &DistrictNeighbourhoods, &StoreChangeCheck, &StoreBoard, &StoreAgencyHours,
     &StoreCallCount, &StoreCharge, &AgencyWaitingCalls, &StoreSurcharges, &StoreDuplicateOrder,
-    &StoreLastUngroupedOrder, &StoreOrderInsert, &StoreOrderCancel, &StoreCashSettlement,
+    &StoreLastUngroupedOrder, &StoreOrderInsert, &StoreOrderByRequestKey, &StoreOrderCancel, &StoreCashSettlement,
 };
 } // namespace
 

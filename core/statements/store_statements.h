@@ -21,6 +21,7 @@ extern const NamedStatement StoreSurcharges;
 extern const NamedStatement StoreDuplicateOrder;
 extern const NamedStatement StoreLastUngroupedOrder;
 extern const NamedStatement StoreOrderInsert;
+extern const NamedStatement StoreOrderByRequestKey;
 extern const NamedStatement StoreOrderCancel;
 extern const NamedStatement StoreCashSettlement;
 

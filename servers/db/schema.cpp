@@ -81,6 +81,9 @@ std::vector<Column> orderColumns()
         text("ORDER_BUY_FINISH_CHK", "''"),
         text("SERVICE_CALL", "''"), text("SERVICE_OPERATE_SMS", "''"),
         text("SERVICE_STORE_SMS", "''"), text("SERVICE_REJECT", "''"),
+        // The key the store's desk gave the request when it was sent; no
+        // default, so orders entered elsewhere never share one.
+        text("REQUEST_KEY"),
     };
     c.insert(c.end(), rest.begin(), rest.end());
     return c;
@@ -140,7 +143,9 @@ std::vector<Table> buildTables()
          index("IX_ORDERS_AGENCY_WDATE", {"AGENCY_ID", "WDATE"}),
          index("IX_ORDERS_DRIVER_AGENCY", {"DRIVER_AGENCY_ID"}),
          index("IX_ORDERS_RIDER", {"RIDER_ID"}),
-         index("IX_ORDERS_WDATE", {"WDATE"})}));
+         index("IX_ORDERS_WDATE", {"WDATE"}),
+         // A request sent again after its answer was lost finds its order here.
+         unique("UX_ORDERS_STORE_REQUEST_KEY", {"STORE_ID", "REQUEST_KEY"})}));
     t.push_back(makeTable("ORDERS_OLD", {{{QStringLiteral("UID"), ColumnType::Key, {}}}, orderColumns()},
         {index("IX_ORDERS_OLD_STORE_WDATE", {"STORE_ID", "WDATE"}),
          index("IX_ORDERS_OLD_AGENCY_WDATE", {"AGENCY_ID", "WDATE"})}));
@@ -373,6 +378,15 @@ QStringList versionStatements()
             QStringLiteral("INSERT INTO QX_SCHEMA_VERSION (VERSION) VALUES (%1)").arg(kSchemaVersion)};
 }
 
+// Version 4: orders and their archive keep the key of the request.
+QStringList requestKeyColumns()
+{
+    QStringList out;
+    for (const char *orders : {"ORDERS", "ORDERS_OLD"})
+        out << QStringLiteral("ALTER TABLE %1 ADD COLUMN REQUEST_KEY TEXT").arg(QLatin1String(orders));
+    return out;
+}
+
 } // namespace
 
 int schemaVersion(QSqlDatabase &db, Backend backend, QString *error)
@@ -449,10 +463,12 @@ bool migrateSchema(QSqlDatabase &db, Backend backend, int *from, QString *error)
         if (version > kSchemaVersion)
             return fail(error, QStringLiteral("the database has schema version %1, newer than this program's %2")
                                    .arg(version).arg(kSchemaVersion));
-        // Version 2 added only the version row, version 3 three tables and triggers. Changes the idempotent
-        // statements cannot make (a new column, a changed type) become a step
-        // per version here, run before them.
-        return execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);
+        // Version 2 added only the version row, version 3 three tables and
+        // triggers, version 4 the request key of the orders. Changes the
+        // idempotent statements cannot make (a new column, a changed type)
+        // are a step per version here, run before them.
+        return (version >= 4 || execAll(db, requestKeyColumns(), error))
+            && execAll(db, schemaStatements(backend), error) && execAll(db, versionStatements(), error);
     });
 }
 

@@ -62,7 +62,7 @@ QStringList schemaStatements(Backend backend);
 // The schema version this program creates and works with. The database
 // records its own in the one row of QX_SCHEMA_VERSION; a database made before
 // that table existed is version 1, an empty one version 0.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The version of the schema in the database, or -1 with *error set.
 int schemaVersion(QSqlDatabase &db, Backend backend, QString *error);

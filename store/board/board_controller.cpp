@@ -186,9 +186,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     std::sort(loaded.begin(), loaded.end(),
               [](const BoardRow &a, const BoardRow &b) { return a.uid.toLongLong() > b.uid.toLongLong(); });
 
-    emit rowsAboutToBeReset();
-    m_rows = std::move(loaded);
-    emit rowsReset();
+    setRows(std::move(loaded));
     setMessage(complete ? QString() : LoadFailedStatus);
     emit panesChanged();
 
@@ -198,7 +196,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     m_soundQueue.clear();
     emit waitingOrdersChanged(m_waiting);
 
-    if (m_loadedUids.size() == m_rows.size()) {
+    if (m_loadedUids.size() == m_rows.size() - m_outboxRows) {
         m_duplicateRetried = false;
         return complete;
     }
@@ -206,7 +204,7 @@ bool BoardController::fullLoad(const QString &start, const QString &end, bool ti
     // answer is shown as it came rather than reloading without end.
     if (m_duplicateRetried) {
         Log(QStringLiteral("Jon[proc_AutoSearch]ERR:duplicate rows in the board answer, %1 rows for %2 orders")
-                .arg(m_rows.size())
+                .arg(m_rows.size() - m_outboxRows)
                 .arg(m_loadedUids.size()));
         m_duplicateRetried = false;
         return complete;
@@ -348,6 +346,8 @@ void BoardController::resumeTimer()
 
 int BoardController::rowOf(const QString &uid) const
 {
+    if (uid.isEmpty()) // the outbox's requests have none
+        return -1;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].uid == uid)
             return i;
@@ -371,8 +371,49 @@ BoardController::StateRead BoardController::readState(const QString &uid, QStrin
     return StateRead::Read;
 }
 
+void BoardController::setRows(QList<BoardRow> orders)
+{
+    emit rowsAboutToBeReset();
+    m_rows = m_rows.mid(0, m_outboxRows) + orders;
+    emit rowsReset();
+}
+
+void BoardController::showOutbox(const QList<od::OutboxEntry> &entries)
+{
+    QList<BoardRow> rows;
+    for (const od::OutboxEntry &entry : entries)
+        rows << outboxRow(entry);
+    emit rowsAboutToBeReset();
+    m_rows = rows + m_rows.mid(m_outboxRows);
+    m_outboxRows = int(rows.size());
+    emit rowsReset();
+}
+
+void BoardController::selectRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_selectedUid = m_rows[row].uid;
+    m_selectedKey = m_rows[row].requestKey;
+}
+
+bool BoardController::askCancel(const BoardRow &row)
+{
+    const QString question = QStringLiteral("고객:[") + row.customerPhone + QStringLiteral("]상품:[")
+        + row.record.value(F_PRODUCT) + QStringLiteral("]\n오더를 취소하시겠습니까?");
+    return GMessagebox(question, QStringLiteral("Q")) == mrOk;
+}
+
 bool BoardController::cancelSelected()
 {
+    if (!m_selectedKey.isEmpty()) {
+        const auto row = std::find_if(m_rows.cbegin(), m_rows.cbegin() + m_outboxRows,
+                                      [this](const BoardRow &r) { return r.requestKey == m_selectedKey; });
+        if (row == m_rows.cbegin() + m_outboxRows || !askCancel(*row))
+            return false;
+        emit outboxCancelRequested(m_selectedKey);
+        return true;
+    }
     const int rowIndex = rowOf(m_selectedUid);
     const std::optional<QString> statement = od::storeCancelStatement(m_selectedUid);
     if (rowIndex < 0 || !statement) {
@@ -381,10 +422,8 @@ bool BoardController::cancelSelected()
     }
     const BoardRow &row = m_rows[rowIndex];
     pauseTimer();
-    const QString question = QStringLiteral("고객:[") + row.customerPhone + QStringLiteral("]상품:[")
-        + row.record.value(F_PRODUCT) + QStringLiteral("]\n오더를 취소하시겠습니까?");
     bool cancelled = false;
-    if (GMessagebox(question, QStringLiteral("Q")) == mrOk) {
+    if (askCancel(row)) {
         QString state;
         // Only a check that got no answer at all lets the cancel go on; a
         // refused or unreadable check stops it.

@@ -80,14 +80,19 @@ public:
     void resumeTimer();
 
     // The order last clicked (`GT_OrderInfo`), kept by UID across reloads.
-    void selectOrder(const QString &uid) { m_selectedUid = uid; }
+    void selectOrder(const QString &uid) { m_selectedUid = uid, m_selectedKey.clear(); }
+    // A click on rows()[row]: an order, or a request in the outbox.
+    void selectRow(int row);
+    // The requests of the desk's outbox, listed above the orders.
+    void showOutbox(const QList<orderdesk::OutboxEntry> &entries);
     QString selectedUid() const { return m_selectedUid; }
     // The row of an order in rows(), or -1.
     int rowOf(const QString &uid) const;
 
     // Actions
     // "선택취소": cancels the selected order; refused when none is selected
-    // or it is no longer listed.
+    // or it is no longer listed. A request of the outbox is cancelled on the
+    // desk (outboxCancelRequested): it never reached the server.
     bool cancelSelected();
     bool settle(int row);
 
@@ -114,6 +119,7 @@ signals:
     // Every 5th tick: the main window's load-state check (proc_DelayChk).
     void delayCheckDue();
     void waitingOrdersChanged(const QList<qx::orderdesk::WaitingOrder> &orders);
+    void outboxCancelRequested(const QString &requestKey);
 
 private:
     // One refresh step without restarting the timer.
@@ -127,6 +133,8 @@ private:
     void forgetLoad();
     // What a manual search forgets: the last load and the orders seen.
     void startOver();
+    bool askCancel(const BoardRow &row);
+    void setRows(QList<BoardRow> orders);
     enum class StateRead { Read, NoAnswer, Failed };
     StateRead readState(const QString &uid, QString &state);
 
@@ -142,6 +150,8 @@ private:
     int m_quietSteps = 0;
     QString m_osDate;
     QString m_selectedUid;
+    QString m_selectedKey; // a request of the outbox
+    int m_outboxRows = 0; // the first rows of m_rows
     QString m_lastChangeCheck; // gs_olddata
     QString m_loadedSignature; // gsCheck
     QList<BoardRow> m_rows;

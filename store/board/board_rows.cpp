@@ -141,8 +141,34 @@ void advanceMinute(BoardRow &row)
     row.elapsedLabel = elapsedText(row.elapsed);
 }
 
+BoardRow outboxRow(const od::OutboxEntry &entry)
+{
+    const od::StoreOrderInsert &o = entry.order;
+    BoardRow row;
+    row.state = 0; // no state of an order: never counted, never timed
+    row.requestKey = o.requestKey;
+    row.stateName = entry.waiting() ? QStringLiteral("전송 대기") : QStringLiteral("전송 보류");
+    row.requested = entry.typedAt.toString(QStringLiteral("MM/dd\nhh:mm"));
+    row.distance = std::round(o.orderLength.toDouble() * 100) / 100;
+    row.deliveryFee = o.deliveryFee;
+    row.productFee = o.productFee;
+    row.destination = destinationText(o.arriveCustomAddr) + QLatin1Char(' ') + o.arriveCustomAddr2;
+    row.customerPhone = strtocall(o.emTel);
+    row.method = od::buyTypeText(QString::number(o.orderBuyType));
+    row.record = QStringList(BoardFieldCount);
+    row.record[F_ADDR] = o.arriveCustomAddr;
+    row.record[F_ADDR2] = o.arriveCustomAddr2;
+    row.record[F_EM_TEL] = o.emTel;
+    row.record[F_PRODUCT] = o.orderProduct;
+    row.record[F_MEMO] = entry.waiting() ? o.deliveryMemo : entry.refusal;
+    row.record[F_POSITION] = o.arriveCustomPosition;
+    return row;
+}
+
 QColor rowBackground(const BoardRow &row, const ColourLookup &colourOf)
 {
+    if (!row.requestKey.isEmpty())
+        return QColor(Qt::lightGray);
     const std::optional<QString> key = od::storeColourKeyFor(row.state, row.elapsed);
     return key ? colourOf(*key) : QColor(Qt::white);
 }

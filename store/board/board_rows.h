@@ -1,5 +1,6 @@
 #pragma once
 #include "orderdesk/order_record.h"
+#include "orderdesk/request_outbox.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -62,9 +63,13 @@ struct BoardRow {
     qint64 deliveryFee = 0;
     qint64 productFee = 0;
     int speed = 0;
+    QString requestKey; // set on a request still in the desk's outbox (no order yet)
 };
 
 BoardRow buildRow(const QStringList &record, const QDateTime &arrivedAt);
+// The grey row of a request in the outbox: "전송 대기" with the time it was
+// typed, or "전송 보류" with the reason in the memo column.
+BoardRow outboxRow(const orderdesk::OutboxEntry &entry);
 // Adds a minute to a running row's elapsed time.
 void advanceMinute(BoardRow &row);
 

@@ -1,5 +1,6 @@
 #include "quick_entry_controller.h"
 
+#include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
@@ -15,6 +16,7 @@
 #include "core/statements/store_statements.h"
 
 #include <QDateTime>
+#include <QUuid>
 #include <exception>
 
 namespace qx::store {
@@ -77,7 +79,8 @@ const QStringList &QuickEntryController::setPhrases()
 }
 
 QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists,
-                                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate, QObject *parent)
+                                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate,
+                                         orderdesk::OutboxSender &outbox, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_userSet(userSet)
@@ -85,6 +88,7 @@ QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userS
     , m_requests(requests)
     , m_http(http)
     , m_gate(gate)
+    , m_outbox(outbox)
 {
 }
 
@@ -375,9 +379,14 @@ bool QuickEntryController::fieldsReadable()
 
 // A second press, or a second clerk taking the same call, would send a
 // second rider: an order of the same phone and address from the last
-// minutes asks first.
-bool QuickEntryController::confirmNoDuplicate()
+// minutes, or one still waiting in the outbox, asks first.
+bool QuickEntryController::confirmNoDuplicate(bool lineDown)
 {
+    const QString question = QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?");
+    if (const std::optional<qint64> minutes = minutesSinceWaitingTwin())
+        return ask(question.arg(*minutes));
+    if (lineDown)
+        return true;
     const std::optional<QString> sql =
         fillSql(statements::StoreDuplicateOrder.text(), {m_session.StoreID, m_fields.phone, m_fields.addr1, m_fields.addr3});
     // The check only warns: when it cannot be read the request goes on.
@@ -391,24 +400,54 @@ bool QuickEntryController::confirmNoDuplicate()
     if (!earlier.isValid() || !now.isValid() || earlier.secsTo(now) > 60 * DuplicateWindowMinutes)
         return true;
     const qint64 minutes = qMax<qint64>(0, earlier.secsTo(now) / 60);
-    return ask(QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?").arg(minutes));
+    return ask(question.arg(minutes));
+}
+
+// Minutes since a request of the same phone and address went into the outbox,
+// while it still waits there.
+std::optional<qint64> QuickEntryController::minutesSinceWaitingTwin() const
+{
+    for (const od::OutboxEntry &entry : m_outbox.entries()) {
+        const od::StoreOrderInsert &o = entry.order;
+        if (entry.waiting() && o.emTel == m_fields.phone && o.arriveCustomAddr == m_fields.addr1
+            && o.arriveCustomAddr2 == m_fields.addr3)
+            return qMax<qint64>(0, entry.typedAt.secsTo(clock().now()) / 60);
+    }
+    return std::nullopt;
 }
 
 SendOutcome QuickEntryController::sendChecked(BuyType buyType)
 {
     if (!fieldsReadable())
         return SendOutcome::Refused;
+    // With the line down the gates are asked again when the request goes.
     const GateRefusal refusal = m_gate.checkAcceptance(m_fields.addr1);
-    if (refusal != GateRefusal::None) {
+    const bool lineDown = refusal == GateRefusal::Unanswered;
+    if (refusal != GateRefusal::None && !lineDown) {
         GMessagebox(BusinessChecks::refusalMessage(refusal, m_session), QStringLiteral("I"));
         return SendOutcome::Refused;
     }
-    if (!confirmNoDuplicate())
+    if (!confirmNoDuplicate(lineDown))
         return SendOutcome::Refused;
 
-    const bool grouped = m_userSet.GoodsAdd == Flag1;
-    const qint64 fee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0, m_lists.charge, m_session);
+    switch (m_outbox.submit(orderOfFields(buyType), !lineDown)) {
+    case od::SubmitResult::Failed:
+        return SendOutcome::Failed;
+    case od::SubmitResult::Waiting:
+        // Safe in the outbox: the clerk takes the next call.
+        inform(WaitingMessage);
+        clearFields();
+        return SendOutcome::Waiting;
+    case od::SubmitResult::Stored:
+        break;
+    }
+    GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
+    clearFields();
+    return SendOutcome::Accepted;
+}
 
+od::StoreOrderInsert QuickEntryController::orderOfFields(BuyType buyType) const
+{
     od::StoreOrderInsert order;
     order.soleAgencyId = m_session.ComID;
     order.agencyId = m_session.AgencyID;
@@ -425,42 +464,21 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     order.emTel = m_fields.phone;
     order.deliveryMemo = m_fields.memo;
     order.productFee = m_fields.goodsPrice;
-    order.deliveryFee = fee;
+    order.deliveryFee = m_fields.deliveryFee != 0 ? m_fields.deliveryFee : deliveryFeeFor(0, m_lists.charge, m_session);
     order.orderBuyType = int(buyType);
     order.operatingTime = pickUpMinutes().value(m_userSet.ReqTime, pickUpMinutes().first());
     order.orderProduct = goodsText();
+    // A grouped request takes the store's last ungrouped order when it goes.
     order.groupOrder = m_userSet.GoodsAdd;
-    order.groupOrderUid = grouped ? groupOrderUid() : QString();
     order.storeCard = m_userSet.StoreCard;
     // ORDER_LENGTH is a number: an address typed by hand or a favourite
     // without a distance sends 0, which every backend stores.
     order.orderLength = m_fields.distance.isEmpty() ? QStringLiteral("0") : m_fields.distance;
-
-    // The envelope carries the statement in CDATA exactly as built, so the
+    // Given at the press: every try of this request carries it. The
+    // envelope carries the statement in CDATA exactly as built, so the
     // typed texts need no XML escaping of their own.
-    switch (runStatement(m_requests, od::storeInsertStatement(order), KEY_STORE_ORDER)) {
-    case StatementResult::Refused:
-        return SendOutcome::Failed;
-    case StatementResult::Unanswered:
-        // The order may be stored: the fields stay, and the board reloads
-        // before the clerk can press again.
-        fail(QStringLiteral("서버 응답이 없어 접수 여부를 알 수 없습니다.\n접수현황에서 확인한 후 다시 접수하세요."));
-        return SendOutcome::Unanswered;
-    case StatementResult::Accepted:
-        break;
-    }
-    GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
-    clearFields();
-    return SendOutcome::Accepted;
-}
-
-QString QuickEntryController::groupOrderUid() const
-{
-    const std::optional<QString> sql = fillSql(statements::StoreLastUngroupedOrder.text(), {m_session.StoreID});
-    const AnswerRecords answer = readAnswer({m_requests.select(*sql)});
-    if (!answer.ok() || answer.records.isEmpty())
-        return {};
-    return answer.records.first().value(0);
+    order.requestKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return order;
 }
 
 QString QuickEntryController::goodsText() const

@@ -3,6 +3,7 @@
 #include "orderdesk/geocoding.h"
 #include "core/startup_load.h"
 #include "orderdesk/web_pages.h"
+#include "orderdesk/outbox_sender.h"
 
 #include <QObject>
 #include <QSet>
@@ -38,9 +39,9 @@ enum class QuickEntryField { Phone, Distance, DeliveryFee, GoodsPrice, Memo, Add
 // Payment of a request, as the three send buttons set it.
 enum class BuyType { Cash = 1, Card = 2, Prepaid = 3 };
 
-// How a send ended. Unanswered: the request went out and no answer came, so
-// whether the order was stored is not known.
-enum class SendOutcome { NotDeliveryUser, Refused, Failed, Unanswered, Accepted };
+// How a send ended. Waiting: the request is in the desk's outbox (the line
+// is down, or its answer was lost) and goes by itself, stored once.
+enum class SendOutcome { NotDeliveryUser, Refused, Failed, Waiting, Accepted };
 
 // The order board's quick entry `frm_JON` side panel without its widgets:
 // distance and fee, the favourite areas, the address search and map pick,
@@ -56,8 +57,13 @@ public:
     static const QStringList &pickUpCaptions();  // "즉시", "5분", ...
     static const QStringList &setPhrases();      // "단골고객", "전화먼저", "독촉전화"
 
+    // The message of a request that waits in the outbox.
+    static inline const QString WaitingMessage =
+        QStringLiteral("서버 응답이 없어 전송 대기 중입니다.\n연결되면 자동으로 접수됩니다.");
+
     QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists, Requests &requests,
-                         orderdesk::HttpGetter &http, AcceptanceGate &gate, QObject *parent = nullptr);
+                         orderdesk::HttpGetter &http, AcceptanceGate &gate, orderdesk::OutboxSender &outbox,
+                         QObject *parent = nullptr);
 
     // The favourite areas, fee bands and delivery areas the panel shows.
     const StartupLists &lists() const { return m_lists; }
@@ -136,8 +142,9 @@ private:
     SendOutcome sendChecked(BuyType buyType);
     void markReadable(QuickEntryField field, bool readable);
     bool fieldsReadable();
-    bool confirmNoDuplicate();
-    QString groupOrderUid() const;
+    bool confirmNoDuplicate(bool lineDown);
+    std::optional<qint64> minutesSinceWaitingTwin() const;
+    orderdesk::StoreOrderInsert orderOfFields(BuyType buyType) const;
     QString goodsText() const;
     void clearFields();
     void changed();
@@ -148,6 +155,7 @@ private:
     Requests &m_requests;
     orderdesk::HttpGetter &m_http;
     AcceptanceGate &m_gate;
+    orderdesk::OutboxSender &m_outbox;
     QuickEntryFields m_fields;
     QSet<int> m_unreadable; // money fields whose text is not an amount
 };

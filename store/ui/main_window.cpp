@@ -21,6 +21,10 @@
 #include "store/caller_id/ui/cid_popup.h"
 #include "store/board/ui/order_board.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "store/quick_entry/store_outbox_gate.h"
+#include "orderdesk/outbox_sender.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include <QApplication>
@@ -292,8 +296,9 @@ void Tfrm_Main::createChildWindows()
     // the program directory is (FormCreate).
     if (!frmMapView)
         frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
+    createOutbox(session);
     m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
-                                            m_geocodingHttp, checks, this);
+                                            m_geocodingHttp, checks, *m_outboxSender, this);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
@@ -308,6 +313,29 @@ void Tfrm_Main::createChildWindows()
     connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
     connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
     m_callerId->start();
+}
+
+void Tfrm_Main::createOutbox(const LoginContext &session)
+{
+    m_outbox = std::make_unique<orderdesk::RequestOutbox>(EXECDIRECTORY + orderdesk::RequestOutbox::FileName);
+    if (!m_outbox->isOpen())
+        Log(QStringLiteral("outbox:") + m_outbox->lastError());
+    m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), session.user);
+    m_outboxSender = new orderdesk::OutboxSender(*m_outbox, session.requests, *m_outboxGate, session.user, this);
+    const auto showOutbox = [this] {
+        if (m_board && m_outboxSender)
+            m_board->showOutbox(m_outboxSender->entries());
+    };
+    connect(m_outboxSender, &orderdesk::OutboxSender::changed, m_board, showOutbox);
+    // A request stored in the background turns from its grey row into the order.
+    connect(m_outboxSender, &orderdesk::OutboxSender::stored, m_board, &BoardController::proc_ManualSearch,
+            Qt::QueuedConnection);
+    connect(m_board, &BoardController::outboxCancelRequested, m_outboxSender, &orderdesk::OutboxSender::cancel);
+    if (dm)
+        connect(dm, &Tdm::linkRestored, m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
+    showOutbox();
+    // What waited when the program last closed goes now.
+    QMetaObject::invokeMethod(m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
 }
 
 void Tfrm_Main::showCallerPopup(const CallerPopup &popup)
@@ -447,8 +475,8 @@ void Tfrm_Main::closeChildWindows()
         return;
     m_board->pauseTimer();
     m_main.checks().setSearchTimer(nullptr);
-    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_board, frmJON02, m_waitingOrders,
-                                                           m_callerId, frmCIDPOPUP})
+    for (QObject *child : std::initializer_list<QObject *>{frm_JON, m_quickEntry, m_outboxSender, m_board, frmJON02,
+                                                           m_waitingOrders, m_callerId, frmCIDPOPUP})
         if (child)
             child->deleteLater();
     for (orderdesk::ReusableWindow *window : std::initializer_list<orderdesk::ReusableWindow *>{frmMapView, frmDaumZipcode})

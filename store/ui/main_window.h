@@ -3,6 +3,7 @@
 #include "store/store_main.h"
 
 #include "orderdesk/geocoding.h"
+#include "orderdesk/outbox_sender.h"
 #include "pos/devices/serial_link.h"
 
 #include "core/box_close_timer.h"
@@ -121,6 +122,7 @@ private:
     void applyStatus();
     void tickClock();
     void showCallerPopup(const CallerPopup &popup);
+    void createOutbox(const LoginContext &session);
     pos::PosDevices *posDevices();
 
     StoreMain m_main;
@@ -137,6 +139,11 @@ private:
     // down the stack: they are released with deleteLater, never deleted in place.
     QPointer<BoardController> m_board;
     QPointer<QuickEntryController> m_quickEntry;
+    // The outbox of delivery requests beside the settings, and its sender;
+    // the sender goes after the quick entry that hands it requests.
+    std::unique_ptr<orderdesk::RequestOutbox> m_outbox;
+    std::unique_ptr<orderdesk::OutboxGate> m_outboxGate;
+    QPointer<orderdesk::OutboxSender> m_outboxSender;
     QPointer<Tfrm_JON> frm_JON;
     QPointer<QuickEntryPanel> m_quickPanel;
     // The delivery-app order window fed by the board's waiting orders.

@@ -138,11 +138,12 @@ private slots:
         order.groupOrder = QStringLiteral("0");
         order.storeCard = QStringLiteral("0");
         order.orderLength = QStringLiteral("1.25");
+        order.requestKey = QStringLiteral("k'1");
         const QString sql = storeInsertStatement(order);
         QVERIFY(sql.startsWith(QStringLiteral("INSERT INTO ORDERS (SOLE_AGENCY_ID, AGENCY_ID, STORE_ID, RECEIPT_TYPE,")));
         QVERIFY(sql.contains(QStringLiteral("VALUES ('sole01', 'agency01', 'store01', 0, N'' , '',")));
         QVERIFY(sql.contains(QStringLiteral("N'서울 강남구 역삼동 1''); DELETE FROM ORDERS; --'")));
-        QVERIFY(sql.contains(QStringLiteral(", 0, 15000, 3500, 0, 4, 1, '0' , '면', '0', '', '0', '1.25',  getdate()) ")));
+        QVERIFY(sql.contains(QStringLiteral(", 0, 15000, 3500, 0, 4, 1, '0' , '면', '0', '', '0', '1.25',  getdate(), 'k''1') ")));
     }
 
     void stateStatements()

@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(gates->checks.checkAcceptance(address), refusal);
     }
 
+    // With the server gone nothing is known but a blank address.
+    void gateWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<GateRefusal>("refusal");
+        QTest::newRow("address") << "역삼동 1" << GateRefusal::Unanswered;
+        QTest::newRow("blank address") << "   " << GateRefusal::NoAddress;
+    }
+    void gateWithoutAnAnswer()
+    {
+        QFETCH(QString, address);
+        QFETCH(GateRefusal, refusal);
+        fixture->clock.set(onJune15(12));
+        QCOMPARE(gates->checks.checkAcceptance(QStringLiteral("역삼동 1")), GateRefusal::None);
+        fixture->live->stop();
+        QCOMPARE(gates->checks.checkAcceptance(address), refusal);
+    }
+
     void refusalMessages()
     {
         fixture->clock.set(onJune15(3));

@@ -19,7 +19,9 @@
 #include "tests/pos/devices/memory_serial_link.h"
 #include "tests/pos/devices/terminal_answer.h"
 
+#include "core/envelopes.h"
 #include "core/session.h"
+#include "orderdesk/request_outbox.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -302,6 +304,26 @@ private slots:
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnMapSearch")), Qt::LeftButton);
         QVERIFY(window->mapView()->isVisible());
         QCOMPARE(window->findChildren<QWebEngineView *>().size(), 2); // the map and the address finder: no second map
+    }
+
+    // A request left in the outbox file when the program last closed goes
+    // once the program has started again.
+    void requestLeftInTheOutboxGoesAtTheStart()
+    {
+        orderdesk::OutboxEntry left;
+        left.order.soleAgencyId = GT_USERIF.ComID;
+        left.order.agencyId = GT_USERIF.AgencyID;
+        left.order.storeId = GT_USERIF.StoreID;
+        left.order.arriveCustomAddr = QStringLiteral("서울특별시 강남구 테헤란로 152");
+        left.order.requestKey = QStringLiteral("0b7e4c1a-left-over");
+        left.typedAt = fixture->clock.now().addSecs(-3600);
+        const QString file = fixture->programDir.filePath(orderdesk::RequestOutbox::FileName);
+        QVERIFY(orderdesk::RequestOutbox(file).add(left));
+
+        window->createChildWindows();
+        const QString byKey = orderdesk::storeOrderByKeyStatement(GT_USERIF.StoreID, left.order.requestKey);
+        QTRY_COMPARE(readAnswer({GTx_Select(byKey)}).records.size(), 1);
+        QCOMPARE(orderdesk::RequestOutbox(file).entries(GT_USERIF.StoreID).size(), 0);
     }
 
     // As the program starts: the window is made before the program folder,

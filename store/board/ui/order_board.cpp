@@ -369,7 +369,7 @@ void Tfrm_JON::showMute(bool muted)
 void Tfrm_JON::selectCurrent(const QModelIndex &current)
 {
     if (current.isValid())
-        m_controller->selectOrder(m_controller->rows().at(m_sorted->mapToSource(current).row()).uid);
+        m_controller->selectRow(m_sorted->mapToSource(current).row());
 }
 
 void Tfrm_JON::restoreSelection()

@@ -1,8 +1,9 @@
-// `qx_db migrate` from the first release's schema, and the version row that
-// keeps a program from working on a schema it does not know.
+// `qx_db migrate` from the earlier releases' schemas, and the version row
+// that keeps a program from working on a schema it does not know.
 #include "qx_db_tool_run.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -39,16 +40,21 @@ QStringList schemaFingerprint(QSqlDatabase &db, Backend backend)
         const QString schema = column(db, QStringLiteral("SELECT current_schema()")).value(0);
         parts.replaceInStrings(schema + QLatin1Char('.'), QString());
     } else {
+        // ALTER TABLE ... ADD COLUMN writes the new column into the table's
+        // text with other spacing than CREATE TABLE does.
         parts << column(db, QStringLiteral("SELECT type || ' ' || name || ' ' || COALESCE(sql, '') FROM sqlite_master "
-                                           "WHERE name NOT LIKE 'sqlite_%'"));
+                                           "WHERE name NOT LIKE 'sqlite_%'"))
+                     .replaceInStrings(QRegularExpression(QStringLiteral("\\s+")), QString());
     }
     parts.sort();
     return parts;
 }
 
-bool loadFirstReleaseSchema(QSqlDatabase &db, Backend backend, QString *error)
+// The schema an earlier release created, kept as a fixture per version.
+bool loadReleaseSchema(QSqlDatabase &db, Backend backend, int version, QString *error)
 {
-    QFile file(QStringLiteral(QX_SCHEMA_FIXTURES "/schema_v1_%1.sql")
+    QFile file(QStringLiteral(QX_SCHEMA_FIXTURES "/schema_v%1_%2.sql")
+                   .arg(version)
                    .arg(backend == Backend::Postgres ? QStringLiteral("pg") : QStringLiteral("sqlite")));
     if (!file.open(QIODevice::ReadOnly))
         return *error = file.errorString(), false;
@@ -99,23 +105,39 @@ private slots:
 
     void cleanup() { m_db.reset(); }
 
-    void firstReleaseDatabaseIsMigratedWithItsRows()
+    void earlierReleaseDatabaseIsMigratedWithItsRows_data()
     {
+        QTest::addColumn<int>("fixture");
+        QTest::addColumn<int>("release");
+        QTest::newRow("first release") << 1 << 1;
+        // Version 2 was the first release's tables with the version row.
+        QTest::newRow("version 2") << 1 << 2;
+        QTest::newRow("version 3") << 3 << 3;
+    }
+
+    void earlierReleaseDatabaseIsMigratedWithItsRows()
+    {
+        QFETCH(int, fixture);
+        QFETCH(int, release);
         QString error;
-        QVERIFY2(loadFirstReleaseSchema(m_db->direct(), m_db->backend(), &error), qPrintable(error));
+        QVERIFY2(loadReleaseSchema(m_db->direct(), m_db->backend(), fixture, &error), qPrintable(error));
+        if (release != fixture) {
+            exec(QStringLiteral("CREATE TABLE QX_SCHEMA_VERSION (VERSION INTEGER NOT NULL)"));
+            exec(QStringLiteral("INSERT INTO QX_SCHEMA_VERSION (VERSION) VALUES (%1)").arg(release));
+        }
         exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME) VALUES ('storeA', '가게')"));
         exec(QStringLiteral("INSERT INTO ORDERS (AGENCY_ID, STORE_ID, ORDER_STATE, DELIVERY_MEMO) VALUES ('agency1', 'storeA', 1, '문 앞')"));
-        QCOMPARE(version(), 1);
+        QCOMPARE(version(), release);
 
         // Creating over it would leave the old schema with a new version row.
         ToolRun r = command(QStringLiteral("create"));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.output.contains(QLatin1String("migrate")), qPrintable(r.output));
-        QCOMPARE(version(), 1);
+        QCOMPARE(version(), release);
 
         r = command(QStringLiteral("migrate"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(r.output.contains(QStringLiteral("from version 1 to %1").arg(kSchemaVersion)), qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("from version %1 to %2").arg(release).arg(kSchemaVersion)), qPrintable(r.output));
         QCOMPARE(version(), kSchemaVersion);
 
         QString skip;
@@ -127,8 +149,15 @@ private slots:
         QCOMPARE(column(m_db->direct(), QStringLiteral("SELECT DELIVERY_MEMO FROM ORDERS")), QStringList{QStringLiteral("문 앞")});
         QCOMPARE(column(m_db->direct(), QStringLiteral("SELECT COMNAME FROM C_COMPANY")), QStringList{QStringLiteral("가게")});
         QCOMPARE(storeCounter(), QStringLiteral("1"));
+        // Orders without a request key never collide; a key is stored once per store.
         exec(QStringLiteral("INSERT INTO ORDERS (AGENCY_ID, STORE_ID, ORDER_STATE) VALUES ('agency1', 'storeA', 2)"));
         QCOMPARE(storeCounter(), QStringLiteral("2"));
+        for (const char *store : {"storeA", "storeA", "storeB"})
+            exec(QStringLiteral("INSERT INTO ORDERS (STORE_ID, ORDER_STATE, REQUEST_KEY) VALUES ('%1', 4, 'key-1') "
+                                "ON CONFLICT DO NOTHING").arg(QLatin1String(store)));
+        QCOMPARE(column(m_db->direct(), QStringLiteral("SELECT STORE_ID FROM ORDERS WHERE REQUEST_KEY = 'key-1' ORDER BY STORE_ID")),
+                 (QStringList{QStringLiteral("storeA"), QStringLiteral("storeB")}));
+        QCOMPARE(storeCounter(), QStringLiteral("3"));
 
         r = command(QStringLiteral("migrate"));
         QVERIFY2(r.exitCode == 0 && r.output.contains(QLatin1String("is current")), qPrintable(r.output));

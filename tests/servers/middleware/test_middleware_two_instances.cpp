@@ -4,6 +4,8 @@
 // reload) stay equal to what the orders say, with no change lost.
 #include "servers/middleware/service_error.h"
 #include "servers/middleware/session_token.h"
+#include "core/sql_text.h"
+#include "core/statements/store_statements.h"
 
 #include "middleware_process.h"
 #include "raw_client.h"
@@ -12,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 using namespace qx::mw;
 
@@ -23,20 +26,21 @@ const QStringList kStores{QStringLiteral("demo01"), QStringLiteral("demo02"), QS
 const QString kLoneStore = QStringLiteral("demo04");
 constexpr int kRounds = 40;
 
-// A store's new order, as the store program enters it.
-QString newOrder(const QString &store, const QString &memo)
+// A store's new order, as the store program enters it; each request has a key of its own.
+QString newOrder(const QString &store, const QString &memo,
+                 const QString &requestKey = QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    return QStringLiteral(
-               "INSERT INTO ORDERS (SOLE_AGENCY_ID, AGENCY_ID, STORE_ID, RECEIPT_TYPE, STORE_ADDR , STORE_POSITION, START_CUSTOM, "
-               "START_CUSTOM_ADDR, START_CUSTOM_ADDR2, START_CUSTOM_POSITION , ARRIVE_CUSTOM, ARRIVE_CUSTOM_ADDR, ARRIVE_CUSTOM_ADDR2, "
-               "ARRIVE_CUSTOM_POSITION , ARRIVE_CUSTOM_DETAIL_INFO, EM_TEL, RESERVATION_DATE, RESERVATION_TIME, DELIVERY_MEMO , "
-               "ORDER_SECTION, PRODUCT_FEE, DELIVERY_FEE, IN_MONEY, ORDER_STATE, ORDER_BUY_TYPE, OPERATING_TIME , ORDER_PRODUCT, "
-               "GROUP_ORDER, GROUP_ORDER_UID, STORE_CARD, ORDER_LENGTH, RECEIPT_TIME) VALUES ('qxsole', 'admin01', '%1', 0, "
-               "N'서울특별시 강남구 역삼동 823-17' , '37.499510,127.033110', N'가게', N'서울특별시 강남구 역삼동 823-17', N'', "
-               "'37.499510,127.033110' , N'서울특별시 강남구 역삼동 214-3', N'서울특별시 강남구 역삼동 214-3', N'101동', "
-               "'37.501200,127.035700' , '', '010-3344-5566', '', '', N'%2' , 0, 18000, 3500, 0, 4, 1, '10' , '[통]면', '0', '', "
-               "'0', '0.87',  getdate())")
-        .arg(store, memo);
+    return *qx::fillSql(qx::statements::StoreOrderInsert.text(),
+                        {QStringLiteral("qxsole"), QStringLiteral("admin01"), store, QStringLiteral("0"),
+                         QStringLiteral("서울특별시 강남구 역삼동 823-17"), QStringLiteral("37.499510,127.033110"),
+                         QStringLiteral("가게"), QStringLiteral("서울특별시 강남구 역삼동 823-17"), QString(),
+                         QStringLiteral("37.499510,127.033110"), QStringLiteral("서울특별시 강남구 역삼동 214-3"),
+                         QStringLiteral("서울특별시 강남구 역삼동 214-3"), QStringLiteral("101동"),
+                         QStringLiteral("37.501200,127.035700"), QString(), QStringLiteral("010-3344-5566"), QString(),
+                         QString(), memo, QStringLiteral("0"), QStringLiteral("18000"), QStringLiteral("3500"),
+                         QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("10"),
+                         QStringLiteral("[통]면"), QStringLiteral("0"), QString(), QStringLiteral("0"),
+                         QStringLiteral("0.87"), requestKey});
 }
 
 // The agency rejecting a waiting order.
@@ -201,6 +205,38 @@ private slots:
                  agencySequence + perStore * kStores.size());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE DELIVERY_MEMO LIKE 'twin-%' AND ORDER_STATE = 9")).value(0).value(0),
                  QString::number(2 * kRounds * kStores.size()));
+    }
+
+    // A desk whose answer was lost sends its request again, and a balancer
+    // may hand the two tries to different instances at the same moment.
+    void sameRequestOnBothInstancesStoresOneOrder()
+    {
+        constexpr int kRequests = 20;
+        const QString store = kStores.first();
+        const QString token = sessionTokenOf(*m_db, kKey, SessionRole::Store, store);
+        RawClient links[2];
+        for (int instance = 0; instance < 2; ++instance)
+            QVERIFY(links[instance].connectTo(m_ports[instance]));
+        QStringList keys;
+        for (int i = 0; i < kRequests; ++i) {
+            keys << QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const QByteArray frame = requestFrame(QStringLiteral("QUERY"), newOrder(store, QStringLiteral("twice-%1").arg(i), keys.last()), token);
+            for (RawClient &link : links)
+                link.send(frame);
+            for (RawClient &link : links)
+                QCOMPARE(qx::GetXmlErrorCode(link.readAnswer().value(0)), QString(ServiceError::Ok));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT REQUEST_KEY) FROM ORDERS WHERE DELIVERY_MEMO LIKE 'twice-%'")),
+                 (QList<QStringList>{{QString::number(kRequests), QString::number(kRequests)}}));
+
+        // Either instance answers the one order by its key.
+        const QString byKey = QStringLiteral("SELECT UID FROM ORDERS WHERE STORE_ID = '%1' AND REQUEST_KEY = '%2'").arg(store, keys.first());
+        const QString stored = rows(byKey).value(0).value(0);
+        for (RawClient &link : links) {
+            const QStringList answer = link.ask(QStringLiteral("SEL01"), byKey, token);
+            QCOMPARE(qx::GetXmlErrorCode(answer.value(0)), QString(ServiceError::Ok));
+            QCOMPARE(qx::readAnswer(answer).records, (QList<QStringList>{{stored}}));
+        }
     }
 };
 

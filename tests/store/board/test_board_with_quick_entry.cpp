@@ -1,5 +1,6 @@
 // A clerk's round trip on screen (offscreen): a request typed into the quick
 // entry and sent appears on the order board after its reload.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "tests/store/store_fixture.h"
 
 #include "store/board/ui/order_board.h"
@@ -32,7 +33,8 @@ struct Desk {
     Tfrm_JON view{&board, sounds};
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
-    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate};
+    DeskOutbox outbox{gate};
+    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender};
     QuickEntryPanel *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
 
     Desk()

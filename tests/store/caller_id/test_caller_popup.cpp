@@ -1,6 +1,7 @@
 // From a ring to the screen: the relay simulator rings, the relay client
 // hands the line to CID_DATA_IN, a known customer fills the quick entry and
 // the pop-up shows with the caller card; any key closes it.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "cid_relay.h"
 #include "pos_customer_db.h"
 #include "recording_presenter.h"
@@ -80,7 +81,8 @@ private slots:
         MemberForm form(directory, nullptr, room);
         CallerIdController callerId(GT_USERIF, GSL_CHARGE);
         callerId.setPointOfSale(&form);
-        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate);
+        DeskOutbox outbox(gate);
+        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate, outbox.sender);
         TfrmCIDPOPUP frmCIDPOPUP;
         // As the main window wires them.
         connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);

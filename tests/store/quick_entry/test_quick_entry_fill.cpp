@@ -1,6 +1,7 @@
 // Filling the quick entry without the server: hand-over text, distance and
 // fee, favourite areas, address search (geocoding through a stub), map pick,
 // set phrases, option and memo settings, and the delivery-service refusal.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "recording_presenter.h"
 #include "tests/store/store_seams.h"
 
@@ -60,6 +61,7 @@ class TestQuickEntryFill : public QObject {
     RecordingPresenter boxes;
     StubGetter http;
     ScriptedGate gate;
+    DeskOutbox outbox{gate};
     std::unique_ptr<QuickEntryController> entry;
 
     QStringList shownTexts() const
@@ -100,7 +102,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
     }
     void cleanup()
     {

@@ -1,5 +1,6 @@
 // The address search tab's geocoding against the real management web server
 // on loopback, over a central database holding a few addresses.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "recording_presenter.h"
 #include "tests/store/store_seams.h"
 
@@ -33,6 +34,7 @@ class TestQuickEntryGeocoding : public QObject {
     RecordingPresenter boxes;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
+    DeskOutbox outbox{gate};
     std::unique_ptr<QuickEntryController> entry;
 
     bool addAddress(const QString &neighbourhood, const QString &road, const QString &building, const QString &lot,
@@ -94,7 +96,7 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
         GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
     }
     void cleanup()
     {

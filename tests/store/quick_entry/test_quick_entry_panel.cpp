@@ -1,5 +1,6 @@
 // The quick entry panel on screen (offscreen): typing, a favourite pick, the
 // options and a send that reaches the real middleware.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "tests/store/store_seams.h"
 #include "tests/store/store_fixture.h"
 
@@ -31,6 +32,7 @@ class TestQuickEntryPanel : public QObject {
     std::unique_ptr<StoreFixture> fixture;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
+    DeskOutbox outbox{gate};
     std::unique_ptr<QuickEntryController> entry;
     std::unique_ptr<QuickEntryPanel> panel;
     int reloads = 0;
@@ -75,7 +77,7 @@ private slots:
         GSL_USERMAP.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
         GT_USERIF.MapLine = QStringLiteral("y");
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
         reloads = 0;
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { ++reloads; });
         panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());

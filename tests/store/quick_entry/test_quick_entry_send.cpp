@@ -1,6 +1,7 @@
 // Sending a delivery request from the quick entry against the real
 // middleware: the acceptance gate's refusals, the grouped order read, the
 // fee fallback and the inserted order's columns.
+#include "tests/store/quick_entry/desk_outbox.h"
 #include "tests/store/store_seams.h"
 #include "tests/store/store_fixture.h"
 
@@ -78,6 +79,7 @@ class TestQuickEntrySend : public QObject {
     std::unique_ptr<RecordedGates> gates;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
+    DeskOutbox outbox{gate};
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
 
@@ -109,7 +111,7 @@ private slots:
         GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
         GT_USERIF.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
         boardCalls.clear();
         connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });
@@ -354,26 +356,30 @@ private slots:
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
     }
 
-    void unansweredInsertIsSaidAndASecondPressAsksFirst()
+    // The answer is lost after the server stored the order: the request
+    // waits in the outbox, and the same request typed again asks first.
+    void unansweredInsertWaitsAndASecondPressAsksFirst()
     {
         LostStatementAnswers lost;
         gate.answer = [](const QString &) { return GateRefusal::None; };
-        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate);
+        DeskOutbox lossy(gate, lost);
+        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate, lossy.sender);
         QStringList calls;
         connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
         desk.DeliveryRequest(Request);
-        const QuickEntryFields typed = desk.fields();
-        QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Unanswered);
-        QCOMPARE(fixture->boxes.shown.size(), 1);
-        QVERIFY(fixture->boxes.shown.first().text.contains(QStringLiteral("접수 여부를 알 수 없습니다")));
-        QCOMPARE(desk.fields(), typed); // kept for the clerk to check and send again
+        QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Waiting);
+        QCOMPARE(shownTexts(), QStringList{QuickEntryController::WaitingMessage});
+        QCOMPARE(desk.fields(), QuickEntryFields{}); // safe in the outbox: the next call can be typed
         QCOMPARE(calls, QStringList{QStringLiteral("reload")});
         QCOMPARE(storeOrders().size(), 1); // it did get in
+        QCOMPARE(lossy.sender.waitingCount(), 1);
 
         fixture->boxes.shown.clear();
         fixture->boxes.answers = {qx::mrCancel};
+        desk.DeliveryRequest(Request);
         QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Refused);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("같은 주문이 0분 전에 접수되었습니다. 다시 접수할까요?")});
+        QCOMPARE(lossy.sender.waitingCount(), 1);
         QCOMPARE(storeOrders().size(), 1);
     }
 
