@@ -4,7 +4,8 @@
 namespace qx::mw {
 
 // Error codes this server answers with; database failures carry the
-// database layer's own codes ("9001", "9002"), so these stay apart from them.
+// database layer's own codes ("9001" refused text, "9002" database error,
+// "9003" time limit, "9004" answer limit), so these stay apart from them.
 namespace ServiceError {
 inline const QString Ok = QStringLiteral("0000");
 inline const QString BadFrame = QStringLiteral("8001");
@@ -14,6 +15,10 @@ inline const QString NoQuery = QStringLiteral("8004");
 inline const QString AnswerTooLarge = QStringLiteral("8005");
 inline const QString DatabaseError = QStringLiteral("8006"); // the database gave no code
 inline const QString OutOfMemory = QStringLiteral("8007");
+// What a desk is told of a database failure; the database's own text, which
+// may quote the statement, stays in the server's log.
+inline const QString DatabaseErrorText = QStringLiteral("데이터베이스 오류로 요청을 처리하지 못했습니다.");
+inline const QString UntranslatableText = QStringLiteral("데이터베이스가 처리할 수 없는 요청입니다.");
 } // namespace ServiceError
 
 // Refusals of the statement firewall, with the message the programs show.

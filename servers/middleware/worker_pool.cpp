@@ -109,8 +109,8 @@ void WorkerPool::run(int index)
             continue;
         HandledRequest handled = handleOrReportMemory(job, guard, *executor);
         if (handled.errorCode != ServiceError::Ok)
-            logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") answered with error %2: %3")
-                                           .arg(handled.clientKey, handled.errorCode, handled.errorMessage));
+            logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") of %2 answered with error %3: %4")
+                                           .arg(handled.clientKey, job.peer, handled.errorCode, handled.errorMessage));
         job.done(std::move(handled));
         job = Job();
     }

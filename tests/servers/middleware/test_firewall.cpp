@@ -7,6 +7,7 @@
 #include "servers/middleware/answer.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
+#include "servers/middleware/server_log.h"
 #include "servers/middleware/service_error.h"
 #include "core/envelopes.h"
 #include "core/sql_text.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,8 @@ private slots:
     void instancesSharingTheKeyAcceptEachOthersTokens();
     void runawayStatementIsStopped();
     void answerRowsAreCapped();
+    void databaseErrorsReachTheDeskWithoutTheirText_data();
+    void databaseErrorsReachTheDeskWithoutTheirText();
     void stopInterruptsARunningStatement();
     void echoedClientKeyIsBounded();
 
@@ -815,8 +819,7 @@ void TestFirewall::runawayStatementIsStopped()
     const QStringList pages = client.ask(QStringLiteral("SEL01"), kCrossJoinBomb);
     QVERIFY2(!pages.isEmpty(), "no answer within the client's wait");
     const QString error = qx::GetXmlErrorCode(pages.first());
-    QVERIFY2(error.contains(QLatin1String("stopped after 300 ms")) || error.contains(QLatin1String("statement timeout")),
-             qPrintable(error));
+    QCOMPARE(error, QStringLiteral("%1 : statement stopped after 300 ms").arg(QLatin1String(qx::db::kErrorTimeout)));
     // The worker serves again.
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}))), ServiceError::Ok);
 }
@@ -830,8 +833,54 @@ void TestFirewall::answerRowsAreCapped()
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
     const QString error = qx::GetXmlErrorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT UID FROM ORDERS")).value(0));
-    QVERIFY2(error.contains(QLatin1String("more than 3 rows")), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("%1 : answer has more than 3 rows").arg(QLatin1String(qx::db::kErrorTooLarge)));
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT TOP 3 UID FROM ORDERS"))), ServiceError::Ok);
+}
+
+void TestFirewall::databaseErrorsReachTheDeskWithoutTheirText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("logged"); // a word of the database's text
+    QTest::newRow("unknown column") << QStringLiteral("SELECT SECRET_COLUMN_X FROM ORDERS")
+                                    << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorDatabase), ServiceError::DatabaseErrorText)
+                                    << QStringLiteral("SECRET_COLUMN_X");
+    QTest::newRow("broken constraint") << QStringLiteral("INSERT INTO ORDERS (UID) SELECT MAX(UID) FROM ORDERS")
+                                       << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorDatabase), ServiceError::DatabaseErrorText)
+                                       << QStringLiteral("ORDERS");
+    QTest::newRow("refused by the dialect layer") << QStringLiteral("SELECT 'SECRET_TWO_X FROM ORDERS")
+                                                  << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorTranslation), ServiceError::UntranslatableText)
+                                                  << QString();
+}
+
+// The desk reads a code and a short text; what the database said, which
+// quotes the statement and the schema, is only in the server's log.
+void TestFirewall::databaseErrorsReachTheDeskWithoutTheirText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(QString, logged);
+    const QString logPath = m_files.filePath(QStringLiteral("errors.log"));
+    QFile::remove(logPath);
+    QVERIFY(setLogFile(logPath));
+    setLogLevel(LogLevel::Warning);
+    const auto restoreLog = qScopeGuard([] {
+        setLogLevel(LogLevel::Error);
+        setLogFile(QString());
+    });
+    Tweaks tweaks;
+    tweaks.mode = FirewallMode::Off; // the statement must reach the database
+    const auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString page = client.ask(templateFor(sql), sql).value(0);
+    QCOMPARE(qx::GetXmlErrorCode(page), expected);
+    QVERIFY2(!page.contains(QLatin1String("SECRET_")) && !page.contains(QLatin1String("ORDERS")), qPrintable(page));
+    server->stop();
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    QVERIFY2(written.contains(expected.section(QLatin1Char(' '), 0, 0)) && written.contains(logged, Qt::CaseInsensitive), qPrintable(written));
 }
 
 // A statement that would run for hours does not hold the shutdown: after the
