@@ -388,7 +388,7 @@ void IoLoop::dispatch(Connection &conn, QByteArray body)
 {
     conn.request = std::make_shared<std::atomic_bool>(false);
     ++m_inFlight;
-    m_pool.submit(Job{std::move(body), conn.name, conn.request,
+    m_pool.submit(Job{std::move(body), {conn.name, conn.peer}, conn.request,
                       [this, fd = conn.fd, serial = conn.serial](HandledRequest &&handled) {
                           post(Completion{fd, serial, std::move(handled.frames)});
                       }});

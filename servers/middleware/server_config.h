@@ -59,6 +59,11 @@ struct ServerConfig {
     // A changed password or suspended account ends its sessions within this
     // time on every instance (0: before the next statement).
     int credentialCheckMs = 250;
+    // Password checks (Argon2id, about 100 ms each) run on workers of their
+    // own; past `loginQueue` waiting logins a login is answered busy at once.
+    int loginWorkers = 2;
+    int loginQueue = 64;
+    LoginBackoff loginBackoff;
 
     LogLevel logLevel = LogLevel::Info;
     QString logFile;
