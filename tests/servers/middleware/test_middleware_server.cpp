@@ -312,13 +312,17 @@ void TestMiddlewareServer::answerNotTakenIsDroppedAtTheWriteDeadline()
     QVERIFY(reader.connectTo(port()));
     RawClient stopped;
     QVERIFY(stopped.connectTo(port()));
-    stopped.send(requestFrame(QStringLiteral("SEL02"), select));
     // No event loop meanwhile: it would read for the stopped client.
-    QElapsedTimer waited;
-    waited.start();
-    while (m_server->connectionCount() > 1 && waited.elapsed() < 5000)
-        QThread::msleep(50);
-    QCOMPARE(m_server->connectionCount(), 1);
+    const auto waitForConnections = [this](int count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_server->connectionCount() != count && waited.elapsed() < kWaitMs)
+            QThread::msleep(20);
+        return m_server->connectionCount() == count;
+    };
+    QVERIFY(waitForConnections(2));
+    stopped.send(requestFrame(QStringLiteral("SEL02"), select));
+    QVERIFY(waitForConnections(1));
     QVERIFY(stopped.closedByServer());
     // A reader within the deadline still gets all of it.
     QCOMPARE(records(reader.ask(QStringLiteral("SEL02"), select)).size(), kBeyondSocketBuffers);
@@ -337,7 +341,11 @@ void TestMiddlewareServer::answerBytesHeldPerAddressAreBounded()
     RawClient first;
     QVERIFY(first.connectTo(port()));
     first.send(requestFrame(QStringLiteral("SEL02"), select));
-    QThread::msleep(300); // held, the socket buffers full
+    QElapsedTimer waited;
+    waited.start();
+    while (!first.hasAnswered() && waited.elapsed() < kWaitMs)
+        QThread::msleep(20);
+    QThread::msleep(100); // the rest held, the socket buffers full
     RawClient second;
     QVERIFY(second.connectTo(port()));
     second.send(requestFrame(QStringLiteral("SEL02"), select));
