@@ -841,7 +841,7 @@ void runLoginStorm(const ServerSetup &setup, const RequestFrames &requests, cons
     client.open(server->port(), kGuessers + 1);
     const int desk = kGuessers;
     const QByteArray guess =
-        requestFrame(QStringLiteral("SEL01"), fillSqlTexts(statements::StoreLogin, {kBenchStore, QStringLiteral("wrong")}, QString()), {});
+        requestFrame(QStringLiteral("SEL01"), fillSqlTexts(statements::StoreLogin.text(), {kBenchStore, QStringLiteral("wrong")}), {});
     const QByteArray &check = changeCheckOf(requests, 0);
     int sent = 0;
     int answered = 0;
