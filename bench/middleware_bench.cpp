@@ -487,6 +487,56 @@ void runBomb(const ServerSetup &setup, const RequestFrames &requests, int second
     client.closeAll();
 }
 
+// (g) One logged-in desk's change checks, one after another, while 32
+// connections from the same address send 1,000 wrong store logins, each the
+// next as soon as its last is answered. `extra` tunes the server (the login
+// back-off); the desk goes on until the storm is over and for 3 s at least.
+void runLoginStorm(const ServerSetup &setup, const RequestFrames &requests, const char *what, const QStringList &extra)
+{
+    constexpr int kGuessers = 32;
+    constexpr int kGuesses = 1000;
+    ServerSetup tuned = setup;
+    tuned.arguments += extra;
+    const std::unique_ptr<ServerProcess> server = tuned.start(QStringLiteral("protect"));
+    LoadClient client;
+    client.open(server->port(), kGuessers + 1);
+    const int desk = kGuessers;
+    const QByteArray guess =
+        requestFrame(QStringLiteral("SEL01"), fillSqlTexts(statements::StoreLogin.text(), {kBenchStore, QStringLiteral("wrong")}), {});
+    const QByteArray &check = changeCheckOf(requests, 0);
+    int sent = 0;
+    int answered = 0;
+    bool checking = true;
+    std::vector<qint64> checks;
+    qint64 stormNs = 0;
+    const qint64 start = nowNs();
+    client.onAnswer = [&](int conn, qint64 ns) {
+        if (conn == desk) {
+            checks.push_back(ns);
+            if (checking)
+                client.send(desk, check);
+            return;
+        }
+        if (++answered == kGuesses)
+            stormNs = nowNs() - start;
+        if (sent < kGuesses && client.send(conn, guess))
+            ++sent;
+    };
+    for (int i = 0; i < kGuessers; ++i)
+        sent += client.send(i, guess) ? 1 : 0;
+    client.send(desk, check);
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while ((answered < kGuesses || nowNs() - start < 3'000'000'000LL) && Clock::now() < end)
+        client.pump(10);
+    checking = false;
+    client.drain(10000);
+    client.onAnswer = nullptr;
+    std::printf("(g) %s: %d wrong logins answered in %.1f s, %d of them held back without a check (\"%s\")\n", what,
+                answered, double(stormNs) / 1e9, client.errors, qPrintable(client.lastErrorMessage(0)));
+    printLatency(qPrintable(QStringLiteral("(g) %1: the desk's change check").arg(QLatin1String(what))), checks);
+    client.closeAll();
+}
+
 // A closed loop on `server` with the server's own CPU time per answer,
 // which a neighbour's load on the machine disturbs far less than the rate.
 struct LoadFigure {
@@ -593,6 +643,7 @@ int main(int argc, char **argv)
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only these parts, e.g. \"b\" or \"a,d\"."),
                                         QStringLiteral("parts"), QStringLiteral("a,b,c,d,e,f"));
+    // g (a login storm beside a desk) runs only when asked for.
     const QCommandLineOption firewallOption(QStringLiteral("firewall"), QStringLiteral("Server firewall mode: off, detect or protect."),
                                             QStringLiteral("mode"), QStringLiteral("protect"));
     const QCommandLineOption soakOption(QStringLiteral("soak-minutes"),
@@ -650,5 +701,11 @@ int main(int argc, char **argv)
         runBomb(setup, requests, seconds);
     if (parts.contains(QLatin1String("f")))
         runFirewallComparison(setup, database, seconds);
+    if (parts.contains(QLatin1String("g"))) {
+        runLoginStorm(setup, requests, "login back-off as configured by default", {});
+        const QString never = QStringLiteral("1000000");
+        runLoginStorm(setup, requests, "no back-off: every guess checked",
+                      {QStringLiteral("--login-free-failures-per-id"), never, QStringLiteral("--login-free-failures-per-peer"), never});
+    }
     return server->stop() ? 0 : 1;
 }

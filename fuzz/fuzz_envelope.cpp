@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const SessionTokens tokens("fuzz key", 3600);
     RequestGuard guard(GuardSettings{FirewallMode::Off, &allowList, &tokens, nullptr});
     const EnvelopeParse parse = parseEnvelope(body);
-    const HandledRequest handled = handleRequest(body, QStringLiteral("fuzz"), guard, executor, kPageSize);
+    const HandledRequest handled = handleRequest(body, {QStringLiteral("fuzz"), {}}, guard, executor, kPageSize);
     require(!handled.frames.isEmpty());
     require(parse.ok || handled.frames.size() == 1);
 

@@ -1,5 +1,8 @@
 #include "manifest_trust.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <sodium.h>
 
 namespace qx::updater {
@@ -19,6 +22,30 @@ ManifestVerdict checkManifest(const QByteArray &manifest, const std::optional<QB
                                                    reinterpret_cast<const unsigned char *>(trust.publicKey.constData()))
                     == 0;
     return valid ? ManifestVerdict::Signed : ManifestVerdict::Refused;
+}
+
+Freshness freshnessOf(const UpdateManifest &manifest, qint64 installed, const QDateTime &nowUtc)
+{
+    if (!manifest.release || !manifest.expires.isValid())
+        return Freshness::Undated;
+    if (manifest.expires < nowUtc)
+        return Freshness::Expired;
+    if (*manifest.release < installed)
+        return Freshness::Older;
+    return Freshness::Current;
+}
+
+qint64 installedRelease(const QString &programDirectory)
+{
+    QFile file(programDirectory + InstalledReleaseFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// Written whole or not at all: a cut-off write must not lower the release.
+bool recordInstalledRelease(const QString &programDirectory, qint64 release)
+{
+    QSaveFile file(programDirectory + InstalledReleaseFile);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(release) + '\n') > 0 && file.commit();
 }
 
 ManifestTrust loadTrust(const IniFile &settings)

@@ -4,6 +4,7 @@
 // the manifest's exact bytes) by the key the updater trusts. Old unsigned
 // manifests are read only where the settings explicitly allow them.
 #include "core/settings.h"
+#include "update_manifest.h"
 
 #include <QByteArray>
 #include <optional>
@@ -27,6 +28,19 @@ enum class ManifestVerdict { Signed, Unsigned, Refused };
 // server has none. A signature that is present but wrong is always refused.
 ManifestVerdict checkManifest(const QByteArray &manifest, const std::optional<QByteArray> &signature,
                               const ManifestTrust &trust);
+
+// Whether a readable manifest may be acted on: a signed one must carry its
+// release and expiry (old manifests without them only where unsigned ones
+// are allowed), must not be past its expiry, nor older than the release
+// installed last.
+enum class Freshness { Current, Undated, Expired, Older };
+Freshness freshnessOf(const UpdateManifest &manifest, qint64 installedRelease, const QDateTime &nowUtc);
+
+// The release the last complete update installed ("QXADM.release" in the
+// program directory); 0 before the first.
+inline const QString InstalledReleaseFile = QStringLiteral("QXADM.release");
+qint64 installedRelease(const QString &programDirectory);
+bool recordInstalledRelease(const QString &programDirectory, qint64 release);
 
 // "Updater"/"PublicKey" (Base64) of the settings file, else the key this
 // build was made with; "Updater"/"AllowUnsigned" = "1" allows old manifests;

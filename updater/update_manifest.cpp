@@ -53,6 +53,11 @@ UpdateManifest parseManifest(const QByteArray &xml, const QString &baseUrl, cons
         return manifest;
     }
     const pugi::xml_node root = document.document_element();
+    bool hasRelease = false;
+    const qint64 release = QString::fromUtf8(root.attribute("release").value()).toLongLong(&hasRelease);
+    if (hasRelease)
+        manifest.release = release;
+    manifest.expires = QDateTime::fromString(QString::fromUtf8(root.attribute("expires").value()), Qt::ISODate);
     bool isNumber = false;
     const int filecnt = QString::fromUtf8(root.attribute("filecnt").value()).toInt(&isNumber);
     if (!isNumber) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qx::updater {
 
@@ -23,6 +25,11 @@ struct TUpdateInfos {
 struct UpdateManifest {
     QList<TUpdateInfos> entries; // the entries read, in manifest order
     QString error;               // why reading stopped before "filecnt" entries; empty when it did not
+    // Root attributes of a manifest signed for a release: "release" (only
+    // grows) and "expires" (ISO 8601, UTC). Nothing, or an invalid time,
+    // when the manifest does not give them (or not as a number and a time).
+    std::optional<qint64> release;
+    QDateTime expires;
 };
 
 // Reads the first "filecnt" child elements of the root by position; within

@@ -153,6 +153,8 @@ bool UpdaterController::updateFiles(const QByteArray &manifestXml)
         return false;
     }
     const UpdateManifest manifest = parseManifest(manifestXml, m_baseUrl, m_programDirectory);
+    if (!isFresh(manifest))
+        return false;
     for (const TUpdateInfos &entry : manifest.entries)
         if (!processEntry(entry, verdict))
             return false;
@@ -160,7 +162,37 @@ bool UpdaterController::updateFiles(const QByteArray &manifestXml)
         logLine(QStringLiteral("Updater.Manifest"), manifest.error);
         return false;
     }
+    if (manifest.release && !recordInstalledRelease(m_programDirectory, *manifest.release))
+        logLine(QStringLiteral("Updater.Manifest"), QStringLiteral("cannot record release %1 in %2")
+                                                        .arg(*manifest.release).arg(m_programDirectory + InstalledReleaseFile));
     return true;
+}
+
+bool UpdaterController::isFresh(const UpdateManifest &manifest)
+{
+    const qint64 installed = installedRelease(m_programDirectory);
+    switch (freshnessOf(manifest, installed, QDateTime::currentDateTimeUtc())) {
+    case Freshness::Current:
+        return true;
+    case Freshness::Undated:
+        return m_trust.allowUnsigned
+            || refuseManifest(UndatedManifestText, QStringLiteral("refused: no release number or expiry"));
+    case Freshness::Expired:
+        return refuseManifest(ExpiredManifestText.arg(manifest.expires.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                              QStringLiteral("refused: expired at %1").arg(manifest.expires.toString(Qt::ISODate)));
+    case Freshness::Older:
+        return refuseManifest(OlderManifestText.arg(*manifest.release).arg(installed),
+                              QStringLiteral("refused: release %1 is older than the installed %2").arg(*manifest.release).arg(installed));
+    }
+    return false;
+}
+
+// The installed files stay as they are; always false.
+bool UpdaterController::refuseManifest(const QString &message, const QString &reason)
+{
+    logLine(QStringLiteral("Updater.Manifest"), reason);
+    m_parts.view.showMessage(message);
+    return false;
 }
 
 bool UpdaterController::processEntry(const TUpdateInfos &entry, ManifestVerdict verdict)

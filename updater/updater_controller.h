@@ -38,6 +38,14 @@ inline const QString NotConnectionText = QStringLiteral("Not Connection Err.");
 inline const QString StartingAgencyText = QStringLiteral("QX ADM Update...");
 inline const QString OpenUrlFailureText = QStringLiteral("Failure during InternetOpenUrl ");
 inline const QString WorkFileName = QStringLiteral("DNTemp.ems");
+// A manifest that would take the program back, or that is past its expiry,
+// is not acted on; the installed program starts as it is.
+inline const QString OlderManifestText = QStringLiteral(
+    "서버의 업데이트(릴리스 %1)가 설치된 릴리스 %2보다 오래되었습니다. 설치된 프로그램을 그대로 실행합니다. 관리자에게 문의하세요.");
+inline const QString ExpiredManifestText = QStringLiteral(
+    "서버의 업데이트 정보가 %1에 만료되었습니다. 설치된 프로그램을 그대로 실행합니다. 관리자에게 문의하세요.");
+inline const QString UndatedManifestText = QStringLiteral(
+    "서버의 업데이트 정보에 릴리스 번호와 유효기간이 없습니다. 설치된 프로그램을 그대로 실행합니다. 관리자에게 문의하세요.");
 
 // Brings the agency program's files up to date from the manifest and then
 // starts the agency program. Only a manifest signed with the trusted key is
@@ -70,6 +78,8 @@ private:
     std::optional<QByteArray> fetchSignature();
     // False when an error ended the run of the entries.
     bool updateFiles(const QByteArray &manifestXml);
+    bool isFresh(const UpdateManifest &manifest);
+    bool refuseManifest(const QString &message, const QString &reason);
     bool processEntry(const TUpdateInfos &entry, ManifestVerdict verdict);
     bool download(const TUpdateInfos &entry);
     bool acceptTransfer(const HttpSession::Transfer &transfer, std::optional<qint64> announced, const TUpdateInfos &entry,

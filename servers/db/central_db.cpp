@@ -142,9 +142,14 @@ struct CentralDb::Impl {
             }
         }
         QueryResult result = statement.sqlite->run(runOptions());
-        if (!result.ok && sqlite3_errcode(sqlite) == SQLITE_INTERRUPT)
-            result.errorMessage = abandoned() ? QStringLiteral("statement interrupted: the server is stopping")
-                                              : QStringLiteral("statement stopped after %1 ms").arg(config.statementTimeoutMs);
+        if (!result.ok && sqlite3_errcode(sqlite) == SQLITE_INTERRUPT) {
+            if (abandoned()) {
+                result.errorMessage = QStringLiteral("statement interrupted: the server is stopping");
+            } else {
+                result.errorCode = QString::fromLatin1(kErrorTimeout);
+                result.errorMessage = QStringLiteral("statement stopped after %1 ms").arg(config.statementTimeoutMs);
+            }
+        }
         return result;
     }
 

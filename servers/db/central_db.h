@@ -14,6 +14,8 @@ namespace qx::db {
 // Answer error codes besides "0000".
 inline constexpr char kErrorTranslation[] = "9001"; // the dialect layer refused the text
 inline constexpr char kErrorDatabase[] = "9002";    // the database refused the statement
+inline constexpr char kErrorTimeout[] = "9003";     // the statement ran past its time limit
+inline constexpr char kErrorTooLarge[] = "9004";    // the answer passed its row or byte limit
 
 struct QueryResult {
     bool ok = false;

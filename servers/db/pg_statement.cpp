@@ -240,6 +240,22 @@ QueryResult failure(const PGresult *result, pg_conn *connection)
     return r;
 }
 
+// The server's statement_timeout cancels with query_canceled; so does our
+// own cancel, which the caller tells apart (row limits, a stopping server).
+bool isStatementTimeout(const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state && qstrcmp(state, "57014") == 0;
+}
+
+QueryResult timedOut(int timeoutMs)
+{
+    QueryResult r;
+    r.errorCode = QString::fromLatin1(kErrorTimeout);
+    r.errorMessage = QStringLiteral("statement stopped after %1 ms").arg(timeoutMs);
+    return r;
+}
+
 } // namespace
 
 pg_conn *postgresHandle(const QSqlDatabase &db)
@@ -315,13 +331,14 @@ QueryResult PgStatement::run(const RunOptions &options, const std::atomic_bool *
     const PgResult result = execute(abandon, rows);
     QueryResult r;
     if (!rows.overLimit().isEmpty()) {
-        r.errorCode = QString::fromLatin1(kErrorDatabase);
+        r.errorCode = QString::fromLatin1(kErrorTooLarge);
         r.errorMessage = rows.overLimit();
         return r;
     }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        return failure(result.get(), m_connection);
+        return isStatementTimeout(result.get()) && !(abandon && abandon->load()) ? timedOut(options.timeoutMs)
+                                                                                : failure(result.get(), m_connection);
     r.ok = true;
     r.errorCode = QStringLiteral("0000");
     if (status == PGRES_COMMAND_OK)

@@ -180,7 +180,7 @@ QueryResult SqliteStatement::run(const RunOptions &options)
     }
     if (!overLimit.isEmpty()) {
         r = {};
-        r.errorCode = QString::fromLatin1(kErrorDatabase);
+        r.errorCode = QString::fromLatin1(kErrorTooLarge);
         r.errorMessage = overLimit;
     } else if (rc != SQLITE_DONE) {
         r = {};

@@ -272,6 +272,18 @@ QList<QByteArray> buildRowPages(const AnswerHeader &header, const db::RowSet &ro
     return pages;
 }
 
+// The database's own texts quote statements and names of the schema: a
+// desk gets a short text for them. The server's own texts (limits,
+// firewall) say what the desk can do about it and pass as they are.
+QString clientMessageOf(const QString &code, const QString &message)
+{
+    if (code == QLatin1String(db::kErrorTranslation))
+        return ServiceError::UntranslatableText;
+    if (code == QLatin1String(db::kErrorDatabase) || code == ServiceError::DatabaseError)
+        return ServiceError::DatabaseErrorText;
+    return message;
+}
+
 } // namespace
 
 void appendResultElement(std::string &out, const db::RowSet &rows, qsizetype row)
@@ -313,7 +325,7 @@ QList<QByteArray> buildAnswerPages(const AnswerHeader &header, RequestMode mode,
         const QString code = result.errorCode.isEmpty() || result.errorCode == ServiceError::Ok
             ? ServiceError::DatabaseError
             : result.errorCode;
-        return {buildErrorAnswer(header, code, result.errorMessage)};
+        return {buildErrorAnswer(header, code, clientMessageOf(code, result.errorMessage))};
     }
     switch (mode) {
     case RequestMode::Execute:

@@ -19,6 +19,7 @@ struct Envelope {
     QString query;
     QString sessionToken; // empty from templates without the element: not logged in
     QString peer;         // for the log; set by the server, not read from the body
+    QString address;      // the peer's address, which logins back off by; set by the server
 };
 
 struct EnvelopeParse {

@@ -70,6 +70,8 @@ struct IoLoop::Connection {
     // they are, never copied into one buffer.
     QList<QByteArray> out;
     qsizetype outPos = 0; // bytes of out.first() already sent
+    qint64 outBytes = 0;  // not yet sent, counted for the peer
+    Clock::time_point outputSince; // when `out` last went from empty to holding frames
     std::shared_ptr<std::atomic_bool> request; // set while a request runs
     uint32_t interest = 0;
     bool closeAfterFlush = false;
@@ -117,6 +119,26 @@ void ConnectionLimits::release(const QString &peer)
     if (found != m_perPeer.end() && --found->second <= 0)
         m_perPeer.erase(found);
     --m_total;
+}
+
+bool ConnectionLimits::holdAnswer(const QString &peer, qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    qint64 &held = m_heldBytes[peer.toStdString()];
+    if (m_config.maxAnswerBytesPerPeer > 0 && held > 0 && held + bytes > m_config.maxAnswerBytesPerPeer)
+        return false;
+    held += bytes;
+    return true;
+}
+
+void ConnectionLimits::releaseAnswer(const QString &peer, qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    const auto found = m_heldBytes.find(peer.toStdString());
+    if (found != m_heldBytes.end() && (found->second -= bytes) <= 0)
+        m_heldBytes.erase(found);
 }
 
 IoLoop::IoLoop(int index, const ServerConfig &config, WorkerPool &pool, ConnectionLimits &limits)
@@ -388,7 +410,7 @@ void IoLoop::dispatch(Connection &conn, QByteArray body)
 {
     conn.request = std::make_shared<std::atomic_bool>(false);
     ++m_inFlight;
-    m_pool.submit(Job{std::move(body), conn.name, conn.request,
+    m_pool.submit(Job{std::move(body), {conn.name, conn.peer}, conn.request,
                       [this, fd = conn.fd, serial = conn.serial](HandledRequest &&handled) {
                           post(Completion{fd, serial, std::move(handled.frames)});
                       }});
@@ -396,8 +418,29 @@ void IoLoop::dispatch(Connection &conn, QByteArray body)
 
 void IoLoop::queueAnswer(Connection &conn, const QByteArray &frame)
 {
-    conn.out.append(frame);
+    holdOutput(conn, {frame});
     flush(conn);
+}
+
+// An address's answers not yet taken are bounded in bytes: one more that
+// would pass the bound closes its connection instead of being held. While
+// the address holds nothing an answer is always held, so no single answer
+// within the answer limits is ever refused.
+void IoLoop::holdOutput(Connection &conn, QList<QByteArray> frames)
+{
+    qint64 bytes = 0;
+    for (const QByteArray &frame : frames)
+        bytes += frame.size();
+    if (!m_limits.holdAnswer(conn.peer, bytes)) {
+        logLine(LogLevel::Warning, QStringLiteral("connection %1: its address holds answers of more than %2 bytes not taken; closing it")
+                                       .arg(conn.name).arg(m_config.maxAnswerBytesPerPeer));
+        markClosing(conn, QStringLiteral("answers not taken past the address's bound"));
+        return;
+    }
+    if (!conn.hasOutput())
+        conn.outputSince = Clock::now();
+    conn.outBytes += bytes;
+    conn.out.append(std::move(frames));
 }
 
 void IoLoop::flush(Connection &conn)
@@ -415,6 +458,8 @@ void IoLoop::flush(Connection &conn)
         const ssize_t sent = ::sendmsg(conn.fd, &message, MSG_NOSIGNAL);
         if (sent > 0) {
             conn.consumeOutput(sent);
+            conn.outBytes -= sent;
+            m_limits.releaseAnswer(conn.peer, sent);
             continue;
         }
         if (sent < 0 && errno == EINTR)
@@ -474,8 +519,15 @@ void IoLoop::destroyIfClosing(int fd)
         conn.request->store(true);
         --m_inFlight;
     }
+    // Output left means the peer did not take it: a reset, so the kernel
+    // drops what it still holds for the peer too instead of retrying.
+    if (conn.outBytes > 0) {
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     ::close(fd);
     m_limits.release(conn.peer);
+    m_limits.releaseAnswer(conn.peer, conn.outBytes);
     logLine(LogLevel::Info, QStringLiteral("connection %1 closed: %2").arg(conn.name, conn.closeReason));
     m_connections.erase(found);
     --m_connectionCount;
@@ -511,7 +563,7 @@ void IoLoop::takeCompletions()
         Connection &conn = *found->second;
         conn.request.reset();
         --m_inFlight;
-        conn.out.append(std::move(completion.frames));
+        holdOutput(conn, std::move(completion.frames));
         flush(conn);
         processInput(conn);
         destroyIfClosing(completion.fd);
@@ -566,6 +618,7 @@ void IoLoop::closeAll(const QString &reason)
             conn->request->store(true);
         ::close(fd);
         m_limits.release(conn->peer);
+        m_limits.releaseAnswer(conn->peer, conn->outBytes);
     }
     logLine(LogLevel::Info, QStringLiteral("I/O loop %1: closed %2 connection(s): %3").arg(m_index).arg(m_connections.size()).arg(reason));
     m_connections.clear();
@@ -574,14 +627,25 @@ void IoLoop::closeAll(const QString &reason)
 }
 
 // Closes connections that hold a slot without using it: silent past the
-// idle time-out, or with a frame begun and not finished by its deadline.
+// idle time-out, with a frame begun and not finished by its deadline, or
+// with an answer its peer does not take by the write deadline (whose memory
+// goes with it).
 void IoLoop::closeStalled()
 {
     const Clock::time_point now = Clock::now();
     std::vector<int> stalled;
     for (auto &[fd, conn] : m_connections) {
-        if (conn->closing || conn->busy() || conn->hasOutput())
+        if (conn->closing || conn->busy())
             continue;
+        if (conn->hasOutput()) {
+            if (m_config.writeDeadlineMs > 0 && now - conn->outputSince > std::chrono::milliseconds(m_config.writeDeadlineMs)) {
+                logLine(LogLevel::Warning, QStringLiteral("connection %1: %2 answer bytes not taken after %3 ms; closing it")
+                                               .arg(conn->name).arg(conn->outBytes).arg(m_config.writeDeadlineMs));
+                markClosing(*conn, QStringLiteral("write deadline passed"));
+                stalled.push_back(fd);
+            }
+            continue;
+        }
         if (conn->in.isEmpty() && m_config.idleTimeoutMs > 0
             && now - conn->lastInput > std::chrono::milliseconds(m_config.idleTimeoutMs)) {
             markClosing(*conn, QStringLiteral("idle for more than %1 ms").arg(m_config.idleTimeoutMs));

@@ -25,19 +25,24 @@ struct Listener {
     quint16 port = 0;
 };
 
-// Connections counted across all I/O threads, in total and per peer address.
+// Connections counted across all I/O threads, in total and per peer
+// address, and the answer bytes each address has not taken yet.
 class ConnectionLimits {
 public:
     explicit ConnectionLimits(const ServerConfig &config) : m_config(config) {}
     // False (nothing counted) when the peer or the server is at its limit.
     bool admit(const QString &peer, QString *reason);
     void release(const QString &peer);
+    // False (nothing counted) when the address would hold more than its bound.
+    bool holdAnswer(const QString &peer, qint64 bytes);
+    void releaseAnswer(const QString &peer, qint64 bytes);
 
 private:
     const ServerConfig &m_config;
     std::mutex m_mutex;
     int m_total = 0;
     std::unordered_map<std::string, int> m_perPeer;
+    std::unordered_map<std::string, qint64> m_heldBytes;
 };
 
 // One I/O thread: an epoll set over the shared listening sockets and the
@@ -81,6 +86,7 @@ private:
     void processInput(Connection &conn);
     void dispatch(Connection &conn, QByteArray body);
     void queueAnswer(Connection &conn, const QByteArray &frame);
+    void holdOutput(Connection &conn, QList<QByteArray> frames);
     void flush(Connection &conn);
     void updateInterest(Connection &conn);
     void markClosing(Connection &conn, const QString &reason);

@@ -1,4 +1,5 @@
 #include "login_check.h"
+#include "service_error.h"
 
 #include "servers/db/password_hash.h"
 #include "servers/db/dialect/sql_shape.h"
@@ -60,6 +61,23 @@ void rewriteColumn(ExecResult &result, int column, ValueOf valueOf)
             row[column] = valueOf(row);
     }
     result.rows = db::RowSet::fromLists(rows);
+}
+
+// An ID without an account that may log in costs the same Argon2id check
+// as one with: the time of the answer tells nothing about which IDs exist.
+bool checkAgainstNothing(const QString &typed)
+{
+    static const QString dummyHash = db::hashPassword(nonce());
+    db::passwordMatches(dummyHash, typed);
+    return false;
+}
+
+ExecResult throttled(qint64 waitMs)
+{
+    ExecResult result;
+    result.errorCode = ServiceError::LoginThrottled;
+    result.errorMessage = ServiceError::LoginThrottledText.arg((waitMs + 999) / 1000);
+    return result;
 }
 
 AccountLookup lookupAccount(bool storeTable, const QString &loginId, RequestExecutor &executor)
@@ -169,28 +187,46 @@ bool RenewalTokens::redeem(const QString &token, const SessionIdentity &session,
 }
 
 LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
-                      LoginTokens tokens)
+                      LoginTokens tokens, const LoginLimits &limits)
 {
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (limits.throttle) {
+        if (const qint64 wait = limits.throttle->peerWait(limits.address, nowMs))
+            return {throttled(wait), std::nullopt};
+    }
     const AccountLookup lookup = readAccount(attempt.access, attempt.loginId, executor);
     if (!lookup.ok) {
         ExecResult failed;
         failed.errorMessage = lookup.error;
         return {failed, std::nullopt};
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = nowMs / 1000;
     const std::optional<Account> &account = lookup.account;
     const std::optional<SessionRole> role = account ? roleOfLogin(attempt.access, *account) : std::nullopt;
-    if (!role)
-        return {noRows(), std::nullopt};
     const QString &typed = attempt.typedPassword;
-    const SessionIdentity session{*role, attempt.loginId, 0, account->credential()};
+    const bool hasPassword = role && db::isPasswordHash(account->passwordHash);
+    const SessionIdentity session = role ? SessionIdentity{*role, attempt.loginId, 0, account->credential()} : SessionIdentity{};
     // The tokens are tried first: they cost a lookup, a password Argon2id,
-    // and every desk renews at once after a restart.
-    const bool hasPassword = !account->passwordHash.isEmpty();
-    const bool admitted = (hasPassword && tokens.renewal && tokens.renewal->redeem(typed, session, now, executor))
-                       || (hasPassword && attempt.access == Access::StoreLogin && tokens.launch
-                           && tokens.launch->redeem(typed, attempt.loginId, now, executor))
-                       || db::passwordMatches(account->passwordHash, typed);
+    // and every desk renews at once after a restart. Guesses at a login ID
+    // do not hold up its own desk's renewal.
+    bool admitted = hasPassword
+                 && ((tokens.renewal && tokens.renewal->redeem(typed, session, now, executor))
+                     || (attempt.access == Access::StoreLogin && tokens.launch
+                         && tokens.launch->redeem(typed, attempt.loginId, now, executor)));
+    const QString loginKey = QString::number(int(attempt.access)) + QLatin1Char(':') + attempt.loginId;
+    if (!admitted) {
+        if (limits.throttle) {
+            if (const qint64 wait = limits.throttle->loginWait(loginKey, nowMs))
+                return {throttled(wait), std::nullopt};
+        }
+        admitted = hasPassword ? db::passwordMatches(account->passwordHash, typed) : checkAgainstNothing(typed);
+    }
+    if (limits.throttle) {
+        if (!admitted)
+            limits.throttle->failed(limits.address, loginKey, nowMs);
+        else
+            limits.throttle->succeeded(loginKey);
+    }
     if (!admitted)
         return {noRows(), std::nullopt};
     const std::optional<std::string> withHash =

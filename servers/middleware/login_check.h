@@ -11,6 +11,7 @@
 // column instead of the hash; the agency starts the store program with it,
 // and the store login accepts it once in place of the store's password.
 #include "allow_list.h"
+#include "login_throttle.h"
 #include "request_executor.h"
 #include "session_circle.h"
 #include "session_token.h"
@@ -98,11 +99,18 @@ struct LoginOutcome {
     std::optional<SessionIdentity> session; // set when the login found its row: who to issue a token for
 };
 
+// Where a login comes from and what holds back the guesses.
+struct LoginLimits {
+    LoginThrottle *throttle = nullptr; // none: no back-off
+    QString address;                   // the peer's
+};
+
 // Runs a login statement whose password (or launch or renewal token) has
 // been checked; a failed check, or an account that may not log in, answers
-// no rows without running it.
+// no rows without running it. A login during its address's or its ID's
+// back-off answers LoginThrottled without a check.
 LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, RequestExecutor &executor,
-                      LoginTokens tokens);
+                      LoginTokens tokens, const LoginLimits &limits = {});
 
 // The store list's PASSWD column (column 1, next to COMID) becomes a launch
 // token for the stores of the agency's circle and blank for any other.

@@ -87,11 +87,35 @@ MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
       m_tokens(m_sessionKey, qint64(m_config.sessionHours) * 3600),
       m_launchTokens(m_sessionKey, qint64(m_config.launchTokenMinutes) * 60),
       m_renewalTokens(qint64(m_config.renewalDays) * 24 * 3600),
+      m_loginThrottle(m_config.loginBackoff),
       m_connectionLimits(std::make_unique<ConnectionLimits>(m_config)),
-      m_pool(m_config.workers, std::move(factory), m_config.pageSize,
-             GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord, 30000,
-                           {&m_launchTokens, &m_renewalTokens}, m_config.credentialCheckMs})
+      m_loginPool(m_config.loginWorkers, factory, m_config.pageSize, guardSettings(), m_config.loginQueue),
+      m_pool(m_config.workers, std::move(factory), m_config.pageSize, guardSettings())
 {
+    m_pool.passLoginsTo(&m_loginPool);
+}
+
+GuardSettings MiddlewareServer::guardSettings()
+{
+    return GuardSettings{m_config.firewallMode, &m_allowList, &m_tokens, &m_firewallRecord, 30000,
+                         {&m_launchTokens, &m_renewalTokens}, m_config.credentialCheckMs, &m_loginThrottle};
+}
+
+bool MiddlewareServer::startPools(QString *error)
+{
+    if (!m_loginPool.start(error))
+        return false;
+    if (m_pool.start(error))
+        return true;
+    m_loginPool.stop();
+    return false;
+}
+
+// The statement workers first: they may still pass a login on.
+void MiddlewareServer::stopPools()
+{
+    m_pool.stop();
+    m_loginPool.stop();
 }
 
 QString MiddlewareServer::sessionTokenFor(SessionRole role, const QString &loginId) const
@@ -108,10 +132,10 @@ MiddlewareServer::~MiddlewareServer()
 
 bool MiddlewareServer::start(QString *error)
 {
-    if (!m_pool.start(error))
+    if (!startPools(error))
         return false;
     if (!openListeners(error)) {
-        m_pool.stop();
+        stopPools();
         return false;
     }
     for (int i = 0; i < qMax(m_config.ioThreads, 1); ++i) {
@@ -119,7 +143,7 @@ bool MiddlewareServer::start(QString *error)
         if (!loop->init(m_listeners, error)) {
             m_loops.clear();
             closeListeners();
-            m_pool.stop();
+            stopPools();
             return false;
         }
         m_loops.push_back(std::move(loop));
@@ -127,9 +151,10 @@ bool MiddlewareServer::start(QString *error)
     for (auto &loop : m_loops)
         loop->start();
     m_running = true;
-    logLine(LogLevel::Info, QStringLiteral("middleware started: %1 port(s) %2, backend %3, %4 worker(s), %5 I/O thread(s), page size %6")
+    logLine(LogLevel::Info, QStringLiteral("middleware started: %1 port(s) %2, backend %3, %4 worker(s), %5 login worker(s), "
+                                           "%6 I/O thread(s), page size %7")
                                 .arg(m_config.host, portList(ports()), m_config.backend)
-                                .arg(m_config.workers).arg(m_loops.size()).arg(m_config.pageSize));
+                                .arg(m_config.workers).arg(m_config.loginWorkers).arg(m_loops.size()).arg(m_config.pageSize));
     return true;
 }
 
@@ -194,7 +219,7 @@ void MiddlewareServer::stop()
     for (auto &loop : m_loops)
         loop->join();
     m_config.abandonStatements->store(true); // the drain time is over
-    m_pool.stop(); // answers still posted to the loops are dropped with them
+    stopPools(); // answers still posted to the loops are dropped with them
     m_loops.clear();
     logLine(LogLevel::Info, QStringLiteral("middleware stopped"));
 }

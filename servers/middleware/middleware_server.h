@@ -43,6 +43,9 @@ public:
     void stop();
 
 private:
+    GuardSettings guardSettings();
+    bool startPools(QString *error);
+    void stopPools();
     bool openListeners(QString *error);
     void closeListeners();
 
@@ -54,7 +57,10 @@ private:
     const LaunchTokens m_launchTokens;
     const RenewalTokens m_renewalTokens;
     FirewallRecord m_firewallRecord;
+    LoginThrottle m_loginThrottle;
     std::unique_ptr<ConnectionLimits> m_connectionLimits;
+    // Declared first, so it outlives the statement workers that pass logins to it.
+    WorkerPool m_loginPool;
     WorkerPool m_pool;
     std::vector<Listener> m_listeners;
     std::vector<std::unique_ptr<IoLoop>> m_loops;

@@ -323,7 +323,8 @@ GuardedResult RequestGuard::execute(const GuardVerdict &verdict, const Envelope 
 {
     GuardedResult guarded;
     if (verdict.login) {
-        LoginOutcome outcome = runLogin(*verdict.login, envelope.query, executor, m_settings.loginTokens);
+        LoginOutcome outcome = runLogin(*verdict.login, envelope.query, executor, m_settings.loginTokens,
+                                        {m_settings.loginThrottle, envelope.address});
         guarded.result = std::move(outcome.result);
         if (outcome.session)
             openSession(*outcome.session, guarded, executor);

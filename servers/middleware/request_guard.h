@@ -56,6 +56,7 @@ struct GuardSettings {
     // accounts it verified are read again once the counter moved (0: before
     // every statement).
     int credentialCheckMs = 250;
+    LoginThrottle *loginThrottle = nullptr; // none: failed logins never back off
 };
 
 struct GuardVerdict {

@@ -18,8 +18,8 @@ QList<QByteArray> toFrames(const QList<QByteArray> &bodies)
 
 } // namespace
 
-HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGuard &guard,
-                             RequestExecutor &executor, int pageSize)
+HandledRequest handleRequest(QByteArrayView body, const RequestOrigin &origin, RequestGuard &guard,
+                             RequestExecutor &executor, int pageSize, Logins logins)
 {
     HandledRequest handled;
     EnvelopeParse parse = parseEnvelope(body);
@@ -30,12 +30,17 @@ HandledRequest handleRequest(QByteArrayView body, const QString &peer, RequestGu
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, parse.errorCode, parse.errorMessage))};
         return handled;
     }
-    parse.envelope.peer = peer;
+    parse.envelope.peer = origin.name;
+    parse.envelope.address = origin.address;
     const GuardVerdict verdict = guard.admit(parse.envelope, executor);
     if (!verdict.run) {
         handled.errorCode = verdict.errorCode;
         handled.errorMessage = verdict.errorMessage;
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, verdict.errorCode, verdict.errorMessage))};
+        return handled;
+    }
+    if (verdict.login && logins == Logins::Pass) {
+        handled.loginPassed = true;
         return handled;
     }
     const GuardedResult guarded = guard.execute(verdict, parse.envelope, executor);
@@ -57,9 +62,9 @@ QByteArray frameErrorAnswer(const QString &message)
     return errorAnswerFrame(ServiceError::BadFrame, message);
 }
 
-QByteArray errorAnswerFrame(const QString &code, const QString &message)
+QByteArray errorAnswerFrame(const QString &code, const QString &message, const QString &clientKey)
 {
-    return encodeFrame(kRequestCode, buildErrorAnswer(QString(), code, message));
+    return encodeFrame(kRequestCode, buildErrorAnswer(clientKey, code, message));
 }
 
 } // namespace qx::mw

@@ -34,6 +34,11 @@ struct ServerConfig {
     // is not complete within the frame deadline.
     int idleTimeoutMs = 300000;
     int frameDeadlineMs = 30000;
+    // An answer its peer has not taken whole this long after it was queued
+    // closes the connection; the answer bytes one address holds untaken
+    // are bounded (0: neither).
+    int writeDeadlineMs = 60000;
+    int maxAnswerBytesPerPeer = 256 * 1024 * 1024;
 
     QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
     QString sqlitePath = QStringLiteral("qx_central.db");
@@ -60,6 +65,11 @@ struct ServerConfig {
     // A changed password or suspended account ends its sessions within this
     // time on every instance (0: before the next statement).
     int credentialCheckMs = 250;
+    // Password checks (Argon2id, about 100 ms each) run on workers of their
+    // own; past `loginQueue` waiting logins a login is answered busy at once.
+    int loginWorkers = 2;
+    int loginQueue = 64;
+    LoginBackoff loginBackoff;
 
     LogLevel logLevel = LogLevel::Info;
     QString logFile;

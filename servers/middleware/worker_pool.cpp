@@ -4,8 +4,12 @@
 
 namespace qx::mw {
 
-WorkerPool::WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard)
-    : m_workerCount(qMax(workerCount, 1)), m_factory(std::move(factory)), m_pageSize(pageSize), m_guard(std::move(guard))
+WorkerPool::WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard, int maxQueued)
+    : m_workerCount(qMax(workerCount, 1)),
+      m_factory(std::move(factory)),
+      m_pageSize(pageSize),
+      m_guard(std::move(guard)),
+      m_maxQueued(size_t(qMax(maxQueued, 0)))
 {
 }
 
@@ -36,6 +40,33 @@ void WorkerPool::submit(Job job)
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
+}
+
+bool WorkerPool::trySubmit(Job &job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_maxQueued > 0 && m_queue.size() >= m_maxQueued)
+            return false;
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+// A login storm fills the login queue, never the statement workers' one:
+// past its bound a login is answered at once.
+void WorkerPool::passLogin(Job job, const QString &clientKey)
+{
+    if (m_logins->trySubmit(job))
+        return;
+    logLine(LogLevel::Warning, QStringLiteral("login of %1 answered busy: the login queue is full").arg(job.origin.name));
+    HandledRequest busy;
+    busy.clientKey = clientKey;
+    busy.errorCode = ServiceError::LoginBusy;
+    busy.errorMessage = ServiceError::LoginBusyText;
+    busy.frames = {errorAnswerFrame(busy.errorCode, busy.errorMessage, clientKey)};
+    job.done(std::move(busy));
 }
 
 int WorkerPool::queuedCount()
@@ -83,7 +114,7 @@ bool WorkerPool::nextJob(Job *job)
 HandledRequest WorkerPool::handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const
 {
     try {
-        return handleRequest(job.body, job.peer, guard, executor, m_pageSize);
+        return handleRequest(job.body, job.origin, guard, executor, m_pageSize, m_logins ? Logins::Pass : Logins::Run);
     } catch (const std::bad_alloc &) {
         HandledRequest failed;
         failed.errorCode = ServiceError::OutOfMemory;
@@ -108,9 +139,14 @@ void WorkerPool::run(int index)
         if (job.cancelled->load())
             continue;
         HandledRequest handled = handleOrReportMemory(job, guard, *executor);
+        if (handled.loginPassed) {
+            passLogin(std::move(job), handled.clientKey);
+            job = Job();
+            continue;
+        }
         if (handled.errorCode != ServiceError::Ok)
-            logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") answered with error %2: %3")
-                                           .arg(handled.clientKey, handled.errorCode, handled.errorMessage));
+            logLine(LogLevel::Warning, QStringLiteral("request (client key \"%1\") of %2 answered with error %3: %4")
+                                           .arg(handled.clientKey, job.origin.name, handled.errorCode, handled.errorMessage));
         job.done(std::move(handled));
         job = Job();
     }

@@ -23,7 +23,7 @@ using ExecutorFactory = std::function<std::unique_ptr<RequestExecutor>(QString *
 
 struct Job {
     QByteArray body;
-    QString peer; // connection name for the log
+    RequestOrigin origin;
     // Set when the requesting connection has gone: a job still queued is
     // skipped, one already running has its answer dropped by the loop.
     std::shared_ptr<std::atomic_bool> cancelled;
@@ -34,7 +34,8 @@ struct Job {
 // one queue, so a slow statement holds one worker and never an I/O thread.
 class WorkerPool {
 public:
-    WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard);
+    // `maxQueued` bounds the requests waiting in trySubmit() (0: no bound).
+    WorkerPool(int workerCount, ExecutorFactory factory, int pageSize, GuardSettings guard, int maxQueued = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -42,6 +43,11 @@ public:
     // Starts the threads and waits until each has opened its executor.
     bool start(QString *error);
     void submit(Job job);
+    // Queues `job` (taking it) unless `maxQueued` already wait.
+    bool trySubmit(Job &job);
+    // Admitted logins go to `logins` (set before start): this pool's workers
+    // never check a password.
+    void passLoginsTo(WorkerPool *logins) { m_logins = logins; }
     // Requests waiting for a free worker.
     int queuedCount();
     // Lets the running jobs finish, drops queued ones, joins the threads.
@@ -52,11 +58,14 @@ private:
     HandledRequest handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const;
     bool nextJob(Job *job);
     void reportOpened(bool ok, const QString &error);
+    void passLogin(Job job, const QString &clientKey);
 
     const int m_workerCount;
     const ExecutorFactory m_factory;
     const int m_pageSize;
     const GuardSettings m_guard;
+    const size_t m_maxQueued;
+    WorkerPool *m_logins = nullptr;
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;

@@ -19,7 +19,9 @@ Reply Reply::xml(int status, const QByteArray &xml)
 
 Reply Reply::databaseError(const QString &message)
 {
-    return text(500, QStringLiteral("데이터베이스 오류: ") + message);
+    Reply reply = text(500, QStringLiteral("데이터베이스 오류로 요청을 처리하지 못했습니다."));
+    reply.logDetail = message;
+    return reply;
 }
 
 } // namespace qx::web

@@ -14,11 +14,13 @@ struct Reply {
     QByteArray contentType;
     QByteArray body;
     QString location; // redirect target of a 303
+    QString logDetail; // for the server's log only, never sent
 
     static Reply text(int status, const QString &text);
     static Reply html(int status, const QString &html);
     static Reply xml(int status, const QByteArray &xml);
-    // 500 with the database's message: never the answer to bad parameters.
+    // 500 with a short text; the database's message, which may quote the
+    // statement, goes to the log. Never the answer to bad parameters.
     static Reply databaseError(const QString &message);
 };
 

@@ -87,7 +87,12 @@ QByteArray UpdateArea::servedManifest() const
     return manifest();
 }
 
-QByteArray UpdateArea::manifest() const
+QString expiryText(const QDateTime &expires)
+{
+    return expires.toUTC().toString(Qt::ISODate);
+}
+
+QByteArray UpdateArea::manifest(const std::optional<ManifestRelease> &release) const
 {
     struct Entry {
         QString relative;
@@ -113,6 +118,10 @@ QByteArray UpdateArea::manifest() const
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("update"));
     xml.writeAttribute(QStringLiteral("filecnt"), QString::number(entries.size()));
+    if (release) {
+        xml.writeAttribute(QLatin1String(kReleaseAttribute), QString::number(release->number));
+        xml.writeAttribute(QLatin1String(kExpiresAttribute), expiryText(release->expires));
+    }
     for (const Entry &e : entries) {
         const QDateTime modified = e.info.lastModified();
         xml.writeStartElement(QStringLiteral("file"));

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <optional>
 
 namespace qx::web {
 
@@ -16,13 +17,25 @@ inline constexpr char kSignatureName[] = "QXADM.xml.sig"; // written by qx_sign_
 // "yyyy-mm-dd hh:nn:ss" of a file time in Korean time, the manifest's form.
 QString manifestTime(const QDateTime &fileTime);
 
+// What a signed manifest says of itself, so that an old one served again is
+// refused: its release number, which only grows, and when it stops being
+// valid (root attributes "release" and "expires", the latter ISO 8601 UTC).
+struct ManifestRelease {
+    qint64 number = 0;
+    QDateTime expires;
+};
+inline constexpr char kReleaseAttribute[] = "release";
+inline constexpr char kExpiresAttribute[] = "expires";
+QString expiryText(const QDateTime &expires);
+
 class UpdateArea {
 public:
     explicit UpdateArea(QString folder);
 
-    // Root attribute filecnt; per file src_path, dest_path, file_time, sha256
-    // (readers take the first three by position). Sorted by path.
-    QByteArray manifest() const;
+    // Root attribute filecnt (and those of `release`, when given); per file
+    // src_path, dest_path, file_time, sha256 (readers take the first three by
+    // position). Sorted by path.
+    QByteArray manifest(const std::optional<ManifestRelease> &release = std::nullopt) const;
     // What "QXADM.xml" answers: the manifest qx_sign_manifest wrote into the
     // folder (its signature lies beside it), else the one built above.
     QByteArray servedManifest() const;

@@ -44,8 +44,13 @@ Params paramsOf(const httplib::Request &req)
     return out;
 }
 
+// Set when routing starts; the logger runs on the same worker thread.
+thread_local QElapsedTimer requestTimer;
+thread_local QString requestLogDetail;
+
 void send(httplib::Response &res, const Reply &reply)
 {
+    requestLogDetail = reply.logDetail;
     res.status = reply.status;
     if (!reply.location.isEmpty())
         res.set_header("Location", reply.location.toStdString());
@@ -57,9 +62,6 @@ void writeStandardError(const QString &line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
-
-// Set when routing starts; the logger runs on the same worker thread.
-thread_local QElapsedTimer requestTimer;
 
 // A peer's text in a log line: control characters escaped, length cut.
 QString loggable(const std::string &text)
@@ -321,6 +323,7 @@ struct WebServer::Impl {
         http().set_keep_alive_max_count(1);
         http().set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
             requestTimer.start();
+            requestLogDetail.clear();
             if (servers::networkAllows(config.allowedNetworks, QHostAddress(QString::fromStdString(req.remote_addr))))
                 return httplib::Server::HandlerResponse::Unhandled;
             send(res, Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다.")));
@@ -330,7 +333,8 @@ struct WebServer::Impl {
             log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms")
                     .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), loggable(req.remote_addr),
                          loggable(req.method), loggable(req.path), QString::number(res.status),
-                         QString::number(requestTimer.isValid() ? requestTimer.elapsed() : 0)));
+                         QString::number(requestTimer.isValid() ? requestTimer.elapsed() : 0))
+                + (requestLogDetail.isEmpty() ? QString() : QStringLiteral(": ") + loggable(requestLogDetail.toStdString())));
         });
         http().set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
             send(res, Reply::text(500, QStringLiteral("서버 오류")));

@@ -368,6 +368,65 @@ private slots:
         verifyAgencyStarted(rig, controller);
     }
 
+    // A manifest served again after a later one was installed, or past its
+    // expiry, is refused with a message and the installed files stay; an
+    // old manifest without release and expiry only where unsigned ones are
+    // allowed. The agency program starts whatever happens.
+    void onlyCurrentManifestsAreActedOn_data()
+    {
+        QTest::addColumn<qint64>("installed"); // the release installed before; 0: none
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<qint64>("release");
+        QTest::addColumn<QString>("expires");
+        QTest::addColumn<bool>("allowUnsigned");
+        QTest::addColumn<QString>("message"); // empty: the file is installed
+        QTest::addColumn<qint64>("recorded"); // the release installed after
+        const QString future = QStringLiteral("2100-01-01T00:00:00Z");
+        QTest::newRow("first release") << qint64(0) << true << qint64(1) << future << false << QString() << qint64(1);
+        QTest::newRow("newer release") << qint64(3) << true << qint64(4) << future << false << QString() << qint64(4);
+        QTest::newRow("the same release again") << qint64(3) << true << qint64(3) << future << false << QString() << qint64(3);
+        QTest::newRow("older release") << qint64(3) << true << qint64(2) << future << false << OlderManifestText.arg(2).arg(3)
+                                       << qint64(3);
+        QTest::newRow("expired") << qint64(3) << true << qint64(4) << QStringLiteral("2001-02-03T04:05:06Z") << false
+                                 << ExpiredManifestText.arg(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC)
+                                                                .toLocalTime()
+                                                                .toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+                                 << qint64(3);
+        QTest::newRow("without release and expiry") << qint64(3) << false << qint64(0) << QString() << false
+                                                    << UndatedManifestText << qint64(3);
+        QTest::newRow("without them, old manifests allowed") << qint64(3) << false << qint64(0) << QString() << true
+                                                             << QString() << qint64(3);
+        QTest::newRow("older, old manifests allowed") << qint64(3) << true << qint64(2) << future << true
+                                                      << OlderManifestText.arg(2).arg(3) << qint64(3);
+    }
+    void onlyCurrentManifestsAreActedOn()
+    {
+        QFETCH(qint64, installed);
+        QFETCH(bool, dated);
+        QFETCH(qint64, release);
+        QFETCH(QString, expires);
+        QFETCH(bool, allowUnsigned);
+        QFETCH(QString, message);
+        QFETCH(qint64, recorded);
+        UpdaterRig rig;
+        const SigningKey trusted;
+        rig.trust = {trusted.publicKey, allowUnsigned};
+        if (installed > 0)
+            QVERIFY(recordInstalledRelease(rig.programDirectory(), installed));
+        rig.writeFile(QStringLiteral("p.bin"), "installed", Stamp.addDays(-1));
+        rig.server.serve(QStringLiteral("p.bin"), QByteArray("payload"));
+        const QByteArray manifest = manifestXml({{QStringLiteral("p.bin"), QStringLiteral("p.bin"), StampText, sha256Of("payload")}},
+                                                -1, dated ? std::optional(ManifestStamp{release, expires}) : std::nullopt);
+        rig.server.serve(ManifestName + SignatureSuffix, trusted.sign(manifest));
+
+        UpdaterController &controller = rig.run(manifest);
+
+        QCOMPARE(rig.readFile(QStringLiteral("p.bin")), message.isEmpty() ? QByteArray("payload") : QByteArray("installed"));
+        QCOMPARE(rig.view.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(installedRelease(rig.programDirectory()), recorded);
+        verifyAgencyStarted(rig, controller);
+    }
+
     // A signed manifest vouches for a file through its digest: a file
     // without one, or whose bytes differ, never replaces the installed one;
     // nor does one beyond the size bound.

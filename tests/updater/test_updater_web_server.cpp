@@ -5,6 +5,7 @@
 #include "live_web_server.h"
 #include "servers/web/update_area.h"
 #include "updater/executable_names.h"
+#include "updater/manifest_trust.h"
 #include "updater/update_rules.h"
 #include "updater/updater_settings.h"
 
@@ -122,6 +123,62 @@ private slots:
         QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml"));
         QFile::remove(web->updateFolder() + QStringLiteral("/QXADM.xml.sig"));
         publish(web->updateFolder(), QStringLiteral("skin/LIB.DLL"), "component", published);
+    }
+
+    // After release 2 is installed, release 1 signed earlier and served
+    // again with its files is refused: the program never goes back.
+    void anOlderSignedReleaseServedAgainIsRefused()
+    {
+        QTemporaryDir keys;
+        const QString keyFile = keys.filePath(QStringLiteral("update.key"));
+        const QString folder = web->updateFolder();
+        const QString agency = platformFileName(AgencyProgramFile);
+        const auto tool = [](const QStringList &args) {
+            QProcess p;
+            p.start(QStringLiteral(QX_SIGN_MANIFEST_TOOL), args);
+            p.waitForFinished(60000);
+            return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput().trimmed())};
+        };
+        const auto [keygenCode, publicKey] = tool({QStringLiteral("keygen"), keyFile});
+        QCOMPARE(keygenCode, 0);
+        const auto readFolderFile = [&](const QString &name) {
+            QFile file(folder + QLatin1Char('/') + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto [firstCode, firstOutput] = tool({QStringLiteral("sign"), folder, keyFile});
+        QCOMPARE(firstCode, 0);
+        QVERIFY2(firstOutput.contains(QLatin1String("release 1,")), qPrintable(firstOutput));
+        const QByteArray release1 = readFolderFile(QStringLiteral("QXADM.xml"));
+        const QByteArray release1Signature = readFolderFile(QStringLiteral("QXADM.xml.sig"));
+
+        publish(folder, agency, "release 2 program", published.addDays(1));
+        QCOMPARE(tool({QStringLiteral("sign"), folder, keyFile, QStringLiteral("--release"), QStringLiteral("1")}).first, 1);
+        const auto [secondCode, secondOutput] = tool({QStringLiteral("sign"), folder, keyFile, QStringLiteral("--valid-days"), QStringLiteral("7")});
+        QCOMPARE(secondCode, 0);
+        QVERIFY2(secondOutput.contains(QLatin1String("release 2,")), qPrintable(secondOutput));
+
+        UpdaterRig rig;
+        rig.baseUrl = QStringLiteral("http://127.0.0.1:%1/app/Updater/ADM/").arg(web->port());
+        rig.trust = {QByteArray::fromBase64(publicKey.toLatin1()), false};
+        rig.controller().runUpdate();
+        QCOMPARE(rig.readFile(agency), QByteArray("release 2 program"));
+        QCOMPARE(installedRelease(rig.programDirectory()), qint64(2));
+
+        // The attacker serves release 1 again, files and signature as they were.
+        publish(folder, agency, program, published);
+        for (const auto &[name, content] : {std::pair{QStringLiteral("QXADM.xml"), release1},
+                                            std::pair{QStringLiteral("QXADM.xml.sig"), release1Signature}}) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        rig.controller().runUpdate();
+        QCOMPARE(rig.readFile(agency), QByteArray("release 2 program"));
+        QCOMPARE(rig.view.messages, QStringList{OlderManifestText.arg(1).arg(2)});
+        QCOMPARE(installedRelease(rig.programDirectory()), qint64(2));
+
+        QFile::remove(folder + QStringLiteral("/QXADM.xml"));
+        QFile::remove(folder + QStringLiteral("/QXADM.xml.sig"));
     }
 
     // Over HTTPS the server's certificate is checked: a server the agency

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-QByteArray manifestXml(const QList<ManifestEntry> &entries, int filecnt)
+QByteArray manifestXml(const QList<ManifestEntry> &entries, int filecnt, const std::optional<ManifestStamp> &stamp)
 {
     // Element names differ on purpose: only positions count.
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<files filecnt=\"%1\">\n")
-                      .arg(filecnt < 0 ? entries.size() : filecnt);
+    const QString released = stamp ? QStringLiteral(" release=\"%1\" expires=\"%2\"").arg(stamp->release).arg(stamp->expires)
+                                   : QString();
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<files filecnt=\"%1\"%2>\n")
+                      .arg(filecnt < 0 ? entries.size() : filecnt)
+                      .arg(released);
     for (const ManifestEntry &e : entries) {
         xml += QStringLiteral("  <file><a>%1</a><b>%2</b><c>%3</c>").arg(e.src.toHtmlEscaped(), e.dest.toHtmlEscaped(), e.time);
         if (!e.sha256.isEmpty())

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // Records what the update run shows instead of showing it.
 class RecordingView : public qx::updater::UpdaterView {
@@ -57,8 +58,15 @@ struct ManifestEntry {
     QString sha256 = {}; // left out of the entry when empty
 };
 
+// What a signed manifest says of itself; nothing for an old manifest.
+struct ManifestStamp {
+    qint64 release = 1;
+    QString expires = QStringLiteral("2100-01-01T00:00:00Z");
+};
+
 // filecnt defaults to the number of entries.
-QByteArray manifestXml(const QList<ManifestEntry> &entries, int filecnt = -1);
+QByteArray manifestXml(const QList<ManifestEntry> &entries, int filecnt = -1,
+                       const std::optional<ManifestStamp> &stamp = ManifestStamp());
 QString sha256Of(const QByteArray &data);
 
 // A program directory inside a scratch root (so that escapes can be seen),

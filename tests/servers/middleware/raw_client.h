@@ -78,6 +78,11 @@ public:
         return m_socket.state() == QAbstractSocket::UnconnectedState;
     }
     void drop() { m_socket.abort(); }
+    // Whether an answer's first bytes are here, without waiting for them.
+    bool hasAnswered()
+    {
+        return !m_buffer.isEmpty() || m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(0);
+    }
 
 private:
     QTcpSocket m_socket;

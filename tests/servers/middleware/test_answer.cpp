@@ -47,8 +47,8 @@ private slots:
     void pagedSelectComesInOrderedPages();
     void singlePageAnswers_data();
     void singlePageAnswers();
-    void failedResultCarriesTheDatabaseError_data();
-    void failedResultCarriesTheDatabaseError();
+    void failedResultCarriesACodeAndAShortText_data();
+    void failedResultCarriesACodeAndAShortText();
     void oversizedAnswers();
     void rowsEncodedWhileReadGiveTheSameAnswer_data();
     void rowsEncodedWhileReadGiveTheSameAnswer();
@@ -185,16 +185,19 @@ void TestAnswer::singlePageAnswers()
     QCOMPARE(qx::GetXmlClientKey(QString::fromUtf8(pages.first())), QStringLiteral("ORDERCHANGE"));
 }
 
-void TestAnswer::failedResultCarriesTheDatabaseError_data()
+void TestAnswer::failedResultCarriesACodeAndAShortText_data()
 {
     QTest::addColumn<QString>("dbCode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("database code") << "9002" << "9002 : no such table: NOPE";
-    QTest::newRow("no code given") << "" << ServiceError::DatabaseError + " : no such table: NOPE";
-    QTest::newRow("success code on a failure") << "0000" << ServiceError::DatabaseError + " : no such table: NOPE";
+    QTest::newRow("database code") << "9002" << "9002 : " + ServiceError::DatabaseErrorText;
+    QTest::newRow("refused text") << "9001" << "9001 : " + ServiceError::UntranslatableText;
+    QTest::newRow("no code given") << "" << ServiceError::DatabaseError + " : " + ServiceError::DatabaseErrorText;
+    QTest::newRow("success code on a failure") << "0000" << ServiceError::DatabaseError + " : " + ServiceError::DatabaseErrorText;
+    QTest::newRow("time limit keeps its text") << "9003" << "9003 : no such table: NOPE";
+    QTest::newRow("firewall keeps its text") << FirewallError::OutsideCircle << FirewallError::OutsideCircle + " : no such table: NOPE";
 }
 
-void TestAnswer::failedResultCarriesTheDatabaseError()
+void TestAnswer::failedResultCarriesACodeAndAShortText()
 {
     QFETCH(QString, dbCode);
     QFETCH(QString, expected);

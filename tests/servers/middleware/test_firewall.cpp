@@ -7,6 +7,7 @@
 #include "servers/middleware/answer.h"
 #include "servers/middleware/central_db_executor.h"
 #include "servers/middleware/middleware_server.h"
+#include "servers/middleware/server_log.h"
 #include "servers/middleware/service_error.h"
 #include "core/envelopes.h"
 #include "core/sql_text.h"
@@ -23,9 +24,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <thread>
 
 using namespace qx::mw;
@@ -79,7 +82,25 @@ struct Tweaks {
     int maxAnswerRows = 500000;
     int drainTimeoutMs = 10000;
     int credentialCheckMs = 250;
+    int workers = 2;
+    int loginWorkers = 2;
+    int loginQueue = 64;
+    LoginBackoff loginBackoff = noBackoff();
+
+    // Most tests log in wrongly on purpose: only the back-off tests hold them back.
+    static LoginBackoff noBackoff()
+    {
+        LoginBackoff none;
+        none.freeFailuresPerLogin = 1000000;
+        none.freeFailuresPerPeer = 1000000;
+        return none;
+    }
 };
+
+QString storeLogin(const QString &id, const QString &password)
+{
+    return sqlOf(st::StoreLogin, {id, password});
+}
 
 } // namespace
 
@@ -116,8 +137,15 @@ private slots:
     void instancesSharingTheKeyAcceptEachOthersTokens();
     void runawayStatementIsStopped();
     void answerRowsAreCapped();
+    void databaseErrorsReachTheDeskWithoutTheirText_data();
+    void databaseErrorsReachTheDeskWithoutTheirText();
     void stopInterruptsARunningStatement();
     void echoedClientKeyIsBounded();
+    void aDeskIsAnsweredWhileLoginsStorm();
+    void loginsPastTheQueueAreAnsweredBusy();
+    void failedLoginsBackOff_data();
+    void failedLoginsBackOff();
+    void unknownIdsCostAPasswordCheck();
 
 private:
     std::unique_ptr<MiddlewareServer> startServer(const Tweaks &tweaks = {});
@@ -142,7 +170,10 @@ std::unique_ptr<MiddlewareServer> TestFirewall::startServer(const Tweaks &tweaks
     ServerConfig config;
     config.host = QStringLiteral("127.0.0.1");
     config.ports = {0};
-    config.workers = 2;
+    config.workers = tweaks.workers;
+    config.loginWorkers = tweaks.loginWorkers;
+    config.loginQueue = tweaks.loginQueue;
+    config.loginBackoff = tweaks.loginBackoff;
     config.ioThreads = 1;
     config.firewallMode = tweaks.mode;
     config.sessionKey = tweaks.key;
@@ -815,8 +846,7 @@ void TestFirewall::runawayStatementIsStopped()
     const QStringList pages = client.ask(QStringLiteral("SEL01"), kCrossJoinBomb);
     QVERIFY2(!pages.isEmpty(), "no answer within the client's wait");
     const QString error = qx::GetXmlErrorCode(pages.first());
-    QVERIFY2(error.contains(QLatin1String("stopped after 300 ms")) || error.contains(QLatin1String("statement timeout")),
-             qPrintable(error));
+    QCOMPARE(error, QStringLiteral("%1 : statement stopped after 300 ms").arg(QLatin1String(qx::db::kErrorTimeout)));
     // The worker serves again.
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}))), ServiceError::Ok);
 }
@@ -830,8 +860,54 @@ void TestFirewall::answerRowsAreCapped()
     RawClient client;
     QVERIFY(client.connectTo(server->ports().first()));
     const QString error = qx::GetXmlErrorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT UID FROM ORDERS")).value(0));
-    QVERIFY2(error.contains(QLatin1String("more than 3 rows")), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("%1 : answer has more than 3 rows").arg(QLatin1String(qx::db::kErrorTooLarge)));
     QCOMPARE(errorCode(client.ask(QStringLiteral("SEL02"), QStringLiteral("SELECT TOP 3 UID FROM ORDERS"))), ServiceError::Ok);
+}
+
+void TestFirewall::databaseErrorsReachTheDeskWithoutTheirText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("logged"); // a word of the database's text
+    QTest::newRow("unknown column") << QStringLiteral("SELECT SECRET_COLUMN_X FROM ORDERS")
+                                    << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorDatabase), ServiceError::DatabaseErrorText)
+                                    << QStringLiteral("SECRET_COLUMN_X");
+    QTest::newRow("broken constraint") << QStringLiteral("INSERT INTO ORDERS (UID) SELECT MAX(UID) FROM ORDERS")
+                                       << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorDatabase), ServiceError::DatabaseErrorText)
+                                       << QStringLiteral("ORDERS");
+    QTest::newRow("refused by the dialect layer") << QStringLiteral("SELECT 'SECRET_TWO_X FROM ORDERS")
+                                                  << QStringLiteral("%1 : %2").arg(QLatin1String(qx::db::kErrorTranslation), ServiceError::UntranslatableText)
+                                                  << QString();
+}
+
+// The desk reads a code and a short text; what the database said, which
+// quotes the statement and the schema, is only in the server's log.
+void TestFirewall::databaseErrorsReachTheDeskWithoutTheirText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(QString, logged);
+    const QString logPath = m_files.filePath(QStringLiteral("errors.log"));
+    QFile::remove(logPath);
+    QVERIFY(setLogFile(logPath));
+    setLogLevel(LogLevel::Warning);
+    const auto restoreLog = qScopeGuard([] {
+        setLogLevel(LogLevel::Error);
+        setLogFile(QString());
+    });
+    Tweaks tweaks;
+    tweaks.mode = FirewallMode::Off; // the statement must reach the database
+    const auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const QString page = client.ask(templateFor(sql), sql).value(0);
+    QCOMPARE(qx::GetXmlErrorCode(page), expected);
+    QVERIFY2(!page.contains(QLatin1String("SECRET_")) && !page.contains(QLatin1String("ORDERS")), qPrintable(page));
+    server->stop();
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    QVERIFY2(written.contains(expected.section(QLatin1Char(' '), 0, 0)) && written.contains(logged, Qt::CaseInsensitive), qPrintable(written));
 }
 
 // A statement that would run for hours does not hold the shutdown: after the
@@ -863,6 +939,133 @@ void TestFirewall::echoedClientKeyIsBounded()
     client.send(requestFrame(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}), {}, longKey));
     const QStringList pages = client.readAnswer();
     QCOMPARE(qx::GetXmlClientKey(pages.value(0)), longKey.left(kMaxClientKeyLength));
+}
+
+// One statement worker and one login worker: the desk's statement, sent
+// after a queue of wrong passwords, is answered while most of them still
+// wait for their check.
+void TestFirewall::aDeskIsAnsweredWhileLoginsStorm()
+{
+    Tweaks tweaks;
+    tweaks.workers = 1;
+    tweaks.loginWorkers = 1;
+    const auto server = startServer(tweaks);
+    constexpr int kGuesses = 8;
+    std::vector<std::unique_ptr<RawClient>> guessers;
+    for (int i = 0; i < kGuesses; ++i) {
+        guessers.push_back(std::make_unique<RawClient>());
+        QVERIFY(guessers.back()->connectTo(server->ports().first()));
+        guessers.back()->send(requestFrame(QStringLiteral("SEL01"), storeLogin(QStringLiteral("demo01"), QString::number(i))));
+    }
+    QTest::qWait(50); // the guesses are queued before the desk asks
+    RawClient desk;
+    QVERIFY(desk.connectTo(server->ports().first()));
+    const QStringList charge = desk.ask(QStringLiteral("SEL01"), sqlOf(st::StoreCharge, {QStringLiteral("demo01")}),
+                                        tokenOf(SessionRole::Store, QStringLiteral("demo01")));
+    QCOMPARE(errorCode(charge), ServiceError::Ok);
+    int answered = 0;
+    for (const auto &guesser : guessers)
+        answered += guesser->hasAnswered() ? 1 : 0;
+    QVERIFY2(answered < kGuesses, "the desk's statement waited behind every password check");
+    for (const auto &guesser : guessers) {
+        const QStringList pages = guesser->readAnswer();
+        QCOMPARE(errorCode(pages), ServiceError::Ok);
+        QCOMPARE(qx::GetXmlRecordCount(pages.value(0)), 0);
+    }
+}
+
+void TestFirewall::loginsPastTheQueueAreAnsweredBusy()
+{
+    Tweaks tweaks;
+    tweaks.loginWorkers = 1;
+    tweaks.loginQueue = 1;
+    const auto server = startServer(tweaks);
+    std::vector<std::unique_ptr<RawClient>> guessers;
+    for (int i = 0; i < 6; ++i) {
+        guessers.push_back(std::make_unique<RawClient>());
+        QVERIFY(guessers.back()->connectTo(server->ports().first()));
+        guessers.back()->send(requestFrame(QStringLiteral("SEL01"), storeLogin(QStringLiteral("demo01"), QString::number(i))));
+    }
+    QStringList codes;
+    for (const auto &guesser : guessers)
+        codes << qx::GetXmlErrorCode(guesser->readAnswer().value(0));
+    QVERIFY2(codes.contains(ServiceError::Ok), qPrintable(codes.join(u'/')));
+    QVERIFY2(codes.contains(QStringLiteral("%1 : %2").arg(ServiceError::LoginBusy, ServiceError::LoginBusyText)),
+             qPrintable(codes.join(u'/')));
+    // Once the queue drained, a login is checked again.
+    RawClient later;
+    QVERIFY(later.connectTo(server->ports().first()));
+    QVERIFY(!qx::GetXmlSessionToken(later.ask(QStringLiteral("SEL01"), storeLogin(QStringLiteral("demo02"), QStringLiteral("1234"))).value(0)).isEmpty());
+}
+
+void TestFirewall::failedLoginsBackOff_data()
+{
+    QTest::addColumn<int>("freePerLogin");
+    QTest::addColumn<int>("freePerPeer");
+    QTest::addColumn<QStringList>("failingIds"); // wrong passwords, in order
+    QTest::addColumn<QString>("nextId");         // then the right password
+    QTest::addColumn<bool>("heldBack");
+    QTest::newRow("one ID past its free failures") << 2 << 100 << QStringList{"demo01", "demo01", "demo01"} << "demo01" << true;
+    QTest::newRow("one ID within its free failures") << 3 << 100 << QStringList{"demo01", "demo01", "demo01"} << "demo01" << false;
+    QTest::newRow("another ID is not held back") << 2 << 100 << QStringList{"demo01", "demo01", "demo01"} << "demo02" << false;
+    QTest::newRow("one address guessing many IDs") << 100 << 2 << QStringList{"demo01", "demo02", "demo03"} << "demo04" << true;
+    QTest::newRow("an unknown ID backs off as a known one")
+        << 2 << 100 << QStringList{"nobody7", "nobody7", "nobody7"} << "nobody7" << true;
+}
+
+// Past the free failures the next password is not checked: the login is
+// answered at once with the seconds to wait, even when the password is right.
+void TestFirewall::failedLoginsBackOff()
+{
+    QFETCH(int, freePerLogin);
+    QFETCH(int, freePerPeer);
+    QFETCH(QStringList, failingIds);
+    QFETCH(QString, nextId);
+    QFETCH(bool, heldBack);
+    Tweaks tweaks;
+    tweaks.loginBackoff.freeFailuresPerLogin = freePerLogin;
+    tweaks.loginBackoff.freeFailuresPerPeer = freePerPeer;
+    tweaks.loginBackoff.firstDelayMs = 60000;
+    const auto server = startServer(tweaks);
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    for (const QString &id : failingIds) {
+        const QStringList wrong = client.ask(QStringLiteral("SEL01"), storeLogin(id, QStringLiteral("9999")));
+        QCOMPARE(errorCode(wrong), ServiceError::Ok);
+        QCOMPARE(qx::GetXmlRecordCount(wrong.value(0)), 0);
+    }
+    const QString answer = client.ask(QStringLiteral("SEL01"), storeLogin(nextId, QStringLiteral("1234"))).value(0);
+    if (heldBack) {
+        QCOMPARE(qx::GetXmlErrorCode(answer), QStringLiteral("%1 : %2").arg(ServiceError::LoginThrottled,
+                                                                            ServiceError::LoginThrottledText.arg(60)));
+        QCOMPARE(qx::GetXmlSessionToken(answer), QString());
+    } else {
+        QCOMPARE(errorCode({answer}), ServiceError::Ok);
+        QVERIFY(!qx::GetXmlSessionToken(answer).isEmpty());
+    }
+}
+
+// The time of a login's answer must not tell which IDs exist: an unknown ID
+// costs an Argon2id check as a known one does (compared by the fastest of
+// a few tries each, so a busy machine does not decide it).
+void TestFirewall::unknownIdsCostAPasswordCheck()
+{
+    const auto server = startServer();
+    RawClient client;
+    QVERIFY(client.connectTo(server->ports().first()));
+    const auto fastest = [&](const QString &id) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            client.ask(QStringLiteral("SEL01"), storeLogin(id, QStringLiteral("9999")));
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 known = fastest(QStringLiteral("demo01"));
+    const qint64 unknown = fastest(QStringLiteral("nobody"));
+    QVERIFY2(unknown * 10 >= known * 3, qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
 }
 
 QTEST_GUILESS_MAIN(TestFirewall)

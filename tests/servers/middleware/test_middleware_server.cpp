@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QThread>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
@@ -104,6 +106,8 @@ private slots:
     void failedStatementKeepsTheConnection();
     void hangulValueRoundTrips();
     void largeAnswerWaitsForASlowReader();
+    void answerNotTakenIsDroppedAtTheWriteDeadline();
+    void answerBytesHeldPerAddressAreBounded();
     void unreadableRequestsAreAnsweredWithErrors_data();
     void unreadableRequestsAreAnsweredWithErrors();
     void brokenFramesCloseOnlyTheirConnection_data();
@@ -118,6 +122,7 @@ private:
     void startServer(int workers, int pageSize = 500, QList<Subnet> allowed = {},
                      const std::function<void(ServerConfig &)> &tweak = {});
     quint16 port() const { return m_server->ports().first(); }
+    QString insertLargeComplaints(int rows);
 
     std::unique_ptr<qx::db::test::TestDatabase> m_db;
     Gate *m_gate = nullptr;
@@ -254,22 +259,35 @@ void TestMiddlewareServer::hangulValueRoundTrips()
 
 // Megabytes of pages, more than the socket buffers hold: the server waits
 // for the reader and every page arrives whole and in order.
+namespace {
+const QString kComplaintFiller = QStringLiteral("가나다라마바사아자차").repeated(3400); // some 100 KB of UTF-8
+// Rows of that size whose answer loopback's socket buffers (a few MB each way) cannot hold.
+constexpr int kBeyondSocketBuffers = 160;
+}
+
+// Rows of some 100 KB each; the select that reads them all, in order.
+QString TestMiddlewareServer::insertLargeComplaints(int rows)
+{
+    QSqlQuery insert(m_db->direct());
+    insert.prepare(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES (?, ?)"));
+    for (int i = 0; i < rows; ++i) {
+        insert.addBindValue(QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0')));
+        insert.addBindValue(QString::number(i) + kComplaintFiller);
+        if (!insert.exec())
+            qFatal("cannot insert the large rows");
+    }
+    return QStringLiteral("SELECT RIDER_ID, MSG FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%' ORDER BY RIDER_ID");
+}
+
 void TestMiddlewareServer::largeAnswerWaitsForASlowReader()
 {
     constexpr int kRows = 40;
     startServer(1, 4);
-    const QString filler = QStringLiteral("가나다라마바사아자차").repeated(3400); // some 100 KB of UTF-8
-    QSqlQuery insert(m_db->direct());
-    insert.prepare(QStringLiteral("INSERT INTO RIDER_COMPLAINT (RIDER_ID, MSG) VALUES (?, ?)"));
-    for (int i = 0; i < kRows; ++i) {
-        insert.addBindValue(QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0')));
-        insert.addBindValue(QString::number(i) + filler);
-        QVERIFY(insert.exec());
-    }
+    const QString filler = kComplaintFiller;
+    const QString select = insertLargeComplaints(kRows);
     RawClient client;
     QVERIFY(client.connectTo(port()));
-    client.send(requestFrame(QStringLiteral("SEL02"),
-        QStringLiteral("SELECT RIDER_ID, MSG FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%' ORDER BY RIDER_ID")));
+    client.send(requestFrame(QStringLiteral("SEL02"), select));
     QThread::msleep(300); // the server meets full socket buffers meanwhile
 
     const QStringList pages = client.readAnswer();
@@ -279,6 +297,63 @@ void TestMiddlewareServer::largeAnswerWaitsForASlowReader()
     for (int i = 0; i < kRows; ++i)
         QCOMPARE(rows[i], (QStringList{QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(i) + filler}));
     QVERIFY(QSqlQuery(m_db->direct()).exec(QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%'")));
+}
+
+// A peer that asks for megabytes and never reads them loses its connection
+// at the write deadline, and the server lets the answer go.
+void TestMiddlewareServer::answerNotTakenIsDroppedAtTheWriteDeadline()
+{
+    startServer(1, 4, {}, [](ServerConfig &config) { config.writeDeadlineMs = 300; });
+    const QString select = insertLargeComplaints(kBeyondSocketBuffers);
+    const auto cleanRows = qScopeGuard([this] {
+        QSqlQuery(m_db->direct()).exec(QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%'"));
+    });
+    RawClient reader;
+    QVERIFY(reader.connectTo(port()));
+    RawClient stopped;
+    QVERIFY(stopped.connectTo(port()));
+    // No event loop meanwhile: it would read for the stopped client.
+    const auto waitForConnections = [this](int count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_server->connectionCount() != count && waited.elapsed() < kWaitMs)
+            QThread::msleep(20);
+        return m_server->connectionCount() == count;
+    };
+    QVERIFY(waitForConnections(2));
+    stopped.send(requestFrame(QStringLiteral("SEL02"), select));
+    QVERIFY(waitForConnections(1));
+    QVERIFY(stopped.closedByServer());
+    // A reader within the deadline still gets all of it.
+    QCOMPARE(records(reader.ask(QStringLiteral("SEL02"), select)).size(), kBeyondSocketBuffers);
+}
+
+// The answers one address leaves untaken are bounded: past the bound a
+// further answer closes its connection instead of being held, and once the
+// first reader takes its answer the address is served again.
+void TestMiddlewareServer::answerBytesHeldPerAddressAreBounded()
+{
+    startServer(2, 4, {}, [](ServerConfig &config) { config.maxAnswerBytesPerPeer = 1024 * 1024; });
+    const QString select = insertLargeComplaints(kBeyondSocketBuffers);
+    const auto cleanRows = qScopeGuard([this] {
+        QSqlQuery(m_db->direct()).exec(QStringLiteral("DELETE FROM RIDER_COMPLAINT WHERE RIDER_ID LIKE 'slow%'"));
+    });
+    RawClient first;
+    QVERIFY(first.connectTo(port()));
+    first.send(requestFrame(QStringLiteral("SEL02"), select));
+    QElapsedTimer waited;
+    waited.start();
+    while (!first.hasAnswered() && waited.elapsed() < kWaitMs)
+        QThread::msleep(20);
+    QThread::msleep(100); // the rest held, the socket buffers full
+    RawClient second;
+    QVERIFY(second.connectTo(port()));
+    second.send(requestFrame(QStringLiteral("SEL02"), select));
+    QVERIFY(second.closedByServer());
+    QCOMPARE(records(first.readAnswer()).size(), kBeyondSocketBuffers);
+    RawClient later;
+    QVERIFY(later.connectTo(port()));
+    QCOMPARE(records(later.ask(QStringLiteral("SEL02"), select)).size(), kBeyondSocketBuffers);
 }
 
 void TestMiddlewareServer::unreadableRequestsAreAnsweredWithErrors_data()

@@ -32,7 +32,8 @@ void TestServerConfig::commandLineOverridesTheFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[server]\nhost=127.0.0.1\nports=20001,20002\npage_size=50\nworkers=3\n"
-               "[database]\nbackend=postgres\npg_conninfo=\"host=/tmp dbname=qx\"\n[log]\nlevel=debug\n");
+               "[database]\nbackend=postgres\npg_conninfo=\"host=/tmp dbname=qx\"\n[log]\nlevel=debug\n"
+               "[login]\nworkers=1\nfree_failures_per_id=7\nmax_delay_ms=60000\n");
     file.close();
 
     const ConfigLoad load = loadServerConfig({QStringLiteral("qx_middleware"), QStringLiteral("--config"), path,
@@ -46,6 +47,10 @@ void TestServerConfig::commandLineOverridesTheFile()
     QCOMPARE(load.config.backend, QStringLiteral("postgres"));
     QCOMPARE(load.config.pgConnInfo, QStringLiteral("host=/tmp dbname=qx"));
     QCOMPARE(load.config.logLevel, LogLevel::Debug);
+    QCOMPARE(load.config.loginWorkers, 1);
+    QCOMPARE(load.config.loginBackoff.freeFailuresPerLogin, 7);
+    QCOMPARE(load.config.loginBackoff.maxDelayMs, 60000);
+    QCOMPARE(load.config.loginBackoff.freeFailuresPerPeer, LoginBackoff().freeFailuresPerPeer);
 }
 
 void TestServerConfig::refusesBadValues_data()

@@ -300,6 +300,20 @@ private slots:
         QCOMPARE(web->post("/delayData/delaychk_nobody.html", "").status, 404);
     }
 
+    // The caller reads a short text; the database's, which names the
+    // table, stays in the server's log.
+    void databaseErrorsStayInTheLog()
+    {
+        QVERIFY(web->run(QStringLiteral("ALTER TABLE WEB_DELAY_STATE RENAME TO WEB_DELAY_STATE_AWAY")).ok);
+        const auto answer = web->post("/delayData/delaychk_admin01.html", "");
+        QVERIFY(web->run(QStringLiteral("ALTER TABLE WEB_DELAY_STATE_AWAY RENAME TO WEB_DELAY_STATE")).ok);
+        QCOMPARE(answer.status, 500);
+        QCOMPARE(answer.body, QStringLiteral("데이터베이스 오류로 요청을 처리하지 못했습니다."));
+        QTRY_VERIFY(!web->logLines().filter(QStringLiteral("delaychk_admin01.html 500")).isEmpty());
+        const QStringList logged = web->logLines().filter(QStringLiteral("delaychk_admin01.html 500"));
+        QVERIFY2(logged.last().contains(QLatin1String("WEB_DELAY_STATE"), Qt::CaseInsensitive), qPrintable(logged.last()));
+    }
+
     void callCheckIsAccepted()
     {
         const auto answer = web->post("/_callchk.php", "");
