@@ -204,12 +204,15 @@ LoginOutcome runLogin(const LoginAttempt &attempt, const QString &query, Request
     const std::optional<Account> &account = lookup.account;
     const std::optional<SessionRole> role = account ? roleOfLogin(attempt.access, *account) : std::nullopt;
     const QString &typed = attempt.typedPassword;
-    const bool hasPassword = role && db::isPasswordHash(account->passwordHash);
+    // An account with no password at all is shut; one whose password is
+    // not a hash yet still takes its desk's tokens, but no typed password.
+    const bool open = role && !account->passwordHash.isEmpty();
+    const bool hasPassword = open && db::isPasswordHash(account->passwordHash);
     const SessionIdentity session = role ? SessionIdentity{*role, attempt.loginId, 0, account->credential()} : SessionIdentity{};
     // The tokens are tried first: they cost a lookup, a password Argon2id,
     // and every desk renews at once after a restart. Guesses at a login ID
     // do not hold up its own desk's renewal.
-    bool admitted = hasPassword
+    bool admitted = open
                  && ((tokens.renewal && tokens.renewal->redeem(typed, session, now, executor))
                      || (attempt.access == Access::StoreLogin && tokens.launch
                          && tokens.launch->redeem(typed, attempt.loginId, now, executor)));
