@@ -16,6 +16,7 @@
 
 #include "core/session.h"
 #include "core/startup_load.h"
+#include "tests/support/offline_http.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,15 +33,6 @@ namespace {
 constexpr int Customers = 50000;
 constexpr int Stores = 5;
 constexpr int Rings = 200;
-
-class NoGeocoding : public orderdesk::HttpGetter {
-public:
-    QByteArray get(const QUrl &, QString *error) override
-    {
-        *error = QStringLiteral("offline");
-        return {};
-    }
-};
 
 QString telephoneOf(int i)
 {
@@ -93,7 +85,7 @@ int main(int argc, char *argv[])
     relay.listen(0);
     TDMCID DMCID(QStringLiteral("127.0.0.1"), relay.port());
     SqlCustomerDirectory directory(db.connectionName(), QStringLiteral("demo01"));
-    NoGeocoding geocoding;
+    OfflineHttp geocoding;
     test::AgreeingConfirmer confirmer;
     pos::PosMainController room(GT_USERIF, *posDb, geocoding, DeploymentSettings{}, confirmer);
     MemberForm form(directory, nullptr, room);

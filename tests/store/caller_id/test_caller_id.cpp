@@ -2,6 +2,7 @@
 // another, the point of sale open or not), the customer lookup with the
 // caller card, and the caller ticket.
 #include "pos_customer_db.h"
+#include "tests/support/offline_http.h"
 
 #include "store/caller_id/caller_id_controller.h"
 #include "store/caller_id/member_form.h"
@@ -18,17 +19,6 @@
 using namespace qx;
 using namespace qx::store;
 
-namespace {
-class NoGeocoding : public orderdesk::HttpGetter {
-public:
-    QByteArray get(const QUrl &, QString *error) override
-    {
-        *error = QStringLiteral("offline");
-        return {};
-    }
-};
-} // namespace
-
 class TestCallerId : public QObject {
     Q_OBJECT
 
@@ -38,7 +28,7 @@ class TestCallerId : public QObject {
     std::unique_ptr<pos::TmsDB> posDb;
     QSqlDatabase db;
     test::AgreeingConfirmer confirmer;
-    NoGeocoding geocoding;
+    OfflineHttp geocoding;
 
 private slots:
     void initTestCase()

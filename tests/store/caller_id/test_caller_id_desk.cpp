@@ -3,6 +3,7 @@
 // settings there, a call on the serial caller-ID unit finds the customer
 // there and fills the point of sale's customer fields.
 #include "pos_customer_db.h"
+#include "tests/support/offline_http.h"
 #include "pos_test_database.h"
 
 #include "tests/pos/devices/memory_serial_link.h"
@@ -21,17 +22,6 @@
 
 using namespace qx;
 using namespace qx::store;
-
-namespace {
-class NoGeocoding : public orderdesk::HttpGetter {
-public:
-    QByteArray get(const QUrl &, QString *error) override
-    {
-        *error = QStringLiteral("offline");
-        return {};
-    }
-};
-} // namespace
 
 class TestCallerIdDesk : public QObject {
     Q_OBJECT
@@ -70,7 +60,7 @@ private slots:
         QCOMPARE(desk.devices(), devices);
         QCOMPARE(links.size(), 2);
 
-        NoGeocoding geocoding;
+        OfflineHttp geocoding;
         test::AgreeingConfirmer confirmer;
         pos::PosMainController room(session, db, geocoding, DeploymentSettings{}, confirmer);
         desk.attachPointOfSale(room);

@@ -2,6 +2,7 @@
 // hands the line to CID_DATA_IN, a known customer fills the quick entry and
 // the pop-up shows with the caller card; any key closes it.
 #include "tests/store/quick_entry/desk_outbox.h"
+#include "tests/support/offline_http.h"
 #include "cid_relay.h"
 #include "pos_customer_db.h"
 #include "recording_presenter.h"
@@ -25,23 +26,12 @@
 using namespace qx;
 using namespace qx::store;
 
-namespace {
-class NoHttp : public orderdesk::HttpGetter {
-public:
-    QByteArray get(const QUrl &, QString *error) override
-    {
-        *error = QStringLiteral("offline");
-        return {};
-    }
-};
-} // namespace
-
 class TestCallerPopup : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
     RecordingPresenter boxes;
-    NoHttp http;
+    OfflineHttp http;
     ScriptedGate gate;
     std::unique_ptr<pos::TmsDB> posDb;
     test::AgreeingConfirmer confirmer;
