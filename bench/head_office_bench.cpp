@@ -262,10 +262,10 @@ public:
     {
         m_figures.clear();
         const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        itimerspec spec{};
-        spec.it_interval.tv_nsec = 5'000'000;
-        spec.it_value.tv_nsec = 5'000'000;
-        timerfd_settime(timer, 0, &spec, nullptr);
+        itimerspec period{};
+        period.it_interval.tv_nsec = 5'000'000;
+        period.it_value.tv_nsec = 5'000'000;
+        timerfd_settime(timer, 0, &period, nullptr);
         m_client.watchExtra(timer);
         const qint64 start = nowNs();
         const qint64 end = start + qint64(seconds) * 1'000'000'000;
