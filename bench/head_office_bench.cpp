@@ -254,6 +254,9 @@ public:
     }
     ~HeadOfficeDay() { m_client.onAnswer = nullptr; }
 
+    // Off: the agencies' desks only poll, to see what their boards cost the others.
+    bool agencyReloads = true;
+
     int moveConn() const { return m_desks; }
     int positionConn() const { return m_desks + 1; }
 
@@ -340,7 +343,8 @@ private:
     void moved(const MovingOrder &order)
     {
         m_dirty[size_t(order.store)] = true;
-        m_dirty[size_t(m_network.stores() + m_network.agencyOfStore(order.store))] = true;
+        if (agencyReloads)
+            m_dirty[size_t(m_network.stores() + m_network.agencyOfStore(order.store))] = true;
     }
 
     struct Counts {
@@ -395,7 +399,10 @@ int main(int argc, char **argv)
     const QCommandLineOption ioOption(QStringLiteral("io-threads"), QStringLiteral("Server I/O threads."), QStringLiteral("n"), QStringLiteral("2"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
-    parser.addOptions({pgOption, instancesOption, agenciesOption, storesOption, secondsOption, warmupOption, workersOption, ioOption, serverOption});
+    const QCommandLineOption quietAgenciesOption(QStringLiteral("no-agency-reloads"),
+                                                 QStringLiteral("The agencies' desks poll but never reload their boards."));
+    parser.addOptions({pgOption, instancesOption, agenciesOption, storesOption, secondsOption, warmupOption, workersOption, ioOption,
+                       serverOption, quietAgenciesOption});
     parser.process(app);
     mw::raiseFileLimit();
 
@@ -442,6 +449,7 @@ int main(int argc, char **argv)
                 qPrintable(parser.value(workersOption)), qPrintable(parser.value(ioOption)));
 
     HeadOfficeDay day(client, network, requests, orders);
+    day.agencyReloads = !parser.isSet(quietAgenciesOption);
     day.run(parser.value(warmupOption).toInt());
     client.errors = 0;
     std::vector<double> cpuBefore;
