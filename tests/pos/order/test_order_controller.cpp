@@ -4,6 +4,7 @@
 #include "pos_room_fixture.h"
 
 #include "../devices/memory_serial_link.h"
+#include "../devices/memory_terminal_devices.h"
 #include "../devices/terminal_answer.h"
 
 #include "pos/devices/pos_devices.h"
@@ -504,32 +505,20 @@ void TestOrderController::paymentFields()
 // "카드결제" asks the terminal for the open total; its approval pays.
 void TestOrderController::cardThroughTheTerminal()
 {
-    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
-    QTemporaryDir dir;
-    qx::pos::test::MemorySerialLink *link = nullptr;
-    PosDevices devices(
-        [&link] {
-            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
-            link = made.get();
-            return made;
-        },
-        qx::IniFile(dir.filePath(QStringLiteral("QX_env.ini"))), clock);
-    StoreDeviceSettings settings;
-    settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
-    devices.LoadStoreSet(settings);
-    QVERIFY(link);
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    qx::pos::test::MemoryTerminalDevices terminal;
+    QVERIFY(terminal.link);
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &terminal.devices, &m_picker, m_pos->notices);
     m_pos->notices.listen(*m_order);
     open();
     press(Tangsuyuk);
     m_order->payCard();
-    QCOMPARE(link->written, SaleRequest(TerminalKind::Card, 15000));
+    QCOMPARE(terminal.link->written, SaleRequest(TerminalKind::Card, 15000));
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0); // nothing until approved
 
     const QByteArray f(1, FS);
     const QByteArray body = QByteArray(1, STX) + "0090" + "0102" + f + "01" + f + "4518****1234" + f + "15000" + f + f + f
         + f + "30012345" + f + "261213" + f + "121530" + f + "000123" + f + "8812345" + f + "T0001" + f;
-    link->feed(body + ETX + packetBcc(body));
+    terminal.link->feed(body + ETX + packetBcc(body));
     const QSqlRecord row = sale();
     QCOMPARE(row.value("price_1st_method").toInt(), 1);
     QCOMPARE(row.value("price_1st").toInt(), 15000);
@@ -600,20 +589,8 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
     QFETCH(WhileWaiting, meanwhile);
     QFETCH(bool, settled);
     QFETCH(int, requests);
-    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
-    QTemporaryDir dir;
-    qx::pos::test::MemorySerialLink *link = nullptr;
-    PosDevices devices(
-        [&link] {
-            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
-            link = made.get();
-            return made;
-        },
-        qx::IniFile(dir.filePath(QStringLiteral("QX_env.ini"))), clock);
-    StoreDeviceSettings settings;
-    settings.terminal = {true, QStringLiteral("COM3"), QStringLiteral("9600")};
-    devices.LoadStoreSet(settings);
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    qx::pos::test::MemoryTerminalDevices terminal;
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &terminal.devices, &m_picker, m_pos->notices);
     m_pos->notices.listen(*m_order);
     QSignalSpy waitChanges(m_order.get(), &OrderController::terminalWaitChanged);
     open(1, 2);
@@ -645,11 +622,11 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
         break;
     }
     const QByteArray saleRequest = SaleRequest(TerminalKind::Card, 15000);
-    QCOMPARE(link->written, saleRequest.repeated(requests));
+    QCOMPARE(terminal.link->written, saleRequest.repeated(requests));
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
 
-    link->written.clear();
-    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    terminal.link->written.clear();
+    terminal.link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
     QVERIFY(!m_order->waitingForTerminal());
     QCOMPARE(waitChanges.size(), requests * 2);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 1);
@@ -661,7 +638,7 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
                                            {{"uid", row.value("uid")}});
     if (settled) {
         QCOMPARE(paidTangsuyuk, 1);
-        QVERIFY(!link->written.contains(QByteArray("2101")));
+        QVERIFY(!terminal.link->written.contains(QByteArray("2101")));
         QCOMPARE(m_pos->messages().last(), QStringLiteral("결제 처리되었습니다."));
         return;
     }
@@ -670,10 +647,10 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_sale_uid=:uid"), {{"uid", row.value("uid")}}), 0);
     QCOMPARE(row.value("price_1st").toInt(), 15000);
     QCOMPARE(row.value("cancel_yn").toInt(), 0);
-    QCOMPARE(link->written, QByteArray(3, ACK) // the approval acknowledged first
+    QCOMPARE(terminal.link->written, QByteArray(3, ACK) // the approval acknowledged first
                                 + CancelRequest(TerminalKind::Card, 15000, QStringLiteral("30012345"), QStringLiteral("261213")));
     QVERIFY(m_pos->messages().last().endsWith(QStringLiteral("승인 15,000원을 단말기에 취소 요청했습니다.")));
-    link->feed(qx::pos::test::terminalAnswer("2102", 15000, "30012345"));
+    terminal.link->feed(qx::pos::test::terminalAnswer("2102", 15000, "30012345"));
     QCOMPARE(sale().value("cancel_yn").toInt(), 1);
     QCOMPARE(sale().value("cancel_1st_price").toInt(), 15000);
     QCOMPARE(m_pos->messages().last(), QStringLiteral("승인 15,000원이 취소되었습니다."));
@@ -683,38 +660,27 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
 // and of the sales list's cancellation, and both say so.
 void TestOrderController::terminalRefusalIsTold()
 {
-    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
-    qx::pos::test::MemorySerialLink *link = nullptr;
-    PosDevices devices(
-        [&link] {
-            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
-            link = made.get();
-            return made;
-        },
-        qx::IniFile(), clock);
-    StoreDeviceSettings settings;
-    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
-    devices.LoadStoreSet(settings);
-    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &devices, &m_picker, m_pos->notices);
+    qx::pos::test::MemoryTerminalDevices terminal;
+    m_order = std::make_unique<OrderController>(m_pos->session, m_pos->db, &terminal.devices, &m_picker, m_pos->notices);
     m_pos->notices.listen(*m_order);
-    SalesListController list(m_pos->session, m_pos->db, &devices, m_pos->notices);
+    SalesListController list(m_pos->session, m_pos->db, &terminal.devices, m_pos->notices);
     m_pos->notices.listen(list);
     open();
     press(Tangsuyuk);
     m_order->payCard();
     QVERIFY(m_order->waitingForTerminal());
-    link->feed(qx::pos::test::terminalAnswer("0109", 15000, ""));
+    terminal.link->feed(qx::pos::test::terminalAnswer("0109", 15000, ""));
     QVERIFY(!m_order->waitingForTerminal());
     QCOMPARE(m_pos->messages(), QStringList{QStringLiteral("카드단말기가 결제를 거절했습니다.")});
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale")), 0);
 
     m_order->payCard();
-    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    terminal.link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
     QCOMPARE(sale().value("cancel_yn").toInt(), 0);
     list.FormShow();
     list.selectSale(0);
     list.cancelSelected();
-    link->feed(qx::pos::test::terminalAnswer("0109", 15000, "30012345"));
+    terminal.link->feed(qx::pos::test::terminalAnswer("0109", 15000, "30012345"));
     QCOMPARE(m_pos->messages().last(), QStringLiteral("카드단말기가 취소를 거절했습니다. 매출은 취소되지 않았습니다."));
     QCOMPARE(sale().value("cancel_yn").toInt(), 0);
 }

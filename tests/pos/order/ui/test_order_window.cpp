@@ -4,6 +4,7 @@
 #include "pos_room_fixture.h"
 
 #include "../../devices/memory_serial_link.h"
+#include "../../devices/memory_terminal_devices.h"
 #include "../../devices/terminal_answer.h"
 
 #include "pos/devices/pos_devices.h"
@@ -152,20 +153,9 @@ void TestOrderWindow::customerDisplayShowsTheFooterTotal()
 // approval pays the table and gives them back.
 void TestOrderWindow::paymentWaitsForTheTerminal()
 {
-    qx::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
-    qx::pos::test::MemorySerialLink *link = nullptr;
-    PosDevices devices(
-        [&link] {
-            auto made = std::make_unique<qx::pos::test::MemorySerialLink>();
-            link = made.get();
-            return made;
-        },
-        qx::IniFile(), clock);
-    StoreDeviceSettings settings;
-    settings.terminal = {true, QStringLiteral("/dev/null"), QStringLiteral("9600")};
-    devices.LoadStoreSet(settings);
-    QVERIFY(link);
-    TfrmSetOrder *order = openTable(1, &devices);
+    qx::pos::test::MemoryTerminalDevices terminal;
+    QVERIFY(terminal.link);
+    TfrmSetOrder *order = openTable(1, &terminal.devices);
     QVERIFY(order && QTest::qWaitForWindowExposed(order));
     QTest::mouseClick(order->tiles().at(2), Qt::LeftButton); // 탕수육 15,000
     const QStringList payments{"현금결제", "단말기 결제", "카드결제", "현금영수증발급"};
@@ -174,9 +164,9 @@ void TestOrderWindow::paymentWaitsForTheTerminal()
         QVERIFY2(!order->button(caption)->isEnabled(), qPrintable(caption));
     QVERIFY(order->button(QStringLiteral("닫기"))->isEnabled());
     QTest::mouseClick(order->button(QStringLiteral("카드결제")), Qt::LeftButton);
-    QCOMPARE(link->written, SaleRequest(TerminalKind::Card, 15000));
+    QCOMPARE(terminal.link->written, SaleRequest(TerminalKind::Card, 15000));
 
-    link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
+    terminal.link->feed(qx::pos::test::terminalAnswer("0102", 15000, "30012345"));
     for (const QString &caption : payments)
         QVERIFY2(order->button(caption)->isEnabled(), qPrintable(caption));
     QTRY_VERIFY(!order->isVisible());
