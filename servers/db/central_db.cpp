@@ -15,9 +15,6 @@ namespace qx::db {
 
 namespace {
 
-// The boards repeat the same change-check text every 1.5 s; a few hundred
-// distinct statements cover a working day. Counted in characters of text, so
-// that a few huge texts cannot hold a worker's memory.
 // PostgreSQL keeps a plan on its side for each statement prepared there;
 // counted at this size against the cache's bytes.
 constexpr qsizetype kPostgresPlanBytes = 4 * 1024;
@@ -88,22 +85,24 @@ struct CentralDb::Impl {
     }
 
     // A statement that ran is kept at what it costs in memory: the texts and
-    // what the database holds for it.
+    // what the database holds for it. The boards repeat their texts every
+    // 1.5 s; counting bytes, not characters, keeps ten thousand desks' change
+    // checks from holding a worker's memory.
     void keep(const QString &mssql, std::unique_ptr<CachedStatement> statement)
     {
         qsizetype bytes = qsizetype(sizeof(CachedStatement)) + mssql.size() * 2
             + qsizetype(statement->translation.sql.size());
         if (statement->translation.keyOrder)
             bytes += qsizetype(statement->translation.keyOrder->unorderedSql.size());
+        bool ran = false;
         for (const PreparedStatement *prepared : {&statement->ordered, &statement->unordered}) {
             if (prepared->sqlite)
                 bytes += prepared->sqlite->memoryUsed();
             if (prepared->postgres)
                 bytes += kPostgresPlanBytes;
+            ran = ran || prepared->sqlite || prepared->postgres;
         }
-        const bool ranOnce = statement->ordered.sqlite || statement->unordered.sqlite || statement->ordered.postgres
-            || statement->unordered.postgres;
-        if (ranOnce)
+        if (ran)
             statements.insert(mssql, statement.release(), bytes);
     }
 
