@@ -6,15 +6,28 @@
 #include "servers/middleware/frame_codec.h"
 #include "tests/servers/middleware/request_templates.h"
 
+#include <QHash>
+
 namespace bench {
 
 inline const QByteArray kSessionKey = "bench session key";
+
+// A request template, read from the source tree once: the load clients make
+// requests while they measure.
+inline const QString &templateNamed(const QString &name)
+{
+    static QHash<QString, QString> read;
+    auto found = read.constFind(name);
+    if (found == read.constEnd())
+        found = read.insert(name, requestTemplate(name));
+    return *found;
+}
 
 // A request as the programs send it.
 inline QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
 {
     qx::GS_SESSION_TOKEN = token;
-    const QString body = qx::fillTemplate(requestTemplate(templateName), {}, qx::KEY_SELECT, sql);
+    const QString body = qx::fillTemplate(templateNamed(templateName), {}, qx::KEY_SELECT, sql);
     return qx::mw::encodeFrame(qx::mw::kRequestCode, body.toUtf8());
 }
 
