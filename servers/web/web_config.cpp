@@ -70,14 +70,23 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
                                       QStringLiteral("Comma-separated networks (a.b.c.d/n) allowed to connect; * allows all."),
                                       QStringLiteral("list"), servers::kPrivateNetworks);
     const QCommandLineOption timeout({QStringLiteral("request-timeout-ms")},
-                                     QStringLiteral("Longest wait for each read or write of a request."),
+                                     QStringLiteral("Longest wait for the peer to take each part of an answer."),
                                      QStringLiteral("ms"), QStringLiteral("5000"));
     const QCommandLineOption queued({QStringLiteral("max-queued")},
-                                    QStringLiteral("Connections waiting for a worker before accepting pauses."),
+                                    QStringLiteral("Requests waiting for a worker; more are answered 503 at once."),
                                     QStringLiteral("count"), QStringLiteral("64"));
     const QCommandLineOption deadline({QStringLiteral("request-deadline-ms")},
-                                      QStringLiteral("Longest life of a connection, however slowly its peer talks."),
-                                      QStringLiteral("ms"), QStringLiteral("60000"));
+                                      QStringLiteral("Longest time a request's head and body may take to arrive."),
+                                      QStringLiteral("ms"), QStringLiteral("10000"));
+    const QCommandLineOption perAddress({QStringLiteral("max-connections-per-address")},
+                                        QStringLiteral("Connections one peer address may hold at once; more are closed at once."),
+                                        QStringLiteral("count"), QStringLiteral("32"));
+    const QCommandLineOption keepAliveRequests({QStringLiteral("keep-alive-requests")},
+                                               QStringLiteral("Requests one connection carries (1: none kept alive)."),
+                                               QStringLiteral("count"), QStringLiteral("100"));
+    const QCommandLineOption keepAliveIdle({QStringLiteral("keep-alive-idle-ms")},
+                                           QStringLiteral("How long a kept connection waits for its next request."),
+                                           QStringLiteral("ms"), QStringLiteral("5000"));
     const QCommandLineOption connections({QStringLiteral("db-connections")},
                                          QStringLiteral("Database connections the pages share."),
                                          QStringLiteral("count"), QStringLiteral("4"));
@@ -87,7 +96,7 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
     const QCommandLineOption tlsKey({QStringLiteral("tls-key")}, QStringLiteral("PEM private key of --tls-cert."),
                                     QStringLiteral("file"));
     parser.addOptions({host, port, sqlite, pg, updates, geoKey, threads, config, networks, timeout, queued, deadline,
-                       connections, tlsCert, tlsKey});
+                       perAddress, keepAliveRequests, keepAliveIdle, connections, tlsCert, tlsKey});
     const QCommandLineOption check({QStringLiteral("check")}, QStringLiteral("Check the settings and the database, then exit."));
     parser.addOption(check);
     if (!parser.parse(arguments))
@@ -111,7 +120,10 @@ WebConfigLoad loadWebConfig(const QStringList &arguments)
         {threads, 1, 256, &c.threads},
         {timeout, 100, 600000, &c.requestTimeoutMs},
         {queued, 1, 100000, &c.maxQueuedRequests},
-        {deadline, 1000, 3600000, &c.requestDeadlineMs},
+        {deadline, 100, 600000, &c.requestDeadlineMs},
+        {perAddress, 1, 100000, &c.maxConnectionsPerAddress},
+        {keepAliveRequests, 1, 100000, &c.keepAliveRequests},
+        {keepAliveIdle, 100, 600000, &c.keepAliveIdleMs},
         {connections, 1, 64, &c.databaseConnections},
     });
     if (badNumber)

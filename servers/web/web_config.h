@@ -24,11 +24,15 @@ struct WebConfig {
     // Without one no request that needs a login is accepted.
     QByteArray sessionKey;
     QList<servers::Subnet> allowedNetworks; // empty: every address
-    int requestTimeoutMs = 5000;  // for each read and write of a request
-    int maxQueuedRequests = 64;   // connections waiting for a worker; then accepting pauses
-    // A connection still open this long is cut, however slowly its peer
-    // keeps it alive; each connection carries one request.
-    int requestDeadlineMs = 60000;
+    int requestTimeoutMs = 5000;  // for each part of an answer the peer is slow to take
+    int maxQueuedRequests = 64;   // requests waiting for a worker; more are answered 503 at once
+    // A request's head and body must have arrived this long after its
+    // first byte (after the connection for the first one), however slowly
+    // its peer keeps talking; then the connection is cut.
+    int requestDeadlineMs = 10000;
+    int maxConnectionsPerAddress = 32; // a desk's program and its browser windows stay well below
+    int keepAliveRequests = 100;  // requests one connection carries; 1 closes after each answer
+    int keepAliveIdleMs = 5000;   // a kept connection waits this long for its next request
     int databaseConnections = 4;
     // Both set: the server speaks HTTPS only.
     QString tlsCertificateFile;

@@ -23,6 +23,26 @@ private slots:
         QVERIFY(qx::servers::networkAllows(load.config.allowedNetworks, QHostAddress(QStringLiteral("192.168.1.7"))));
         QVERIFY(!qx::servers::networkAllows(load.config.allowedNetworks, QHostAddress(QStringLiteral("8.8.8.8"))));
         QVERIFY(load.config.sessionKey.isEmpty());
+        // The limits the README documents.
+        QCOMPARE(load.config.maxConnectionsPerAddress, 32);
+        QCOMPARE(load.config.requestDeadlineMs, 10000);
+        QCOMPARE(load.config.keepAliveRequests, 100);
+        QCOMPARE(load.config.keepAliveIdleMs, 5000);
+    }
+
+    void limitsAreRead()
+    {
+        const auto load = loadWebConfig({QStringLiteral("qx_web"), QStringLiteral("--max-connections-per-address"),
+                                         QStringLiteral("4"), QStringLiteral("--keep-alive-requests"), QStringLiteral("1"),
+                                         QStringLiteral("--keep-alive-idle-ms"), QStringLiteral("250"),
+                                         QStringLiteral("--request-deadline-ms"), QStringLiteral("300"),
+                                         QStringLiteral("--max-queued"), QStringLiteral("2")});
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(load.config.maxConnectionsPerAddress, 4);
+        QCOMPARE(load.config.keepAliveRequests, 1);
+        QCOMPARE(load.config.keepAliveIdleMs, 250);
+        QCOMPARE(load.config.requestDeadlineMs, 300);
+        QCOMPARE(load.config.maxQueuedRequests, 2);
     }
 
     // The session key comes from the middleware's file, never the command line.
@@ -65,7 +85,11 @@ private slots:
         QTest::newRow("bad network") << QStringList{QStringLiteral("--allowed-networks"), QStringLiteral("10.0.0.0/99")};
         QTest::newRow("missing config file") << QStringList{QStringLiteral("--config"), QStringLiteral("/nonexistent/x.ini")};
         QTest::newRow("no queue") << QStringList{QStringLiteral("--max-queued"), QStringLiteral("0")};
-        QTest::newRow("deadline under a second") << QStringList{QStringLiteral("--request-deadline-ms"), QStringLiteral("10")};
+        QTest::newRow("deadline under 100 ms") << QStringList{QStringLiteral("--request-deadline-ms"), QStringLiteral("10")};
+        QTest::newRow("no connection per address")
+            << QStringList{QStringLiteral("--max-connections-per-address"), QStringLiteral("0")};
+        QTest::newRow("no request per connection") << QStringList{QStringLiteral("--keep-alive-requests"), QStringLiteral("0")};
+        QTest::newRow("idle time under 100 ms") << QStringList{QStringLiteral("--keep-alive-idle-ms"), QStringLiteral("50")};
         QTest::newRow("no database connection") << QStringList{QStringLiteral("--db-connections"), QStringLiteral("0")};
         QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("c.pem")};
     }
