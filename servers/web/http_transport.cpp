@@ -292,16 +292,18 @@ private:
         http::async_write_some(m_stream, *serializer,
                                [self = this->shared_from_this(), message, serializer](beast::error_code ec, size_t) {
                                    if (ec)
-                                       return self->answered(false);
+                                       return self->answered(false, ec);
                                    if (!serializer->is_done())
                                        return self->writeSome(message, serializer);
                                    self->answered(message->keep_alive());
                                });
     }
 
-    void answered(bool keepAlive)
+    void answered(bool keepAlive, beast::error_code writeError = {})
     {
         --m_shared.answering;
+        if (writeError)
+            m_logDetail = QStringLiteral("answer not delivered: %1").arg(QString::fromStdString(writeError.message()));
         m_shared.log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms")
                          .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), loggable(m_peer),
                               loggable(m_method), loggable(m_path), QString::number(m_status),
