@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -109,5 +110,19 @@ bool HttpPeer::closedWithin(std::chrono::milliseconds timeout, qint64 *after)
                 *after = since.elapsed();
             return true;
         }
+    }
+}
+
+bool answeredWithin(quint16 port, const char *source, std::string_view path, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer trying;
+    trying.start();
+    for (;;) {
+        HttpPeer peer(port, source);
+        if (peer.sendGet(path) && peer.read(timeout).status == 200)
+            return true;
+        if (trying.elapsed() >= timeout.count())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

@@ -42,3 +42,7 @@ private:
     int m_fd = -1;
     QByteArray m_pending;
 };
+
+// Whether a new connection from `source` gets 200 for `path` within
+// `timeout`, trying again every 50 ms while the server turns them away.
+bool answeredWithin(quint16 port, const char *source, std::string_view path, std::chrono::milliseconds timeout);

@@ -186,15 +186,7 @@ private slots:
         QCOMPARE(other.read(2s).status, 200);
         QVERIFY2(answered.elapsed() < 200, qPrintable(QString::number(answered.elapsed())));
 
-        QElapsedTimer freed;
-        freed.start();
-        int status = -1;
-        while (status != 200 && freed.elapsed() < 3000) {
-            HttpPeer again(served.port(), "127.0.0.3");
-            again.sendGet("/page");
-            status = again.read(500ms).status;
-        }
-        QCOMPARE(status, 200);
+        QVERIFY(answeredWithin(served.port(), "127.0.0.3", "/page", 3s));
         QTRY_COMPARE(served.log().filter(QStringLiteral("127.0.0.3 GET /big 200")).size(), 1);
         QVERIFY(served.log().filter(QStringLiteral("127.0.0.3 GET /big 200")).constFirst().contains(QLatin1String("not delivered")));
     }

@@ -1,18 +1,15 @@
-// What keeps the web server answering under slow peers and slow pages, and
-// its HTTPS mode.
+// What keeps the web server answering under slow peers, floods from one
+// address and slow pages, and its HTTPS mode.
+#include "http_peer.h"
 #include "live_web_server.h"
 #include "servers/web/web_db.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <future>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -20,41 +17,20 @@ namespace {
 
 const std::string kLoadStatePage = "/delayData/delaychk_admin01.html";
 
-// A peer that sends the start of a request and then one more header byte
-// every `pause`, never finishing; returns after how long the server closed
-// the connection, or -1 if it still was open after `giveUp`.
-qint64 trickleUntilClosed(quint16 port, std::chrono::milliseconds pause, std::chrono::milliseconds giveUp)
+// A peer that sends the start of a request and then one more byte every
+// `pause`, never finishing; returns after how long the server closed the
+// connection, or -1 if it still was open after `giveUp`.
+qint64 trickleUntilClosed(quint16 port, const std::string &start, std::chrono::milliseconds pause,
+                          std::chrono::milliseconds giveUp)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) != 0) {
-        close(fd);
-        return -1;
-    }
+    HttpPeer peer(port);
     QElapsedTimer open;
     open.start();
-    const std::string start = "GET " + kLoadStatePage + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
-    qint64 closedAfter = -1;
-    while (open.elapsed() < giveUp.count()) {
-        pollfd watch{fd, POLLIN, 0};
-        if (poll(&watch, 1, int(pause.count())) > 0) {
-            char byte = 0;
-            if (recv(fd, &byte, 1, 0) <= 0) {
-                closedAfter = open.elapsed();
-                break;
-            }
-        }
-        if (send(fd, "a", 1, MSG_NOSIGNAL) < 0) {
-            closedAfter = open.elapsed();
-            break;
-        }
-    }
-    close(fd);
-    return closedAfter;
+    peer.send(start);
+    while (open.elapsed() < giveUp.count())
+        if (peer.closedWithin(pause) || !peer.send("a"))
+            return open.elapsed();
+    return -1;
 }
 
 QString tlsFile(const char *name)
@@ -68,51 +44,86 @@ class TestWebServerLimits : public QObject {
     Q_OBJECT
 
 private slots:
-    // One worker, held by a peer that never finishes its request: the
-    // deadline frees it and the next caller is answered.
+    void aTricklingPeerIsCutAtTheDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("head") << QByteArray("GET " + QByteArray::fromStdString(kLoadStatePage)
+                                            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+        QTest::newRow("body") << QByteArray("POST /_callchk.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\na=");
+    }
+    // With a single worker: a peer that trickles its request byte by byte
+    // holds no worker while it does, and is cut at the request deadline.
     void aTricklingPeerIsCutAtTheDeadline()
     {
+        QFETCH(QByteArray, start);
         QString skip;
         const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) {
             config.threads = 1;
-            config.requestTimeoutMs = 1000;
-            config.requestDeadlineMs = 1500;
+            config.requestDeadlineMs = 600;
         });
         QVERIFY2(web, qPrintable(skip));
-        auto slow = std::async(std::launch::async, [&] { return trickleUntilClosed(web->port(), 300ms, 8s); });
-        // The next caller comes while the slow peer holds the worker; it is
-        // answered once the deadline frees it, well within its own.
-        std::this_thread::sleep_for(1000ms);
+        auto slow = std::async(std::launch::async, [&] { return trickleUntilClosed(web->port(), start.toStdString(), 100ms, 4s); });
+        std::this_thread::sleep_for(200ms);
 
-        QElapsedTimer waited;
-        waited.start();
-        httplib::Client next = web->client();
-        next.set_read_timeout(10, 0);
-        const auto answer = next.Get(kLoadStatePage);
-        QVERIFY2(answer, qPrintable(QStringLiteral("%1 after %2 ms; %3")
-                                        .arg(QString::fromStdString(httplib::to_string(answer.error())))
-                                        .arg(waited.elapsed())
-                                        .arg(web->logLines().join(QLatin1Char('\n')))));
-        QCOMPARE(answer->status, 200);
-        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
-
+        for (const std::string &path : {std::string("/healthz"), kLoadStatePage}) {
+            QElapsedTimer waited;
+            waited.start();
+            QCOMPARE(web->get(path).status, 200);
+            QVERIFY2(waited.elapsed() < 300, qPrintable(QString::number(waited.elapsed())));
+        }
         const qint64 closedAfter = slow.get();
-        QVERIFY2(closedAfter >= 1400 && closedAfter < 4000, qPrintable(QString::number(closedAfter)));
-        QVERIFY(web->logLines().filter(QStringLiteral("cut after the 1500 ms deadline")).size() == 1);
+        QVERIFY2(closedAfter >= 550 && closedAfter < 1500, qPrintable(QString::number(closedAfter)));
+        QTRY_COMPARE(web->logLines().filter(QStringLiteral("127.0.0.1 cut after the 600 ms deadline")).size(), 1);
     }
 
-    // A connection that finishes in time is never cut, even when the
-    // server is busy with others.
-    void quickRequestsAreNotCut()
+    // The deadline is each request's: a kept connection that goes on asking
+    // in time lives longer than it.
+    void aKeptConnectionAskingInTimeIsNotCut()
     {
         QString skip;
-        const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) { config.requestDeadlineMs = 1000; });
+        const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) { config.requestDeadlineMs = 500; });
         QVERIFY2(web, qPrintable(skip));
+        HttpPeer peer(web->port());
         QElapsedTimer running;
         running.start();
-        while (running.elapsed() < 1500)
-            QCOMPARE(web->get(kLoadStatePage).status, 200);
+        while (running.elapsed() < 1200) {
+            QVERIFY(peer.sendGet("/healthz"));
+            const HttpPeer::Answer answer = peer.read(2s);
+            QCOMPARE(answer.status, 200);
+            QVERIFY(!answer.closes());
+            std::this_thread::sleep_for(100ms);
+        }
         QVERIFY(web->logLines().filter(QStringLiteral("deadline")).isEmpty());
+    }
+
+    // An address that holds its share of connections gets no more, logged
+    // once; another address is answered, and so is the first one again
+    // when it lets one go.
+    void connectionsBeyondTheShareOfAnAddressAreRefused()
+    {
+        QString skip;
+        const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) { config.maxConnectionsPerAddress = 3; });
+        QVERIFY2(web, qPrintable(skip));
+        std::vector<std::unique_ptr<HttpPeer>> held;
+        for (int i = 0; i < 3; ++i)
+            held.push_back(std::make_unique<HttpPeer>(web->port()));
+        for (int i = 0; i < 2; ++i) {
+            HttpPeer beyond(web->port());
+            QVERIFY(beyond.sendGet("/healthz"));
+            QVERIFY(beyond.closedWithin(1s));
+        }
+        QCOMPARE(web->logLines().filter(QStringLiteral("127.0.0.1 refused: it already holds 3 connections")).size(), 1);
+
+        HttpPeer elsewhere(web->port(), "127.0.0.2");
+        QVERIFY(elsewhere.sendGet("/healthz"));
+        QCOMPARE(elsewhere.read(2s).status, 200);
+        // The held ones were never cut.
+        QVERIFY(held.front()->sendGet("/healthz"));
+        QCOMPARE(held.front()->read(2s).status, 200);
+
+        held.pop_back();
+        QVERIFY(answeredWithin(web->port(), "127.0.0.1", "/healthz", 2s));
     }
 
     // A page that holds one database connection does not hold the others.
@@ -161,14 +172,33 @@ private slots:
         httplib::SSLClient trusting("127.0.0.1", web->port());
         trusting.set_ca_cert_path(tlsFile("test_server.crt").toLocal8Bit().constData());
         trusting.enable_server_certificate_verification(true);
-        const auto answer = trusting.Get(kLoadStatePage);
-        QVERIFY2(answer, httplib::to_string(answer.error()).c_str());
-        QCOMPARE(answer->status, 200);
+        trusting.set_keep_alive(true);
+        for (int i = 0; i < 2; ++i) {
+            const auto answer = trusting.Get(kLoadStatePage);
+            QVERIFY2(answer, httplib::to_string(answer.error()).c_str());
+            QCOMPARE(answer->status, 200);
+        }
 
         httplib::SSLClient untrusting("127.0.0.1", web->port());
         untrusting.enable_server_certificate_verification(true);
         QVERIFY(!untrusting.Get(kLoadStatePage));
         QCOMPARE(web->get(kLoadStatePage).status, -1); // plain HTTP gets no page
+    }
+
+    // The handshake counts against the first request's deadline.
+    void aPeerThatNeverShakesHandsIsCut()
+    {
+        QString skip;
+        const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) {
+            config.tlsCertificateFile = tlsFile("test_server.crt");
+            config.tlsKeyFile = tlsFile("test_server.key");
+            config.requestDeadlineMs = 500;
+        });
+        QVERIFY2(web, qPrintable(skip));
+        HttpPeer silent(web->port());
+        qint64 closedAfter = -1;
+        QVERIFY(silent.closedWithin(3s, &closedAfter));
+        QVERIFY2(closedAfter >= 450 && closedAfter < 1500, qPrintable(QString::number(closedAfter)));
     }
 
     void aCertificateThatDoesNotLoadStopsTheStart()
