@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-webengine-dev qt6-multimedia-dev qt6-serialport-dev
-  libpugixml-dev libxlsxwriter-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev
+  libpugixml-dev libxlsxwriter-dev libboost-dev libssl-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev
   postgresql sqlite3 clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick fonts-noto-cjk libgl-dev
   espeak-ng sox socat curl qt6-translations-l10n
