@@ -280,7 +280,7 @@ void Tfrm_Main::createChildWindows()
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
     const LoginContext &session = m_main.state().session;
-    m_board = new BoardController(session.user, session.requests, this);
+    m_board = new BoardController(session.user, session.requests, m_confirmer, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,

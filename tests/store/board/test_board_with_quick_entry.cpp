@@ -28,14 +28,14 @@ namespace {
 
 // The board with its quick entry panel, as the main window puts them together.
 struct Desk {
-    BoardController board{GT_USERIF, qx::programRequests()};
+    BoxConfirmer confirmer;
+    BoardController board{GT_USERIF, qx::programRequests(), confirmer};
     RecordingSoundPlayer player;
     ProgramSounds sounds{player, GT_USERSET};
     Tfrm_JON view{&board, sounds};
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     DeskOutbox outbox{gate};
-    BoxConfirmer confirmer;
     QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer};
     QuickEntryPanel *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
 

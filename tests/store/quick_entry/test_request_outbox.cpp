@@ -245,7 +245,7 @@ private slots:
     {
         DeskOutbox outbox(gate);
         Desk desk(gate, programRequests(), outbox);
-        BoardController board(GT_USERIF, programRequests());
+        BoardController board(GT_USERIF, programRequests(), desk.confirmer);
         BoardModel model(&board);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         connect(&outbox.sender, &OutboxSender::changed, &board, [&] { board.showOutbox(outbox.sender.entries()); });
