@@ -204,8 +204,13 @@ private:
     void refuse(int status)
     {
         beginAnswer();
+        answerAndClose(unprocessable(status));
+    }
+
+    void answerAndClose(Reply reply)
+    {
         m_keepAliveWanted = false;
-        respond({{unprocessable(status)}, std::nullopt});
+        respond({{std::move(reply)}, std::nullopt});
     }
 
     void beginAnswer()
@@ -225,7 +230,7 @@ private:
     {
         beginAnswer();
         if (!m_allowed)
-            return respond({{Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다."))}, std::nullopt});
+            return answerAndClose(Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다.")));
         const auto &message = m_parser->get();
         HttpRequest request{QByteArray(message.method_string().data(), qsizetype(message.method_string().size())), m_path,
                             paramsOf(stdView(message.target()), stdView(message[http::field::content_type]), message.body()),
@@ -236,9 +241,7 @@ private:
         });
         if (queued)
             return;
-        m_keepAliveWanted = false;
-        respond({{Reply::text(503, QStringLiteral("요청이 많아 처리하지 못했습니다. 잠시 후 다시 시도해 주십시오."))},
-                 std::nullopt});
+        answerAndClose(Reply::text(503, QStringLiteral("요청이 많아 처리하지 못했습니다. 잠시 후 다시 시도해 주십시오.")));
     }
 
     void respond(Prepared prepared)
@@ -422,7 +425,7 @@ struct HttpTransport::Impl {
             if (!ec)
                 acceptor->listen(asio::socket_base::max_listen_connections, ec);
             if (!ec)
-                boundPort = acceptor->local_endpoint().port();
+                boundPort = acceptor->local_endpoint(ec).port();
         }
         if (!ec && boundPort != 0)
             return true;
