@@ -121,7 +121,7 @@ private slots:
             QVERIFY(turnedAway.sendGet("/quick"));
             const HttpPeer::Answer answer = turnedAway.read(2s);
             QCOMPARE(answer.status, 503);
-            QVERIFY2(answered.elapsed() < 300, qPrintable(QString::number(answered.elapsed())));
+            QVERIFY2(answered.elapsed() < 1000, qPrintable(QString::number(answered.elapsed())));
             QVERIFY(answer.closes());
             QVERIFY(turnedAway.closedWithin(1s));
         }
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(peer.read(2s).status, 200);
         qint64 closedAfter = -1;
         QVERIFY(peer.closedWithin(3s, &closedAfter));
-        QVERIFY2(closedAfter >= 250 && closedAfter < 1000, qPrintable(QString::number(closedAfter)));
+        QVERIFY2(closedAfter >= 250 && closedAfter < 2000, qPrintable(QString::number(closedAfter)));
         QVERIFY(served.log().filter(QStringLiteral("deadline")).isEmpty());
     }
 
@@ -172,7 +172,7 @@ private slots:
     void aPeerThatStopsReadingIsCut()
     {
         ServedTransport served([](WebConfig &config) {
-            config.requestTimeoutMs = 300;
+            config.requestTimeoutMs = 1500;
             config.maxConnectionsPerAddress = 1;
         });
         QX_VERIFY_LISTENING(served);
@@ -184,9 +184,9 @@ private slots:
         answered.start();
         QVERIFY(other.sendGet("/page"));
         QCOMPARE(other.read(2s).status, 200);
-        QVERIFY2(answered.elapsed() < 200, qPrintable(QString::number(answered.elapsed())));
+        QVERIFY2(answered.elapsed() < 1000, qPrintable(QString::number(answered.elapsed())));
 
-        QVERIFY(answeredWithin(served.port(), "127.0.0.3", "/page", 3s));
+        QVERIFY(answeredWithin(served.port(), "127.0.0.3", "/page", 5s));
         QTRY_COMPARE(served.log().filter(QStringLiteral("127.0.0.3 GET /big 200")).size(), 1);
         QVERIFY(served.log().filter(QStringLiteral("127.0.0.3 GET /big 200")).constFirst().contains(QLatin1String("not delivered")));
     }

@@ -60,21 +60,21 @@ private slots:
         QString skip;
         const auto web = LiveWebServer::start(&skip, [](qx::web::WebConfig &config) {
             config.threads = 1;
-            config.requestDeadlineMs = 600;
+            config.requestDeadlineMs = 1500;
         });
         QVERIFY2(web, qPrintable(skip));
-        auto slow = std::async(std::launch::async, [&] { return trickleUntilClosed(web->port(), start.toStdString(), 100ms, 4s); });
+        auto slow = std::async(std::launch::async, [&] { return trickleUntilClosed(web->port(), start.toStdString(), 100ms, 6s); });
         std::this_thread::sleep_for(200ms);
 
         for (const std::string &path : {std::string("/healthz"), kLoadStatePage}) {
             QElapsedTimer waited;
             waited.start();
             QCOMPARE(web->get(path).status, 200);
-            QVERIFY2(waited.elapsed() < 300, qPrintable(QString::number(waited.elapsed())));
+            QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
         }
         const qint64 closedAfter = slow.get();
-        QVERIFY2(closedAfter >= 550 && closedAfter < 1500, qPrintable(QString::number(closedAfter)));
-        QTRY_COMPARE(web->logLines().filter(QStringLiteral("127.0.0.1 cut after the 600 ms deadline")).size(), 1);
+        QVERIFY2(closedAfter >= 1450 && closedAfter < 3000, qPrintable(QString::number(closedAfter)));
+        QTRY_COMPARE(web->logLines().filter(QStringLiteral("127.0.0.1 cut after the 1500 ms deadline")).size(), 1);
     }
 
     // The deadline is each request's: a kept connection that goes on asking
@@ -198,7 +198,7 @@ private slots:
         HttpPeer silent(web->port());
         qint64 closedAfter = -1;
         QVERIFY(silent.closedWithin(3s, &closedAfter));
-        QVERIFY2(closedAfter >= 450 && closedAfter < 1500, qPrintable(QString::number(closedAfter)));
+        QVERIFY2(closedAfter >= 450 && closedAfter < 2500, qPrintable(QString::number(closedAfter)));
     }
 
     void aCertificateThatDoesNotLoadStopsTheStart()

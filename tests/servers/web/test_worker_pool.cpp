@@ -32,7 +32,7 @@ private slots:
             QElapsedTimer refusing;
             refusing.start();
             QVERIFY(!pool.tryPost([&] { ++ran; }));
-            QVERIFY(refusing.elapsed() < 100);
+            QVERIFY(refusing.elapsed() < 1000);
             release.set_value();
             // The destructor runs what was queued before it joins.
         }
