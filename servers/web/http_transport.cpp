@@ -180,6 +180,8 @@ private:
         });
     }
 
+    // What the parser refused is answered; a peer that left or ran out of
+    // time is not.
     void readFailed(beast::error_code ec)
     {
         if (ec == http::error::body_limit)
@@ -232,7 +234,7 @@ private:
         if (!m_allowed)
             return answerAndClose(Reply::text(403, QStringLiteral("허용되지 않은 네트워크입니다.")));
         const auto &message = m_parser->get();
-        HttpRequest request{QByteArray(message.method_string().data(), qsizetype(message.method_string().size())), m_path,
+        HttpRequest request{m_method.toLatin1(), m_path,
                             paramsOf(stdView(message.target()), stdView(message[http::field::content_type]), message.body()),
                             viewText(message[kSessionHeader]), m_peer};
         const bool queued = m_shared.pool->tryPost([self = this->shared_from_this(), request = std::move(request)] {
