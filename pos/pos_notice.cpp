@@ -1,7 +1,5 @@
 #include "pos/pos_notice.h"
 
-#include "pos/pos_database.h"
-
 #include "core/log.h"
 
 namespace qx::pos {
@@ -11,10 +9,10 @@ void NoticeSource::tell(const QString &text)
     emit notice(PosNotice{MessageKind::Information, text, {}});
 }
 
-void NoticeSource::failed(const TmsDB &db, const QString &where, const QString &text)
+void NoticeSource::failed(const QString &where, const QString &cause, const QString &text)
 {
-    Log(where + QLatin1Char(':') + db.lastError());
-    emit notice(PosNotice{MessageKind::Error, text, db.lastError()});
+    Log(where + QLatin1Char(':') + cause);
+    emit notice(PosNotice{MessageKind::Error, text, cause});
 }
 
 } // namespace qx::pos

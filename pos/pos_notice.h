@@ -10,8 +10,6 @@
 
 namespace qx::pos {
 
-class TmsDB;
-
 struct PosNotice {
     MessageKind kind = MessageKind::Information;
     QString text;  // what the person reads
@@ -41,9 +39,9 @@ signals:
 
 protected:
     void tell(const QString &text);
-    // A statement of `db` failed: its reason goes to the log under `where`,
+    // A statement failed: the driver's reason goes to the log under `where`,
     // the person reads `text`.
-    void failed(const TmsDB &db, const QString &where, const QString &text);
+    void failed(const QString &where, const QString &cause, const QString &text);
 };
 
 } // namespace qx::pos

@@ -59,14 +59,8 @@ signals:
     void boardRequested();
 
 private:
-    // The store's customers with this telephone (uid and points), oldest first.
-    std::optional<QList<std::pair<qint64, qint64>>> customersWithTel(const QString &tel);
-    std::optional<bool> stillStored(qint64 uid);
-    bool DataInsert(const MemberRecord &member);
-    bool DataUpdate(const MemberRecord &member);
-
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    CustomerStore m_customers;
     orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     MemberModel m_members;

@@ -43,6 +43,7 @@ PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, order
     : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
+    , m_customers(db, session.StoreID)
     , m_geocoding(geocoding)
     , m_settings(std::move(settings))
     , m_confirmer(confirmer)
@@ -70,14 +71,14 @@ void PosMainController::SetTableInfo(int floor)
 {
     QList<DiningTable> &tables = m_tables[floor - 1];
     tables.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from set_table where uid > 0"
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from set_table where uid > 0"
                                                                    " and cid =:cid"
                                                                    " and sfloor =:sfloor"
                                                                    " order by table_no asc"),
                                                     {{QStringLiteral("cid"), m_session.StoreID},
                                                      {QStringLiteral("sfloor"), floor}});
     if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.SetTableInfo"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.SetTableInfo"), m_db.lastError(), ReadFailedText);
         return;
     }
     const QString now = frameTimeText();
@@ -100,10 +101,10 @@ void PosMainController::loadOpenLines(int floor)
     QList<DiningTable> &tables = m_tables[floor - 1];
     if (tables.isEmpty())
         return;
-    const std::optional<PosRows> rows = m_db.select(
+    const PosResult<PosRows> rows = m_db.select(
         OpenDiningLines, {{QStringLiteral("cid"), m_session.StoreID}, {QStringLiteral("floor_no"), floor}});
     if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.loadOpenLines"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.loadOpenLines"), m_db.lastError(), ReadFailedText);
         return;
     }
     for (DiningTable &table : tables) {
@@ -197,7 +198,7 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
     m_currentIsDelivery = false;
     m_currentTable = position;
     emit selectionChanged();
-    const bool ok = m_db.execute(QStringLiteral("update order_list set"
+    const PosWrite ok = m_db.execute(QStringLiteral("update order_list set"
                                                 " floor_no=:floor_no2"
                                                 ",table_no=:table_no2"
                                                 " where uid > 0"
@@ -211,7 +212,7 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
                                   {QStringLiteral("floor_no1"), QString::number(m_moveFloor)},
                                   {QStringLiteral("table_no1"), QString::number(m_moveTable)}});
     if (!ok)
-        failed(m_db, QStringLiteral("TfrmPOSMain.finishMoveOrMerge"), WriteFailedText);
+        failed(QStringLiteral("TfrmPOSMain.finishMoveOrMerge"), m_db.lastError(), WriteFailedText);
     const int sourceFloor = m_moveFloor;
     loadOpenLines(sourceFloor);
     if (floor != sourceFloor)
@@ -224,7 +225,7 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
 void PosMainController::LoadDeliveryData()
 {
     m_deliveries.clear();
-    const std::optional<PosRows> rows = m_db.select(
+    const PosResult<PosRows> rows = m_db.select(
         QStringLiteral("select delivery_idx, member_tel, sum(s_price) price, bowl_yn from order_list"
                        " where delivery_yn = 1"
                        " and cid =:cid"
@@ -237,7 +238,7 @@ void PosMainController::LoadDeliveryData()
                        " order by delivery_idx asc"),
         {{QStringLiteral("cid"), m_session.StoreID}});
     if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.LoadDeliveryData"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.LoadDeliveryData"), m_db.lastError(), ReadFailedText);
     } else {
         const QString now = frameTimeText();
         for (const QSqlRecord &row : *rows) {
@@ -248,7 +249,8 @@ void PosMainController::LoadDeliveryData()
             frame.dateText = now;
             frame.customer.tel = text(row, "member_tel");
             if (!frame.customer.tel.isEmpty())
-                frame.customer = findMember(frame.customer.tel).value_or(frame.customer);
+                if (const std::optional<MemberRecord> member = findMember(frame.customer.tel))
+                    frame.customer = customerOf(*member);
             m_deliveries << frame;
         }
     }
@@ -266,23 +268,16 @@ void PosMainController::pressDelivery(int index)
     emit orderViewRequested(OrderTarget{m_currentFloor, frame.deliveryNo, true, frame.customer});
 }
 
-std::optional<Customer> PosMainController::findMember(const QString &tel, QString *name)
+std::optional<MemberRecord> PosMainController::findMember(const QString &tel)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from member where uid > 0"
-                                                                   " and cid =:cid"
-                                                                   " and tel =:tel"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("tel"), tel}});
-    if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.findMember"), ReadFailedText);
+    const PosResult<QList<MemberRecord>> members = m_customers.withTel(tel);
+    if (!members) {
+        failed(QStringLiteral("TfrmPOSMain.findMember"), members.cause(), ReadFailedText);
         return std::nullopt;
     }
-    if (rows->isEmpty())
+    if (members->isEmpty())
         return std::nullopt;
-    const QSqlRecord &row = rows->first();
-    if (name)
-        *name = text(row, "names");
-    return Customer{text(row, "tel"), text(row, "zip1"), text(row, "zip2"), text(row, "gps_lat"), text(row, "gps_lon")};
+    return members->first();
 }
 
 // The highest number used so far plus one, and past every frame already in
@@ -290,11 +285,11 @@ std::optional<Customer> PosMainController::findMember(const QString &tel, QStrin
 // line must not share a number (they would show and settle each other's lines).
 int PosMainController::fn_MAX_DeliveryNO()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select MAX(delivery_idx) + 1 from order_list where uid > 0"
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select MAX(delivery_idx) + 1 from order_list where uid > 0"
                                                                    " and cid=:cid"),
                                                     {{QStringLiteral("cid"), m_session.StoreID}});
     if (!rows)
-        failed(m_db, QStringLiteral("TfrmPOSMain.fn_MAX_DeliveryNO"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.fn_MAX_DeliveryNO"), m_db.lastError(), ReadFailedText);
     int next = rows && !rows->isEmpty() ? rows->first().value(0).toInt() : 0;
     for (const DeliveryFrame &frame : std::as_const(m_deliveries))
         next = std::max(next, frame.deliveryNo + 1);
@@ -348,47 +343,25 @@ bool PosMainController::saveMemberSilently()
     const QString tel = m_form.tel.trimmed();
     if (tel.isEmpty() || m_form.lat.trimmed().isEmpty())
         return false;
-    const std::optional<PosRows> existing = m_db.select(QStringLiteral("select * from member where uid > 0"
-                                                                       " and cid=:cid"
-                                                                       " and tel=:tel"),
-                                                        {{QStringLiteral("cid"), m_session.StoreID},
-                                                         {QStringLiteral("tel"), tel}});
+    const PosResult<QList<MemberRecord>> existing = m_customers.withTel(tel);
     if (!existing) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.saveMemberSilently"), existing.cause(), ReadFailedText);
         return false;
     }
-    QVariantMap values{{QStringLiteral("tel"), tel},
-                       {QStringLiteral("names"), m_form.name.trimmed()},
-                       {QStringLiteral("zip1"), m_form.addr1.trimmed()},
-                       {QStringLiteral("zip2"), m_form.addr2.trimmed()},
-                       {QStringLiteral("zipcode"), QString()},
-                       {QStringLiteral("gps_lat"), m_form.lat.trimmed()},
-                       {QStringLiteral("gps_lon"), m_form.lon.trimmed()}};
-    bool ok = false;
-    if (!existing->isEmpty()) {
-        values.insert(QStringLiteral("uid"), existing->first().value(QStringLiteral("uid")));
-        ok = m_db.execute(QStringLiteral("update member SET"
-                                         "   tel = :tel"
-                                         "  ,names = :names"
-                                         "  ,zip1 = :zip1"
-                                         "  ,zip2 = :zip2"
-                                         "  ,zipcode = :zipcode"
-                                         "  ,gps_lat = :gps_lat"
-                                         "  ,gps_lon = :gps_lon"
-                                         " WHERE uid = :uid"),
-                          values);
-    } else {
-        values.insert(QStringLiteral("point"), 0);
-        values.insert(QStringLiteral("wdate"), nowText());
-        values.insert(QStringLiteral("cid"), m_session.StoreID);
-        ok = m_db.insert(QStringLiteral("insert into member (tel, names, zip1, zip2, zipcode, gps_lat, gps_lon, point, wdate, cid)"
-                                        " VALUES (:tel, :names, :zip1, :zip2, :zipcode, :gps_lat, :gps_lon, :point, :wdate, :cid)"),
-                         values)
-                 .has_value();
-    }
-    if (!ok)
-        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), QStringLiteral("db error"));
-    return ok;
+    // A known telephone keeps its points.
+    const MemberRecord member{existing->isEmpty() ? -1 : existing->first().uid,
+                        tel,
+                        m_form.name.trimmed(),
+                        m_form.addr1.trimmed(),
+                        m_form.addr2.trimmed(),
+                        QString(),
+                        m_form.lat.trimmed(),
+                        m_form.lon.trimmed(),
+                        0};
+    const PosWrite saved = existing->isEmpty() ? written(m_customers.add(member)) : m_customers.updateDetails(member);
+    if (!saved)
+        failed(QStringLiteral("TfrmPOSMain.saveMemberSilently"), saved.cause(), WriteFailedText);
+    return saved.ok();
 }
 
 void PosMainController::saveMember()
@@ -401,13 +374,12 @@ void PosMainController::saveMember()
 void PosMainController::MemberDataLoad(const QString &tel)
 {
     m_form.tel = tel;
-    QString name;
-    const std::optional<Customer> customer = findMember(tel, &name);
-    if (!customer) {
+    const std::optional<MemberRecord> member = findMember(tel);
+    if (!member) {
         emit memberFormChanged();
         return;
     }
-    m_form = MemberForm{tel, name, customer->addr1, customer->addr2, customer->lat, customer->lon};
+    m_form = MemberForm{tel, member->name, member->addr1, member->addr2, member->lat, member->lon};
     emit memberFormChanged();
     emit deliveryRequested(QStringList{m_form.tel, m_form.addr1, m_form.addr2, m_form.lat + QLatin1Char(',') + m_form.lon,
                                        QStringLiteral("0")}
@@ -422,7 +394,7 @@ void PosMainController::ClearMemberForm()
 
 void PosMainController::WorkFinish()
 {
-    const std::optional<PosRows> open = m_db.select(QStringLiteral("select * from order_list where uid > 0"
+    const PosResult<PosRows> open = m_db.select(QStringLiteral("select * from order_list where uid > 0"
                                                                    " and cid=:cid"
                                                                    " and ( (order_status=0)"
                                                                    " or ( order_status=1"
@@ -430,7 +402,7 @@ void PosMainController::WorkFinish()
                                                                    " and bowl_return_chk=0) )"),
                                                     {{QStringLiteral("cid"), m_session.StoreID}});
     if (!open) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.WorkFinish"), m_db.lastError(), ReadFailedText);
         return;
     }
     if (!open->isEmpty()) {
@@ -439,7 +411,7 @@ void PosMainController::WorkFinish()
     }
     if (!m_confirmer.confirm(MessageKind::Warning, QStringLiteral("정말로 마감처리를 하시겠습니까?")))
         return;
-    const bool ok = m_db.execute(QStringLiteral("update order_sale SET"
+    const PosWrite ok = m_db.execute(QStringLiteral("update order_sale SET"
                                                 "   work_finish_chk = :work_finish_chk"
                                                 "  ,work_finish_date = :work_finish_date"
                                                 " WHERE cid = :cid"
@@ -448,7 +420,7 @@ void PosMainController::WorkFinish()
                                   {QStringLiteral("work_finish_date"), nowText()},
                                   {QStringLiteral("cid"), m_session.StoreID}});
     if (!ok) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), QStringLiteral("db error"));
+        failed(QStringLiteral("TfrmPOSMain.WorkFinish"), m_db.lastError(), WriteFailedText);
         return;
     }
     OrderDataView();

@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
 #include "orderdesk/geocoding.h"
+#include "pos/customer_store.h"
+#include "pos/order_store.h"
 #include "pos/pos_notice.h"
 
 #include <QList>
@@ -32,14 +34,6 @@ struct DiningTable {
     QString dateText; // first line's time, or the time the frame was built
 };
 
-struct Customer {
-    QString tel;
-    QString addr1;
-    QString addr2;
-    QString lat;
-    QString lon;
-};
-
 struct DeliveryFrame {
     int deliveryNo = 0;
     qint64 total = 0;
@@ -56,14 +50,6 @@ struct MemberForm {
     QString addr2;
     QString lat;
     QString lon;
-};
-
-// What the order window is opened for.
-struct OrderTarget {
-    int floor = 1;
-    int table = -1; // dining position, or the delivery number
-    bool delivery = false;
-    Customer customer;
 };
 
 enum class TableMode { Select, Move, Merge };
@@ -134,11 +120,12 @@ private:
     void resetMove();
     bool saveMemberSilently();
     bool GetDaumGPSData();
-    std::optional<Customer> findMember(const QString &tel, QString *name = nullptr);
+    std::optional<MemberRecord> findMember(const QString &tel);
     int fn_MAX_DeliveryNO();
 
     const TUSER_INFO &m_session;
     TmsDB &m_db;
+    CustomerStore m_customers;
     orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     PosConfirmer &m_confirmer;
@@ -158,5 +145,3 @@ private:
 QString frameTimeText();
 
 } // namespace qx::pos
-
-Q_DECLARE_METATYPE(qx::pos::OrderTarget)

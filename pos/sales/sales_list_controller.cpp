@@ -2,7 +2,6 @@
 
 #include "pos/devices/pos_devices.h"
 #include "pos/pos_database.h"
-#include "pos/sale_records.h"
 
 #include "core/clock.h"
 #include "core/utilities.h"
@@ -44,6 +43,7 @@ SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, P
     : NoticeSource(parent)
     , m_session(session)
     , m_db(db)
+    , m_orders(db, session.StoreID)
     , m_devices(devices)
     , m_confirmer(confirmer)
     , m_start(clock().now().date())
@@ -84,15 +84,15 @@ void SalesListController::LoadData()
     if (m_excludeCancelled)
         sql += QStringLiteral(" and cancel_yn <> 1");
     sql += QStringLiteral(" order by uid desc");
-    const std::optional<PosRows> rows =
+    const PosResult<PosRows> rows =
         m_db.select(sql, {{QStringLiteral("cid"), m_session.StoreID},
                           {QStringLiteral("sdate"), m_start.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
                           {QStringLiteral("edate"), m_end.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}});
     if (!rows)
-        failed(m_db, QStringLiteral("TfrmOrderList.LoadData"), ReadFailedText);
+        failed(QStringLiteral("TfrmOrderList.LoadData"), rows.cause(), ReadFailedText);
     QList<SaleRow> sales;
     sales.reserve(rows ? rows->size() : 0);
-    for (const QSqlRecord &row : rows.value_or(PosRows{}))
+    for (const QSqlRecord &row : rows.valueOr({}))
         sales << saleRow(row);
     m_sales.setRows(std::move(sales));
     if (m_sales.rowOf(m_selectedUid) < 0) {
@@ -122,16 +122,16 @@ std::optional<SaleRow> SalesListController::selectedSale() const
 
 void SalesListController::LoadOrderData(qint64 saleUid)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from order_list where uid > 0"
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from order_list where uid > 0"
                                                                    " and cid=:cid"
                                                                    " and order_sale_uid=:order_sale_uid"
                                                                    " order by uid asc"),
                                                     {{QStringLiteral("cid"), m_session.StoreID},
                                                      {QStringLiteral("order_sale_uid"), saleUid}});
     if (!rows)
-        failed(m_db, QStringLiteral("TfrmOrderList.LoadOrderData"), ReadFailedText);
+        failed(QStringLiteral("TfrmOrderList.LoadOrderData"), rows.cause(), ReadFailedText);
     QList<SaleLine> lines;
-    for (const QSqlRecord &row : rows.value_or(PosRows{}))
+    for (const QSqlRecord &row : rows.valueOr({}))
         lines << SaleLine{number(row, "uid"),        text(row, "menu_name"),  text(row, "menu_code"),
                           number(row, "s_cnt"),      number(row, "s_danga"), number(row, "s_price")};
     m_lines.setRows(std::move(lines));
@@ -158,12 +158,13 @@ void SalesListController::cancelSelected(int seq)
     std::optional<SaleRow> sale = selectedSale();
     if (!sale)
         return;
-    const std::optional<PosRows> current = m_db.select(QStringLiteral("select * from order_sale where uid > 0"
+    const PosResult<PosRows> current = m_db.select(QStringLiteral("select * from order_sale where uid > 0"
                                                                       " and cid=:cid and uid=:uid"),
                                                        {{QStringLiteral("cid"), m_session.StoreID},
                                                         {QStringLiteral("uid"), sale->uid}});
     if (!current || current->isEmpty()) {
-        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), ReadFailedText);
+        failed(QStringLiteral("TfrmOrderList.cancelSelected"), current ? QStringLiteral("sale gone") : current.cause(),
+               ReadFailedText);
         return;
     }
     sale = saleRow(current->first());
@@ -190,17 +191,12 @@ void SalesListController::cancelSelected(int seq)
             m_waitingForTerminal = true;
         return;
     }
-    const bool cancelled = OrderBuyCancel(sale->uid, seq, price);
+    const PosResult<CancelOutcome> cancelled = m_orders.cancelSale(sale->uid, seq, price);
     LoadData(); // the list shows the outcome behind its message
     if (!cancelled)
-        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
+        failed(QStringLiteral("TfrmOrderList.cancelSelected"), cancelled.cause(), WriteFailedText);
     else
         tell(QStringLiteral("%1원이 취소되었습니다.").arg(formatMoney(price)));
-}
-
-bool SalesListController::OrderBuyCancel(qint64 saleUid, int seq, qint64 price)
-{
-    return cancelSale(m_db, m_session.StoreID, saleUid, seq, price) != CancelOutcome::Failed;
 }
 
 void SalesListController::releaseSelected()
@@ -208,30 +204,26 @@ void SalesListController::releaseSelected()
     const std::optional<SaleRow> sale = selectedSale();
     if (!sale)
         return;
-    if (!m_db.execute(QStringLiteral("update order_sale SET"
-                                     " work_finish_chk = 0"
-                                     ",work_finish_date = '' "
-                                     "WHERE uid = :uid"),
-                      {{QStringLiteral("uid"), sale->uid}}))
-        failed(m_db, QStringLiteral("TfrmOrderList.releaseSelected"), QStringLiteral("db error"));
+    if (const PosWrite released = m_orders.reopenSale(sale->uid); !released)
+        failed(QStringLiteral("TfrmOrderList.releaseSelected"), released.cause(), WriteFailedText);
     LoadData();
 }
 
 void SalesListController::recordTerminalCancel(const TerminalResult &result)
 {
-    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    const PosResult<qint64> uid = m_orders.saleOfApproval(result.cardNumber, result.approvalNumber);
     if (!uid) {
-        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), ReadFailedText);
+        failed(QStringLiteral("TfrmOrderList.recordTerminalCancel"), uid.cause(), ReadFailedText);
         return;
     }
     if (*uid <= 0)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
     const bool asked = std::exchange(m_waitingForTerminal, false);
-    const bool cancelled = OrderBuyCancel(*uid, seq, result.amount.toLongLong());
+    const PosResult<CancelOutcome> cancelled = m_orders.cancelSale(*uid, seq, result.amount.toLongLong());
     LoadData();
     if (!cancelled)
-        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
+        failed(QStringLiteral("TfrmOrderList.recordTerminalCancel"), cancelled.cause(), WriteFailedText);
     else if (asked)
         tell(QStringLiteral("%1원이 승인 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
 }

@@ -5,6 +5,7 @@
 // record of a cancellation the terminal reports, and releasing the day
 // closing of one payment.
 #include "pos/devices/terminal_messages.h"
+#include "pos/order_store.h"
 #include "pos/pos_notice.h"
 #include "pos/sales/sales_models.h"
 
@@ -61,9 +62,6 @@ public:
     // chosen payment: asked first; the outcome, or the terminal's answer
     // when it comes, is told.
     void cancelSelected(int seq = 1);
-    // Cancels a payment and its lines in the database at once; false when
-    // either write failed.
-    bool OrderBuyCancel(qint64 saleUid, int seq, qint64 price);
     // "선택 마감해제".
     void releaseSelected();
 
@@ -79,6 +77,7 @@ signals:
 private:
     const TUSER_INFO &m_session;
     TmsDB &m_db;
+    OrderStore m_orders;
     QPointer<PosDevices> m_devices;
     PosConfirmer &m_confirmer;
     bool m_waitingForTerminal = false;

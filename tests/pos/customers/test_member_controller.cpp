@@ -72,7 +72,7 @@ MemberRecord TestMemberController::typed(const QString &tel, const QString &name
 
 QList<MemberRecord> TestMemberController::stored()
 {
-    return loadMembers(m_pos->db, m_pos->session.StoreID).value_or(QList<MemberRecord>{});
+    return CustomerStore(m_pos->db, m_pos->session.StoreID).members().valueOr({});
 }
 
 void TestMemberController::twoSavesOfOnePhone_data()

@@ -615,7 +615,7 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
         press(Jajang);
         break;
     case WhileWaiting::WaitExpires:
-        m_order->terminalWaitExpired();
+        m_order->payment().terminalWaitExpired();
         QVERIFY(!m_order->waitingForTerminal());
         break;
     default:
@@ -745,7 +745,8 @@ void TestOrderController::failedSaleStoresNothing()
     QVERIFY(execRaw(m_pos->db, breakage));
     QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
     QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {}));
-    QCOMPARE(m_pos->messages().last(), QStringLiteral("db error"));
+    QCOMPARE(m_pos->messages().last(), WriteFailedText);
+    QVERIFY(!m_pos->notices.notices.last().cause.isEmpty()); // the driver's reason, for the log
     QVERIFY(!m_pos->messages().contains(QStringLiteral("결제 처리되었습니다.")));
     QCOMPARE(closed.size(), 0);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_status=0")), 2);
@@ -806,7 +807,11 @@ void TestOrderController::pointsMoveWithTheirSale()
         m_picker.choice = MemberChoice{Customer{tel, {}, {}, {}, {}}, redeem};
         m_order->pickMember();
     };
-    SalesListController sales(m_pos->session, m_pos->db, nullptr, m_pos->notices);
+    OrderStore sales(m_pos->db, m_pos->session.StoreID);
+    const auto cancel = [&](qint64 saleUid, qint64 price) {
+        const PosResult<CancelOutcome> outcome = sales.cancelSale(saleUid, 1, price);
+        return outcome.ok() && *outcome == CancelOutcome::Cancelled;
+    };
 
     // Redeemed for the first customer, then the order given to the second.
     openDelivery(1);
@@ -830,13 +835,13 @@ void TestOrderController::pointsMoveWithTheirSale()
     QCOMPARE(sale().value("point_change").toInt(), -300);
 
     // Cancelling gives the redeemed points back and takes the earned ones.
-    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000));
+    QVERIFY(cancel(firstSale, 6000));
     QCOMPARE(balance(first), 1000);
-    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000)); // heard twice: moved once
+    QCOMPARE(*sales.cancelSale(firstSale, 1, 6000), CancelOutcome::AlreadyCancelled); // heard twice: moved once
     QCOMPARE(balance(first), 1000);
     // Earned points already spent: the balance stops at zero.
     QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 100 where tel = :tel"), {{"tel", second}}));
-    QVERIFY(sales.OrderBuyCancel(secondSale, 1, 7000));
+    QVERIFY(cancel(secondSale, 7000));
     QCOMPARE(balance(second), 0);
 
     // Points redeemed while the balance was there, spent elsewhere before payment.
