@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/message_box.h"
 #include "core/ui/initialization_window.h"
+#include "core/ui/notice_boxes.h"
 #include "core/utilities.h"
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
@@ -75,6 +76,8 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     , m_assist(controller.session(), controller.requests())
 {
     setWindowTitle(QStringLiteral("QX ADM"));
+    for (NoticeSource *source : std::initializer_list<NoticeSource *>{&m_main, &m_board, &m_assignment})
+        connect(source, &NoticeSource::notice, this, &presentNotice);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setBoxCloseTimer(&m_boxCloseTimer);
 

@@ -1,6 +1,7 @@
 #include "waiting_order_window.h"
 
 #include "orderdesk/waiting_order_popup.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -44,6 +45,7 @@ TfrmJON02::TfrmJON02(WaitingOrderPopup &controller, QWidget *owner)
     , m_controller(controller)
 {
     setWindowTitle(controller.caption());
+    connect(&controller, &WaitingOrderPopup::notice, this, &presentNotice);
     cxTabControl1->setExpanding(false);
 
     auto *fields = new QGridLayout;

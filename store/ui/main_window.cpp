@@ -280,7 +280,7 @@ void Tfrm_Main::createChildWindows()
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
     const LoginContext &session = m_main.state().session;
-    m_board = new BoardController(session.user, session.requests, this);
+    m_board = new BoardController(session.user, session.requests, m_confirmer, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
@@ -298,7 +298,8 @@ void Tfrm_Main::createChildWindows()
         frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
     createOutbox(session);
     m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
-                                            m_geocodingHttp, checks, *m_outboxSender, this);
+                                            m_geocodingHttp, checks, *m_outboxSender, m_confirmer, this);
+    connect(m_quickEntry, &QuickEntryController::notice, this, &presentNotice);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
@@ -322,6 +323,7 @@ void Tfrm_Main::createOutbox(const LoginContext &session)
         Log(QStringLiteral("outbox:") + m_outbox->lastError());
     m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), session.user);
     m_outboxSender = new orderdesk::OutboxSender(*m_outbox, session.requests, *m_outboxGate, session.user, this);
+    connect(m_outboxSender, &orderdesk::OutboxSender::notice, this, &presentNotice);
     const auto showOutbox = [this] {
         if (m_board && m_outboxSender)
             m_board->showOutbox(m_outboxSender->entries());

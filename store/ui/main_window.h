@@ -7,6 +7,7 @@
 #include "pos/devices/serial_link.h"
 
 #include "core/box_close_timer.h"
+#include "core/ui/notice_boxes.h"
 #include "core/ui/window_closer.h"
 
 #include <QMainWindow>
@@ -138,6 +139,7 @@ private:
     // Closing may come while one of them still waits for an answer further
     // down the stack: they are released with deleteLater, never deleted in place.
     QPointer<BoardController> m_board;
+    BoxConfirmer m_confirmer;
     QPointer<QuickEntryController> m_quickEntry;
     // The outbox of delivery requests beside the settings, and its sender;
     // the sender goes after the quick entry that hands it requests.

@@ -57,7 +57,7 @@ private slots:
     {
         f->addOrder(2, 1, "STORE_ID = ''");
         qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main);
         window.resize(1600, 900);
         window.show();
@@ -82,7 +82,7 @@ private slots:
         f->addOrder(4, 2);
         f->addOrder(1, 1, "STORE_ID = ''");
         qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main);
         window.resize(1600, 900);
         window.show();

@@ -204,7 +204,7 @@ private slots:
         const int order = f->addOrder(4, 2, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         const int second = f->addOrder(4, 1, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main);
         window.resize(1600, 900);
         window.show();
@@ -239,7 +239,7 @@ private slots:
         f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
         const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
         qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -277,7 +277,7 @@ private slots:
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'tok1', COMTEL = '0212345678' WHERE COMID = 'st01'")));
         qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main);
         RecordingStarter starter;
         window.setProgramStarter(&starter);

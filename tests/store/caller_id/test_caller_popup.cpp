@@ -72,7 +72,7 @@ private slots:
         CallerIdController callerId(GT_USERIF, GSL_CHARGE);
         callerId.setPointOfSale(&form);
         DeskOutbox outbox(gate);
-        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate, outbox.sender);
+        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate, outbox.sender, confirmer);
         TfrmCIDPOPUP frmCIDPOPUP;
         // As the main window wires them.
         connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);
