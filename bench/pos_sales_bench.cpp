@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < searches; ++i) {
         QElapsedTimer timer;
         timer.start();
-        list.LoadData();
+        list.loadSales();
         window.repaint();
         searchMs << timer.nsecsElapsed() / 1e6;
     }

@@ -40,14 +40,7 @@ CustomerStore::CustomerStore(TmsDB &db, const QString &storeId)
 
 PosResult<QList<MemberRecord>> CustomerStore::select(const QString &condition, const QVariantMap &params)
 {
-    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from member where uid > 0 and cid=:cid") + condition, params);
-    if (!rows)
-        return rows;
-    QList<MemberRecord> members;
-    members.reserve(rows->size());
-    for (const QSqlRecord &row : *rows)
-        members << memberOf(row);
-    return members;
+    return rowsOf(m_db.select(QStringLiteral("select * from member where uid > 0 and cid=:cid") + condition, params), &memberOf);
 }
 
 PosResult<QList<MemberRecord>> CustomerStore::members(const QString &search)

@@ -38,14 +38,9 @@ TProduct productFrom(const QSqlRecord &row)
     return p;
 }
 
-PosResult<QList<TProduct>> productsFrom(const PosResult<PosRows> &rows)
+TCategory categoryFrom(const QSqlRecord &row)
 {
-    if (!rows)
-        return rows;
-    QList<TProduct> products;
-    for (const QSqlRecord &row : *rows)
-        products << productFrom(row);
-    return products;
+    return TCategory{number(row, "uid"), text(row, "lcode"), int(number(row, "sort")), text(row, "lname")};
 }
 
 } // namespace
@@ -73,33 +68,30 @@ MenuStore::MenuStore(TmsDB &db, const QString &storeId)
 
 PosResult<QList<TCategory>> MenuStore::categories()
 {
-    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from category where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by sort asc"),
-                                                    {{Cid, m_storeId}});
-    if (!rows)
-        return rows;
-    QList<TCategory> categories;
-    for (const QSqlRecord &row : *rows)
-        categories << TCategory{number(row, "uid"), text(row, "lcode"), int(number(row, "sort")), text(row, "lname")};
-    return categories;
+    return rowsOf(m_db.select(QStringLiteral("select * from category where uid > 0"
+                                             " and cid=:cid"
+                                             " order by sort asc"),
+                              {{Cid, m_storeId}}),
+                  &categoryFrom);
 }
 
 PosResult<QList<TProduct>> MenuStore::products()
 {
-    return productsFrom(m_db.select(QStringLiteral("select * from product_item where uid > 0"
+    return rowsOf(m_db.select(QStringLiteral("select * from product_item where uid > 0"
                                                    " and cid=:cid"
                                                    " order by category asc, sort asc"),
-                                    {{Cid, m_storeId}}));
+                                    {{Cid, m_storeId}}),
+                  &productFrom);
 }
 
 PosResult<QList<TProduct>> MenuStore::products(const QString &category)
 {
-    return productsFrom(m_db.select(QStringLiteral("select * from product_item where uid > 0"
+    return rowsOf(m_db.select(QStringLiteral("select * from product_item where uid > 0"
                                                    " and cid=:cid"
                                                    " and category=:category"
                                                    " order by sort asc"),
-                                    {{Cid, m_storeId}, {QStringLiteral("category"), category}}));
+                                    {{Cid, m_storeId}, {QStringLiteral("category"), category}}),
+                  &productFrom);
 }
 
 PosResult<QString> MenuStore::highestCategoryCode()

@@ -22,6 +22,8 @@ OrderLine lineOf(const QSqlRecord &row)
 {
     OrderLine line;
     line.uid = number(row, "uid");
+    line.floor = int(number(row, "floor_no"));
+    line.table = int(number(row, "table_no"));
     line.name = text(row, "menu_name");
     line.code = text(row, "menu_code");
     line.count = number(row, "s_cnt");
@@ -37,6 +39,26 @@ OrderLine lineOf(const QSqlRecord &row)
     line.memberTel = text(row, "member_tel");
     line.wdate = dateTimeText(row.value(QStringLiteral("wdate")));
     return line;
+}
+
+SaleRow saleOf(const QSqlRecord &row)
+{
+    return SaleRow{number(row, "uid"),
+                   dateTimeText(row.value(QStringLiteral("wdate"))),
+                   number(row, "tot_price"),
+                   number(row, "price_1st"),
+                   number(row, "price_2nd"),
+                   int(number(row, "price_1st_method")),
+                   int(number(row, "price_2nd_method")),
+                   number(row, "cancel_yn") == 1,
+                   number(row, "work_finish_chk") == 1,
+                   text(row, "result_card_num"),
+                   text(row, "result_ok_num"),
+                   text(row, "result_sale_date"),
+                   text(row, "result_sale_time"),
+                   text(row, "result_seq_num"),
+                   text(row, "result_store_num"),
+                   text(row, "result_store_id")};
 }
 
 // The lines of an order. Dining lines only for a table: a delivery carries
@@ -77,12 +99,7 @@ PosResult<QList<OrderLine>> OrderStore::openLines(const OrderTarget &order)
                                                                      " and bowl_return_chk ='0') )"
                                                                      " order by uid asc"),
                                                 params);
-    if (!rows)
-        return rows;
-    QList<OrderLine> lines;
-    for (const QSqlRecord &row : *rows)
-        lines << lineOf(row);
-    return lines;
+    return rowsOf(rows, &lineOf);
 }
 
 PosResult<qint64> OrderStore::addLine(const OrderTarget &order, const QString &name, const QString &code,
@@ -207,6 +224,95 @@ PosWrite OrderStore::collectDishes(const OrderTarget &order)
                         params);
 }
 
+PosResult<QList<OrderLine>> OrderStore::openDiningLines(int floor)
+{
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from order_list"
+                                                               " where uid > 0"
+                                                               " and cid=:cid"
+                                                               " and floor_no=:floor_no"
+                                                               " and delivery_yn=0"
+                                                               " and order_status=0"
+                                                               " order by uid asc"),
+                                                {{Cid, m_storeId}, {QStringLiteral("floor_no"), floor}});
+    return rowsOf(rows, &lineOf);
+}
+
+PosWrite OrderStore::moveTable(int fromFloor, int fromTable, int toFloor, int toTable)
+{
+    return m_db.execute(QStringLiteral("update order_list set"
+                                       " floor_no=:floor_no2"
+                                       ",table_no=:table_no2"
+                                       " where uid > 0"
+                                       " and cid=:cid"
+                                       " and floor_no=:floor_no1"
+                                       " and table_no=:table_no1"
+                                       " and delivery_yn=0"),
+                        {{QStringLiteral("floor_no2"), QString::number(toFloor)},
+                         {QStringLiteral("table_no2"), QString::number(toTable)},
+                         {Cid, m_storeId},
+                         {QStringLiteral("floor_no1"), QString::number(fromFloor)},
+                         {QStringLiteral("table_no1"), QString::number(fromTable)}});
+}
+
+PosResult<QList<OpenDelivery>> OrderStore::openDeliveries()
+{
+    const PosResult<PosRows> rows =
+        m_db.select(QStringLiteral("select delivery_idx, member_tel, sum(s_price) price, bowl_yn from order_list"
+                                   " where delivery_yn = 1"
+                                   " and cid =:cid"
+                                   " and delivery_yn = 1"
+                                   " and ( (order_status = 0)"
+                                   " or (order_status = 1"
+                                   " and bowl_yn = 1"
+                                   " and bowl_return_chk = 0) )"
+                                   " group by delivery_idx, member_tel, bowl_yn"
+                                   " order by delivery_idx asc"),
+                    {{Cid, m_storeId}});
+    if (!rows)
+        return rows;
+    QList<OpenDelivery> deliveries;
+    for (const QSqlRecord &row : *rows)
+        deliveries << OpenDelivery{int(number(row, "delivery_idx")), text(row, "member_tel"), number(row, "price"),
+                                   number(row, "bowl_yn") == 1};
+    return deliveries;
+}
+
+PosResult<int> OrderStore::nextDeliveryNumber()
+{
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select MAX(delivery_idx) + 1 from order_list where uid > 0"
+                                                               " and cid=:cid"),
+                                                {{Cid, m_storeId}});
+    if (!rows)
+        return rows;
+    return rows->isEmpty() ? 0 : rows->first().value(0).toInt();
+}
+
+PosResult<bool> OrderStore::hasUnsettledLines()
+{
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from order_list where uid > 0"
+                                                               " and cid=:cid"
+                                                               " and ( (order_status=0)"
+                                                               " or ( order_status=1"
+                                                               " and bowl_yn=1"
+                                                               " and bowl_return_chk=0) )"),
+                                                {{Cid, m_storeId}});
+    if (!rows)
+        return rows;
+    return !rows->isEmpty();
+}
+
+PosWrite OrderStore::closeDay()
+{
+    return m_db.execute(QStringLiteral("update order_sale SET"
+                                       "   work_finish_chk = :work_finish_chk"
+                                       "  ,work_finish_date = :work_finish_date"
+                                       " WHERE cid = :cid"
+                                       " and work_finish_chk = 0"),
+                        {{QStringLiteral("work_finish_chk"), 1},
+                         {QStringLiteral("work_finish_date"), nowText()},
+                         {Cid, m_storeId}});
+}
+
 PosWrite OrderStore::transaction()
 {
     return m_db.transaction();
@@ -269,6 +375,42 @@ PosWrite OrderStore::recordSalePoints(qint64 saleUid, qint64 memberUid, qint64 c
                         {{QStringLiteral("member"), memberUid},
                          {QStringLiteral("change"), change},
                          {QStringLiteral("uid"), saleUid}});
+}
+
+PosResult<QList<SaleRow>> OrderStore::sales(QDate first, QDate last, bool withoutCancelled)
+{
+    QString sql = QStringLiteral("select * from order_sale where uid > 0"
+                                 " and cid=:cid"
+                                 " and wdate >= :sdate"
+                                 " and wdate <= :edate");
+    if (withoutCancelled)
+        sql += QStringLiteral(" and cancel_yn <> 1");
+    sql += QStringLiteral(" order by uid desc");
+    return rowsOf(m_db.select(sql, {{Cid, m_storeId},
+                                    {QStringLiteral("sdate"), first.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
+                                    {QStringLiteral("edate"), last.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}}),
+                  &saleOf);
+}
+
+PosResult<std::optional<SaleRow>> OrderStore::sale(qint64 uid)
+{
+    const PosResult<QList<SaleRow>> rows = rowsOf(m_db.select(QStringLiteral("select * from order_sale where uid > 0"
+                                                                             " and cid=:cid and uid=:uid"),
+                                                              {{Cid, m_storeId}, {QStringLiteral("uid"), uid}}),
+                                                  &saleOf);
+    if (!rows)
+        return rows;
+    return rows->isEmpty() ? std::optional<SaleRow>() : std::optional(rows->first());
+}
+
+PosResult<QList<OrderLine>> OrderStore::linesOfSale(qint64 saleUid)
+{
+    return rowsOf(m_db.select(QStringLiteral("select * from order_list where uid > 0"
+                                             " and cid=:cid"
+                                             " and order_sale_uid=:order_sale_uid"
+                                             " order by uid asc"),
+                              {{Cid, m_storeId}, {QStringLiteral("order_sale_uid"), saleUid}}),
+                  &lineOf);
 }
 
 PosWrite OrderStore::markCancelled(qint64 saleUid, int seq, qint64 price)

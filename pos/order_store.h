@@ -6,10 +6,13 @@
 #include "pos/customer_store.h"
 #include "pos/pos_result.h"
 
+#include <QDate>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace qx::pos {
 
@@ -30,6 +33,8 @@ bool sameOrder(const OrderTarget &a, const OrderTarget &b);
 // A row of order_list.
 struct OrderLine {
     qint64 uid = 0;
+    int floor = 1;
+    int table = 0; // dining position, or the delivery number
     QString name;
     QString code;
     qint64 count = 0;
@@ -51,7 +56,35 @@ struct OrderLine {
 // The options the order window sets on every open line at once.
 enum class OrderOption { Packing, Bowl };
 
+// A row of order_sale: a payment.
+struct SaleRow {
+    qint64 uid = 0;
+    QString wdate;
+    qint64 totPrice = 0;
+    qint64 price1st = 0;
+    qint64 price2nd = 0;
+    int method1st = 0;
+    int method2nd = 0;
+    bool cancelled = false;
+    bool closed = false; // "마감": part of a day closing
+    QString cardNumber;
+    QString approvalNumber;
+    QString approvalDate;
+    QString approvalTime;
+    QString sequenceNumber;
+    QString merchantNumber;
+    QString terminalId;
+};
+
 enum class CancelOutcome { Cancelled, AlreadyCancelled };
+
+// A delivery with lines still open or dishes still out, as its frame shows it.
+struct OpenDelivery {
+    int number = 0;
+    QString memberTel;
+    qint64 total = 0;
+    bool bowl = false; // delivered in the store's dishes
+};
 
 class OrderStore {
 public:
@@ -82,6 +115,21 @@ public:
     // Every paid line of the order: its dishes are back.
     PosWrite collectDishes(const OrderTarget &order);
 
+    // ---- the room
+    // The open dining lines of a floor, in entry order. Dining lines only: a
+    // delivery carries its number in table_no.
+    PosResult<QList<OrderLine>> openDiningLines(int floor);
+    // Every dining line of one table taken to another (a move, or a merge
+    // where the lines stay separate lines).
+    PosWrite moveTable(int fromFloor, int fromTable, int toFloor, int toTable);
+    PosResult<QList<OpenDelivery>> openDeliveries();
+    // The highest delivery number used so far plus one.
+    PosResult<int> nextDeliveryNumber();
+    // True while a line is open or paid with its dishes still out: the day cannot close.
+    PosResult<bool> hasUnsettledLines();
+    // Every sale not closed yet is closed now.
+    PosWrite closeDay();
+
     // A payment's statements land together between these.
     PosWrite transaction();
     PosWrite commit();
@@ -92,6 +140,14 @@ public:
     PosWrite markPaid(const OrderTarget &order, qint64 saleUid);
     // What the sale moved on a customer's points, so that its cancellation moves it back.
     PosWrite recordSalePoints(qint64 saleUid, qint64 memberUid, qint64 change);
+
+    // ---- the sales list
+    // The payments of the days from `first` to `last`, newest first.
+    PosResult<QList<SaleRow>> sales(QDate first, QDate last, bool withoutCancelled);
+    // The payment as stored now; nothing when it is gone.
+    PosResult<std::optional<SaleRow>> sale(qint64 uid);
+    // The lines a payment settled, in entry order.
+    PosResult<QList<OrderLine>> linesOfSale(qint64 saleUid);
 
     // The sale marked cancelled (part `seq` with `price`), its lines set to
     // status 2 with their dishes settled, and the points it moved moved back,

@@ -54,6 +54,19 @@ inline qint64 number(const QSqlRecord &row, const char *column)
     return row.value(QLatin1String(column)).toLongLong();
 }
 
+// Every row of a select's answer as a record of the store's row type.
+template <typename Row>
+PosResult<QList<Row>> rowsOf(const PosResult<PosRows> &rows, Row (*map)(const QSqlRecord &))
+{
+    if (!rows)
+        return rows;
+    QList<Row> mapped;
+    mapped.reserve(rows->size());
+    for (const QSqlRecord &row : *rows)
+        mapped << map(row);
+    return mapped;
+}
+
 class TmsDB {
 public:
     explicit TmsDB(PosDatabaseSettings settings);

@@ -27,18 +27,18 @@ MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, orderde
 
 void MemberController::FormShow()
 {
-    ClearForm();
-    DataLoad();
+    clearForm();
+    loadMembers();
 }
 
-void MemberController::ClearForm()
+void MemberController::clearForm()
 {
     m_form = MemberRecord{-1, {}, {}, {}, {}, {}, {}, {}, m_form.point};
     m_selectedRow = -1;
     emit formChanged();
 }
 
-void MemberController::DataLoad()
+void MemberController::loadMembers()
 {
     const PosResult<QList<MemberRecord>> rows = m_customers.members(m_search);
     if (!rows)
@@ -50,7 +50,7 @@ void MemberController::DataLoad()
 void MemberController::setSearch(const QString &text)
 {
     m_search = text;
-    DataLoad();
+    loadMembers();
 }
 
 void MemberController::setForm(const MemberRecord &typed)
@@ -86,8 +86,8 @@ bool MemberController::save()
     if (member.uid > 0 && !*stored) {
         // Deleted meanwhile (here or at another station): nothing left to change.
         tell(QStringLiteral("삭제된 고객입니다."));
-        ClearForm();
-        DataLoad();
+        clearForm();
+        loadMembers();
         return false;
     }
     QList<MemberRecord> others = *sameTel;
@@ -108,7 +108,7 @@ bool MemberController::save()
         return false;
     }
     m_form.uid = -1;
-    DataLoad();
+    loadMembers();
     emit formChanged();
     tell(QStringLiteral("입력되었습니다."));
     return true;
@@ -122,8 +122,8 @@ void MemberController::deleteSelected()
         failed(QStringLiteral("TfrmMember.deleteSelected"), removed.cause(), WriteFailedText);
         return;
     }
-    ClearForm();
-    DataLoad();
+    clearForm();
+    loadMembers();
 }
 
 void MemberController::locate()

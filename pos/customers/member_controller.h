@@ -27,11 +27,11 @@ public:
     const MemberRecord &form() const { return m_form; }
     int selectedRow() const { return m_selectedRow; }
 
-    // Showing: ClearForm, then DataLoad.
+    // Showing: clearForm, then loadMembers.
     void FormShow();
     // Empties the fields but the points; a new customer is being edited.
-    void ClearForm();
-    void DataLoad();
+    void clearForm();
+    void loadMembers();
     void setSearch(const QString &text);
     // The fields as typed; the customer being edited stays the same.
     void setForm(const MemberRecord &typed);

@@ -63,13 +63,13 @@ void OrderController::open(const OrderTarget &target)
         m_priceKind = PriceKind::Delivery;
     emit priceKindChanged();
     loadMenu();
-    LoadCategoryDB();
-    OrderLoad();
+    loadCategories();
+    loadLines();
     emit statusChanged();
     emit memberInfoChanged();
 }
 
-void OrderController::LoadCategoryDB()
+void OrderController::loadCategories()
 {
     const PosResult<QList<TCategory>> categories = m_menuStore.categories();
     m_categories = categories.valueOr({});
@@ -107,10 +107,10 @@ void OrderController::pressCategory(int index)
     if (index < 0 || index >= m_categories.size())
         return;
     m_currentCategory = index;
-    ProductLoad(m_categories[index].nLCODE);
+    showCategoryItems(m_categories[index].nLCODE);
 }
 
-void OrderController::ProductLoad(const QString &code)
+void OrderController::showCategoryItems(const QString &code)
 {
     m_products.clear();
     const PosResult<QList<TProduct>> products = m_menuStore.products(code);
@@ -141,7 +141,7 @@ OrderTarget OrderController::order() const
     return order;
 }
 
-void OrderController::OrderLoad()
+void OrderController::loadLines()
 {
     const PosResult<QList<OrderLine>> lines = m_orders.openLines(m_target);
     if (!lines)
@@ -159,7 +159,7 @@ void OrderController::changed(const PosWrite &written, const char *where)
 {
     if (!written)
         failed(QStringLiteral("TfrmSetOrder.") + QLatin1String(where), written.cause(), WriteFailedText);
-    OrderLoad();
+    loadLines();
 }
 
 OrderFooter OrderController::footer() const
@@ -316,7 +316,7 @@ void OrderController::cancelLine()
         failed(QStringLiteral("TfrmSetOrder.cancelLine"), deleted.cause(), WriteFailedText);
         return;
     }
-    OrderLoad();
+    loadLines();
     tell(QStringLiteral("주문을 취소하였습니다."));
 }
 
@@ -345,13 +345,13 @@ void OrderController::collectDishes()
 void OrderController::payCash()
 {
     if (!m_payment.refusedWhileWaiting())
-        OrderBuyEndProcess(CashFlag, {});
+        completePayment(CashFlag, {});
 }
 
 void OrderController::payStandAlone()
 {
     if (!m_payment.refusedWhileWaiting())
-        OrderBuyEndProcess(StandAloneFlag, {});
+        completePayment(StandAloneFlag, {});
 }
 
 void OrderController::payCard()
@@ -364,7 +364,7 @@ void OrderController::payCashReceipt()
     m_payment.payThroughTerminal(TerminalKind::CashReceipt, order(), m_lines);
 }
 
-bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
+bool OrderController::completePayment(int flag, const TerminalResult &result)
 {
     return m_payment.settle(order(), m_lines, flag, result);
 }
@@ -372,7 +372,7 @@ bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
 void OrderController::showApproved(const OrderTarget &approved)
 {
     if (sameOrder(m_target, approved))
-        OrderLoad();
+        loadLines();
     else
         open(approved);
 }
@@ -381,7 +381,7 @@ void OrderController::paymentEnded(const OrderTarget &paidOrder, bool paid)
 {
     if (!sameOrder(m_target, paidOrder))
         return;
-    OrderLoad();
+    loadLines();
     if (paid)
         emit closeRequested();
 }
@@ -479,13 +479,13 @@ void OrderController::pickMember()
     m_customer = choice->customer;
     setStatus(m_customer.tel + QLatin1Char(' ') + m_customer.addr1 + QLatin1Char(' ') + m_customer.addr2);
     emit memberInfoChanged();
-    MemberInfoChange(m_customer.tel);
+    attachCustomer(m_customer.tel);
     if (choice->redeemPoints > 0)
         redeemPoints(choice->redeemPoints);
     tell(QStringLiteral("고객 정보를 적용시켰습니다."));
 }
 
-void OrderController::MemberInfoChange(const QString &tel)
+void OrderController::attachCustomer(const QString &tel)
 {
     changed(m_orders.setOrderCustomer(m_target, tel), "MemberInfoChange");
 }

@@ -85,7 +85,7 @@ public:
     void toggleBowl();    // "그릇"
     void cancelLine();    // "주문취소"
     void collectDishes(); // "그릇수거"
-    void OrderLoad();     // "새로고침"
+    void loadLines();     // "새로고침"
 
     void payCash();         // "현금결제"
     void payStandAlone();   // "단말기 결제"
@@ -93,7 +93,7 @@ public:
     void payCashReceipt();  // "현금영수증발급"
     // Completes a payment: the sale row, the lines marked paid with its
     // number and the points, all or nothing. False when nothing was stored.
-    bool OrderBuyEndProcess(int flag, const qx::pos::TerminalResult &result);
+    bool completePayment(int flag, const qx::pos::TerminalResult &result);
 
     // A card or cash-receipt request is with the terminal: no other payment
     // is taken until it answers or the wait runs out.
@@ -104,7 +104,7 @@ public:
     void printOrder();       // "주문서출력"
     void requestDelivery();  // "배달대행 요청"
     void pickMember();       // "회원정보"
-    void MemberInfoChange(const QString &tel);
+    void attachCustomer(const QString &tel);
     // The window closed: the room reloads the table or the delivery strip.
     void FormClose();
 
@@ -124,9 +124,9 @@ signals:
     void printPreview(const qx::pos::PrintedDocument &receipt);
 
 private:
-    void LoadCategoryDB();
+    void loadCategories();
     void loadMenu();
-    void ProductLoad(const QString &code);
+    void showCategoryItems(const QString &code);
     const TProduct *menuItem(const QString &code) const;
     const OrderLine *selectedLine() const;
     const OrderLine *editableSelectedLine();

@@ -10,6 +10,7 @@
 #include "pos/customer_store.h"
 #include "pos/order_store.h"
 #include "pos/pos_notice.h"
+#include "pos/table_store.h"
 
 #include <QList>
 #include <QString>
@@ -82,9 +83,9 @@ public:
     // A press on a delivery frame (index in the strip).
     void pressDelivery(int index);
 
-    void OrderDataView();
-    void OrderDataViewReload();
-    void LoadDeliveryData();
+    // The shown floor's open lines read again.
+    void reloadFloor();
+    void loadDeliveries();
 
     void setMemberForm(const MemberForm &form);
     // An address picked in the address window; located at once.
@@ -97,7 +98,7 @@ public:
     void MemberDataLoad(const QString &tel);
     void ClearMemberForm();
     // "업무 마감".
-    void WorkFinish();
+    void closeDay();
 
 signals:
     void tablesChanged(int floor);
@@ -113,19 +114,20 @@ signals:
     void boardRequested();
 
 private:
-    void SetTableInfo(int floor);
+    void loadFloor(int floor);
     void loadOpenLines(int floor);
     bool tableHasLines(int floor, int position) const;
     void finishMoveOrMerge(int floor, int position);
     void resetMove();
     bool saveMemberSilently();
-    bool GetDaumGPSData();
+    bool locateAddress();
     std::optional<MemberRecord> findMember(const QString &tel);
-    int fn_MAX_DeliveryNO();
+    int nextDeliveryNumber();
 
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    OrderStore m_orders;
     CustomerStore m_customers;
+    TableStore m_tableStore;
     orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     PosConfirmer &m_confirmer;

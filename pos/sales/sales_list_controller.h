@@ -40,7 +40,7 @@ public:
     SaleListModel &sales() { return m_sales; }
     SaleLineModel &lines() { return m_lines; }
 
-    // Showing: both dates today, then LoadData.
+    // Showing: both dates today, then loadSales.
     void FormShow();
     void setRange(const QDate &start, const QDate &end);
     QDate startDate() const { return m_start; }
@@ -51,11 +51,11 @@ public:
 
     // "검색": the payments of the range, newest first; the chosen payment is
     // kept when it is still listed.
-    void LoadData();
+    void loadSales();
     // A click on a payment row: it becomes `select_sale_list` and its lines are shown.
     void selectSale(int row);
     std::optional<SaleRow> selectedSale() const;
-    void LoadOrderData(qint64 saleUid);
+    void loadSaleLines(qint64 saleUid);
     SalesTotals totals() const;
 
     // The cancel button of "1차 결제" (seq 1) or "2차 결제" (seq 2) on the
@@ -76,7 +76,6 @@ signals:
 
 private:
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
     OrderStore m_orders;
     QPointer<PosDevices> m_devices;
     PosConfirmer &m_confirmer;
