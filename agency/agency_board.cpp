@@ -6,7 +6,7 @@
 #include "core/paths.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "core/web_poster.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"

@@ -9,7 +9,7 @@
 #include "core/sql_text.h"
 #include "core/system_clock_setter.h"
 #include "core/time_window.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "core/web_poster.h"
 #include "orderdesk/web_pages.h"
 #include "core/statements/agency_statements.h"

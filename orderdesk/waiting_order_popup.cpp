@@ -4,7 +4,7 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 
 #include <QUrlQuery>

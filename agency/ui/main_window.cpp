@@ -13,7 +13,7 @@
 #include "core/message_box.h"
 #include "core/ui/initialization_window.h"
 #include "core/ui/notice_boxes.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 
@@ -121,6 +121,16 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     syncCounters();
     syncDates();
     syncFilterButtons();
+    // Named so that tests find them.
+    btnAllCheck->setObjectName(QStringLiteral("btnAllCheck"));
+    chkDetail->setObjectName(QStringLiteral("chkDetail"));
+    lbPay->setObjectName(QStringLiteral("lbPay"));
+    lbStoreInfo->setObjectName(QStringLiteral("lbStoreInfo"));
+    sp_Agency->setObjectName(QStringLiteral("sp_Agency"));
+    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
+    pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
+    sg_counsel->setObjectName(QStringLiteral("sg_counsel"));
+    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -1,6 +1,6 @@
 #include "pos/customers/member_model.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <array>
 

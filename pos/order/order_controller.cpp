@@ -4,7 +4,8 @@
 #include "pos/order/member_picker.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/code_page.h"
+#include "core/money.h"
 
 #include <algorithm>
 

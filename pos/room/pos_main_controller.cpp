@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <algorithm>
 

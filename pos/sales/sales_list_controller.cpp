@@ -3,7 +3,7 @@
 #include "pos/devices/pos_devices.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <utility>
 

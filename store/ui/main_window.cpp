@@ -119,6 +119,20 @@ Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPos
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
+    // Named so that tests find them.
+    lb_CompanyCash->setObjectName(QStringLiteral("lb_CompanyCash"));
+    lb_CallsLeft->setObjectName(QStringLiteral("lb_CallsLeft"));
+    lb_CallCount->setObjectName(QStringLiteral("lb_CallCount"));
+    lb_DelayCall->setObjectName(QStringLiteral("lb_DelayCall"));
+    lbDelayStatus->setObjectName(QStringLiteral("lbDelayStatus"));
+    lbOverTime->setObjectName(QStringLiteral("lbOverTime"));
+    lbOverTime2->setObjectName(QStringLiteral("lbOverTime2"));
+    sp_AgencyComName->setObjectName(QStringLiteral("sp_AgencyComName"));
+    sp_LimiteDay->setObjectName(QStringLiteral("sp_LimiteDay"));
+    sp_Msg->setObjectName(QStringLiteral("sp_Msg"));
+    sp_StoreId->setObjectName(QStringLiteral("sp_StoreId"));
+    sp_Clock->setObjectName(QStringLiteral("sp_Clock"));
+    sp_Version->setObjectName(QStringLiteral("sp_Version"));
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -64,21 +64,6 @@ public:
 
     StoreMain &controller() { return m_main; }
 
-    // Labels of the header and the status bar, for the views that follow.
-    QLabel *lb_CompanyCash = nullptr;
-    QLabel *lb_CallsLeft = nullptr;
-    QLabel *lb_CallCount = nullptr;
-    QLabel *lb_DelayCall = nullptr;
-    QLabel *lbDelayStatus = nullptr;
-    QLabel *lbOverTime = nullptr;
-    QLabel *lbOverTime2 = nullptr;
-    QLabel *sp_AgencyComName = nullptr;
-    QLabel *sp_LimiteDay = nullptr;
-    QLabel *sp_Msg = nullptr;
-    QLabel *sp_StoreId = nullptr;
-    QLabel *sp_Clock = nullptr;
-    QLabel *sp_Version = nullptr;
-
     // StoreShell
     void showLoginWindow(LoginController &login) override;
     void runStartupLoad() override;
@@ -115,6 +100,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Labels of the header and the status bar.
+    QLabel *lb_CompanyCash = nullptr;
+    QLabel *lb_CallsLeft = nullptr;
+    QLabel *lb_CallCount = nullptr;
+    QLabel *lb_DelayCall = nullptr;
+    QLabel *lbDelayStatus = nullptr;
+    QLabel *lbOverTime = nullptr;
+    QLabel *lbOverTime2 = nullptr;
+    QLabel *sp_AgencyComName = nullptr;
+    QLabel *sp_LimiteDay = nullptr;
+    QLabel *sp_Msg = nullptr;
+    QLabel *sp_StoreId = nullptr;
+    QLabel *sp_Clock = nullptr;
+    QLabel *sp_Version = nullptr;
+
     void buildMenus();
     QWidget *buildHeader();
     QWidget *buildClientArea();
