@@ -61,6 +61,19 @@ SaleRow saleOf(const QSqlRecord &row)
                    text(row, "result_store_id")};
 }
 
+// The fields of a line a table's frame shows.
+OrderLine framedLineOf(const QSqlRecord &row)
+{
+    OrderLine line;
+    line.uid = row.value(0).toLongLong();
+    line.floor = row.value(1).toInt();
+    line.table = row.value(2).toInt();
+    line.name = row.value(3).toString();
+    line.amount = row.value(4).toLongLong();
+    line.wdate = dateTimeText(row.value(5));
+    return line;
+}
+
 // The lines of an order. Dining lines only for a table: a delivery carries
 // its number in table_no.
 QString orderCondition(const OrderTarget &order, const QString &storeId, QVariantMap &params)
@@ -226,7 +239,9 @@ PosWrite OrderStore::collectDishes(const OrderTarget &order)
 
 PosResult<QList<OrderLine>> OrderStore::openDiningLines(int floor)
 {
-    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select * from order_list"
+    // The room redraws a floor on every switch: only what a frame shows is read.
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select uid, floor_no, table_no, menu_name, s_price, wdate"
+                                                               " from order_list"
                                                                " where uid > 0"
                                                                " and cid=:cid"
                                                                " and floor_no=:floor_no"
@@ -234,7 +249,7 @@ PosResult<QList<OrderLine>> OrderStore::openDiningLines(int floor)
                                                                " and order_status=0"
                                                                " order by uid asc"),
                                                 {{Cid, m_storeId}, {QStringLiteral("floor_no"), floor}});
-    return rowsOf(rows, &lineOf);
+    return rowsOf(rows, &framedLineOf);
 }
 
 PosWrite OrderStore::moveTable(int fromFloor, int fromTable, int toFloor, int toTable)

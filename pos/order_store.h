@@ -116,8 +116,9 @@ public:
     PosWrite collectDishes(const OrderTarget &order);
 
     // ---- the room
-    // The open dining lines of a floor, in entry order. Dining lines only: a
-    // delivery carries its number in table_no.
+    // The open dining lines of a floor, in entry order, with what a table's
+    // frame shows (uid, floor, table, name, amount, time). Dining lines only:
+    // a delivery carries its number in table_no.
     PosResult<QList<OrderLine>> openDiningLines(int floor);
     // Every dining line of one table taken to another (a move, or a merge
     // where the lines stay separate lines).
