@@ -61,7 +61,8 @@ int main(int argc, char **argv)
     }
 
     NoWeb web;
-    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {});
+    NoQuestions noQuestions;
+    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();
