@@ -7,7 +7,7 @@
 // programs do; the riders' service writes riders' positions meanwhile.
 //
 //   head_office_bench [--postgres] [--instances 2] [--agencies 50] [--stores 200] [--seconds 60]
-//                     [--workers 4] [--heavy-workers 1]
+//                     [--workers 4] [--heavy-workers 1] [--statement-cache-kb 16384]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after);
 // --instances 2 starts two middleware processes on it and splits the desks.
 #include "agency/agency_session.h"
@@ -399,13 +399,15 @@ int main(int argc, char **argv)
     const QCommandLineOption workersOption(QStringLiteral("workers"), QStringLiteral("Server database workers."), QStringLiteral("n"), QStringLiteral("4"));
     const QCommandLineOption heavyOption(QStringLiteral("heavy-workers"), QStringLiteral("Server workers of their own for heavy statements."),
                                          QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption cacheOption(QStringLiteral("statement-cache-kb"), QStringLiteral("Server memory per worker for prepared statements."),
+                                         QStringLiteral("kb"), QStringLiteral("16384"));
     const QCommandLineOption ioOption(QStringLiteral("io-threads"), QStringLiteral("Server I/O threads."), QStringLiteral("n"), QStringLiteral("2"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption quietAgenciesOption(QStringLiteral("no-agency-reloads"),
                                                  QStringLiteral("The agencies' desks poll but never reload their boards."));
     parser.addOptions({pgOption, instancesOption, agenciesOption, storesOption, secondsOption, warmupOption, workersOption, heavyOption,
-                       ioOption, serverOption, quietAgenciesOption});
+                       cacheOption, ioOption, serverOption, quietAgenciesOption});
     parser.process(app);
     mw::raiseFileLimit();
 
@@ -430,6 +432,7 @@ int main(int argc, char **argv)
     ServerSetup setup{parser.value(serverOption),
                       {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--workers"), parser.value(workersOption),
                        QStringLiteral("--heavy-workers"), parser.value(heavyOption),
+                       QStringLiteral("--statement-cache-kb"), parser.value(cacheOption),
                        QStringLiteral("--io-threads"), parser.value(ioOption), QStringLiteral("--log-level"), QStringLiteral("warning"),
                        QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"), QStringLiteral("--session-key"),
                        QString::fromLatin1(kSessionKey)}};
