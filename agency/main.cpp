@@ -14,6 +14,7 @@
 #include "core/ui/login_window.h"
 #include "core/ui/korean_dialogs.h"
 #include "core/ui/message_box_presenter.h"
+#include "core/ui/notice_boxes.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
 #include "orderdesk/ui/session_header.h"
@@ -63,8 +64,9 @@ int main(int argc, char *argv[])
     qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
     int result = 0;
     {
+        qx::BoxConfirmer confirmer;
         qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(qx::GT_USERIF), qx::programRequests(),
-                                          web, *clockSetter, sounds, deployment);
+                                          web, *clockSetter, sounds, deployment, confirmer);
         qx::agency::Tfrm_Main frm_Main(agencyMain);
         const QRect screen = frm_Main.screen()->availableGeometry();
         if (screen.width() > WideScreen) {

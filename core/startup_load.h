@@ -80,6 +80,5 @@ bool Proc_LoginData_List(Program program, const StartupLoadHooks &hooks = {});
 // The message of an abnormal end ("ZEMKI"), shown by Proc_Ending(false)
 // before the window closes.
 QString abnormalEndMessage(Program program);
-void showAbnormalEnd(Program program);
 
 } // namespace qx

@@ -15,7 +15,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/startup_load.h"
-#include "core/utilities.h"
+#include "core/file_version.h"
 #include "core/statements/desk_statements.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "board_layout.h"
 #include "core/paths.h"
 #include "core/settings.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 
 namespace qx::store {

@@ -119,6 +119,20 @@ Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPos
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
+    // Named so that tests find them.
+    lb_CompanyCash->setObjectName(QStringLiteral("lb_CompanyCash"));
+    lb_CallsLeft->setObjectName(QStringLiteral("lb_CallsLeft"));
+    lb_CallCount->setObjectName(QStringLiteral("lb_CallCount"));
+    lb_DelayCall->setObjectName(QStringLiteral("lb_DelayCall"));
+    lbDelayStatus->setObjectName(QStringLiteral("lbDelayStatus"));
+    lbOverTime->setObjectName(QStringLiteral("lbOverTime"));
+    lbOverTime2->setObjectName(QStringLiteral("lbOverTime2"));
+    sp_AgencyComName->setObjectName(QStringLiteral("sp_AgencyComName"));
+    sp_LimiteDay->setObjectName(QStringLiteral("sp_LimiteDay"));
+    sp_Msg->setObjectName(QStringLiteral("sp_Msg"));
+    sp_StoreId->setObjectName(QStringLiteral("sp_StoreId"));
+    sp_Clock->setObjectName(QStringLiteral("sp_Clock"));
+    sp_Version->setObjectName(QStringLiteral("sp_Version"));
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -280,7 +294,7 @@ void Tfrm_Main::createChildWindows()
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
     const LoginContext &session = m_main.state().session;
-    m_board = new BoardController(session.user, session.requests, this);
+    m_board = new BoardController(session.user, session.requests, m_confirmer, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
@@ -298,7 +312,8 @@ void Tfrm_Main::createChildWindows()
         frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
     createOutbox(session);
     m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
-                                            m_geocodingHttp, checks, *m_outboxSender, this);
+                                            m_geocodingHttp, checks, *m_outboxSender, m_confirmer, this);
+    connect(m_quickEntry, &QuickEntryController::notice, this, &presentNotice);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
@@ -322,6 +337,7 @@ void Tfrm_Main::createOutbox(const LoginContext &session)
         Log(QStringLiteral("outbox:") + m_outbox->lastError());
     m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), session.user);
     m_outboxSender = new orderdesk::OutboxSender(*m_outbox, session.requests, *m_outboxGate, session.user, this);
+    connect(m_outboxSender, &orderdesk::OutboxSender::notice, this, &presentNotice);
     const auto showOutbox = [this] {
         if (m_board && m_outboxSender)
             m_board->showOutbox(m_outboxSender->entries());

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/web_poster.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -34,6 +35,7 @@ struct AgencyFixture {
 
     QTemporaryDir home;
     RecordingPresenter boxes;
+    qx::BoxConfirmer confirmer; // asks through `boxes`, as the windows do
     RecordingWebPoster web;
     std::unique_ptr<LiveMiddleware> live;
     const QDateTime now{QDate(2026, 12, 13), QTime(12, 0, 30)};
@@ -48,6 +50,11 @@ struct AgencyFixture {
     ~AgencyFixture();
 
     qx::agency::AgencySession session() const;
+    // The dispatcher reads what `source` reports, as the windows show it.
+    static void present(qx::NoticeSource &source)
+    {
+        QObject::connect(&source, &qx::NoticeSource::notice, &qx::presentNotice);
+    }
     qx::DeploymentSettings settings() const;
 
     QString at(int minutesAgo) const;

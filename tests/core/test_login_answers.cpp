@@ -8,7 +8,7 @@
 #include "core/paths.h"
 #include "core/request_channel.h"
 #include "core/session.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/message_box.h"
+#include "core/ui/notice_boxes.h"
 #include "core/paths.h"
 #include "core/request_channel.h"
 #include "core/session.h"
@@ -71,6 +72,8 @@ class TestWaitingOrderPopup : public QObject {
     std::unique_ptr<WaitingOrderPopup> popup(PopupProgram program = PopupProgram::Store)
     {
         auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{});
+        // The person reads what the popup window would show.
+        connect(controller.get(), &WaitingOrderPopup::notice, this, &qx::presentNotice);
         connect(controller.get(), &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
         connect(controller.get(), &WaitingOrderPopup::boardReloadRequested, this, [this] { ++m_reloads; });
         controller->postForm = [this](const QUrl &url, const QByteArray &form) -> std::optional<QByteArray> {

@@ -8,6 +8,7 @@
 #include "core/requests.h"
 #include "core/statements/store_statements.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include "core/session.h"
@@ -27,18 +28,20 @@ namespace {
 
 // The board with its quick entry panel, as the main window puts them together.
 struct Desk {
-    BoardController board{GT_USERIF, qx::programRequests()};
+    BoxConfirmer confirmer;
+    BoardController board{GT_USERIF, qx::programRequests(), confirmer};
     RecordingSoundPlayer player;
     ProgramSounds sounds{player, GT_USERSET};
     Tfrm_JON view{&board, sounds};
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     DeskOutbox outbox{gate};
-    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender};
+    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer};
     QuickEntryPanel *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
 
     Desk()
     {
+        QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
         QObject::connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
         QObject::connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
         view.setSidePanel(panel);

@@ -6,6 +6,7 @@
 #include "tests/store/store_seams.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/session.h"
@@ -62,6 +63,7 @@ class TestQuickEntryFill : public QObject {
     StubGetter http;
     ScriptedGate gate;
     DeskOutbox outbox{gate};
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
     QStringList shownTexts() const
@@ -102,7 +104,9 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }
     void cleanup()
     {

@@ -8,6 +8,7 @@
 #include "servers/db/schema.h"
 #include "servers/web/web_server.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/session.h"
@@ -16,6 +17,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qx;
@@ -35,6 +37,7 @@ class TestQuickEntryGeocoding : public QObject {
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     DeskOutbox outbox{gate};
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
     bool addAddress(const QString &neighbourhood, const QString &road, const QString &building, const QString &lot,
@@ -96,7 +99,9 @@ private slots:
         GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
         GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }
     void cleanup()
     {
@@ -138,7 +143,13 @@ private slots:
     void refusedKeyIsALoadError()
     {
         useGeoService(QStringLiteral("ffffffffffffffffffffffffffffffff"));
+        QSignalSpy notices(entry.get(), &QuickEntryController::notice);
         entry->addressPageTitleChanged(QStringLiteral("addr서울특별시 강남구 테헤란로 152"));
+        // The notice carries the service's reason as its cause.
+        QCOMPARE(notices.size(), 1);
+        const auto notice = notices.first().first().value<Notice>();
+        QVERIFY(!notice.cause.isEmpty());
+        QCOMPARE(notice.text, QStringLiteral("XML Load error:") + notice.cause);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown.first().text.startsWith(QStringLiteral("XML Load error:")),
                  qPrintable(boxes.shown.first().text));

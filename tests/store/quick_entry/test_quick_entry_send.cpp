@@ -6,6 +6,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/envelopes.h"
@@ -80,6 +81,7 @@ class TestQuickEntrySend : public QObject {
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     DeskOutbox outbox{gate};
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
 
@@ -111,7 +113,9 @@ private slots:
         GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
         GT_USERIF.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender);
+        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
         boardCalls.clear();
         connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });
@@ -363,7 +367,8 @@ private slots:
         LostStatementAnswers lost;
         gate.answer = [](const QString &) { return GateRefusal::None; };
         DeskOutbox lossy(gate, lost);
-        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate, lossy.sender);
+        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate, lossy.sender, confirmer);
+        connect(&desk, &QuickEntryController::notice, this, &presentNotice);
         QStringList calls;
         connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
         desk.DeliveryRequest(Request);

@@ -14,6 +14,7 @@
 #include "store/board/board_controller.h"
 #include "store/board/board_model.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -59,8 +60,9 @@ bool isOrderInsert(const QByteArray &body)
 // One desk: its quick entry sending through `requests` into `outbox`.
 struct Desk {
     Desk(ScriptedGate &gate, Requests &requests, DeskOutbox &outbox)
-        : entry(GT_USERIF, GT_USERSET, programStartupLists(), requests, http, gate, outbox.sender)
+        : entry(GT_USERIF, GT_USERSET, programStartupLists(), requests, http, gate, outbox.sender, confirmer)
     {
+        QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
     }
     SendOutcome send(const QString &phone)
     {
@@ -68,6 +70,7 @@ struct Desk {
         return entry.send(BuyType::Cash);
     }
     orderdesk::NetworkHttpGetter http;
+    BoxConfirmer confirmer;
     QuickEntryController entry;
 };
 
@@ -242,7 +245,7 @@ private slots:
     {
         DeskOutbox outbox(gate);
         Desk desk(gate, programRequests(), outbox);
-        BoardController board(GT_USERIF, programRequests());
+        BoardController board(GT_USERIF, programRequests(), desk.confirmer);
         BoardModel model(&board);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         connect(&outbox.sender, &OutboxSender::changed, &board, [&] { board.showOutbox(outbox.sender.entries()); });
