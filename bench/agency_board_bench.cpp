@@ -61,7 +61,8 @@ int main(int argc, char **argv)
     }
 
     NoWeb web;
-    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {});
+    NoConfirmer confirmer;
+    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {}, confirmer);
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();

@@ -3,6 +3,7 @@
 // every state (every 50th run by the allied agency admin02's riders), and
 // the board statement its desk sends for them.
 #include "agency/agency_board.h"
+#include "core/notice.h"
 #include "core/requests.h"
 #include "core/web_poster.h"
 #include "servers/db/korean_time.h"
@@ -49,13 +50,20 @@ public:
     std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override { return std::nullopt; }
 };
 
+// The benchmarks ask nobody: every question is declined.
+class NoConfirmer : public qx::Confirmer {
+public:
+    bool confirm(qx::MessageKind, const QString &) override { return false; }
+};
+
 inline const qx::agency::AgencySession kBenchAgency{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
 
 // The statement an agency's board sends on a full reload of today.
 inline QString agencyBoardSql(const qx::agency::AgencySession &agency = kBenchAgency)
 {
     NoWeb web;
-    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {});
+    NoConfirmer confirmer;
+    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {}, confirmer);
     const QDate today = qx::db::koreanNow().date();
     probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     return probe.boardQuery();
