@@ -3,10 +3,10 @@
 // every state (every 50th run by the allied agency admin02's riders), and
 // the board statement its desk sends for them.
 #include "agency/agency_board.h"
-#include "core/notice.h"
 #include "core/requests.h"
 #include "core/web_poster.h"
 #include "servers/db/korean_time.h"
+#include "no_confirmer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -48,12 +48,6 @@ inline bool addAgencyDay(QSqlDatabase &db, int count, QString *error)
 class NoWeb : public qx::WebPoster {
 public:
     std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override { return std::nullopt; }
-};
-
-// The benchmarks ask nobody: every question is declined.
-class NoConfirmer : public qx::Confirmer {
-public:
-    bool confirm(qx::MessageKind, const QString &) override { return false; }
 };
 
 inline const qx::agency::AgencySession kBenchAgency{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};

@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "store/board/ui/order_board.h"
 #include "core/sound_player.h"
+#include "no_confirmer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,7 +111,8 @@ int main(int argc, char **argv)
     session.AgencyOperatingSHour = QStringLiteral("00");
     session.AgencyOperatingEHour = QStringLiteral("23");
     session.AgencyOperatingEHour2 = QStringLiteral("59");
-    qx::store::BoardController board(session, qx::programRequests());
+    NoConfirmer confirmer;
+    qx::store::BoardController board(session, qx::programRequests(), confirmer);
     qx::TUSER_SET userSet;
     NoSound player;
     qx::ProgramSounds sounds(player, userSet);
