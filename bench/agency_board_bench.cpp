@@ -61,8 +61,8 @@ int main(int argc, char **argv)
     }
 
     NoWeb web;
-    NoConfirmer confirmer;
-    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {}, confirmer);
+    NoQuestions noQuestions;
+    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();

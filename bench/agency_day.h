@@ -3,10 +3,10 @@
 // every state (every 50th run by the allied agency admin02's riders), and
 // the board statement its desk sends for them.
 #include "agency/agency_board.h"
+#include "no_questions.h"
 #include "core/requests.h"
 #include "core/web_poster.h"
 #include "servers/db/korean_time.h"
-#include "no_confirmer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,8 +56,8 @@ inline const qx::agency::AgencySession kBenchAgency{QStringLiteral("admin01"), {
 inline QString agencyBoardSql(const qx::agency::AgencySession &agency = kBenchAgency)
 {
     NoWeb web;
-    NoConfirmer confirmer;
-    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {}, confirmer);
+    NoQuestions noQuestions;
+    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     return probe.boardQuery();

@@ -4,6 +4,7 @@
 // the offscreen platform. Usage: board_bench [orders] [reloads] [quiet ticks]
 #include "bench_middleware.h"
 #include "bench_stats.h"
+#include "no_questions.h"
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/paths.h"
@@ -20,7 +21,6 @@
 #include "core/settings.h"
 #include "store/board/ui/order_board.h"
 #include "core/sound_player.h"
-#include "no_confirmer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,8 +111,8 @@ int main(int argc, char **argv)
     session.AgencyOperatingSHour = QStringLiteral("00");
     session.AgencyOperatingEHour = QStringLiteral("23");
     session.AgencyOperatingEHour2 = QStringLiteral("59");
-    NoConfirmer confirmer;
-    qx::store::BoardController board(session, qx::programRequests(), confirmer);
+    NoQuestions noQuestions;
+    qx::store::BoardController board(session, qx::programRequests(), noQuestions);
     qx::TUSER_SET userSet;
     NoSound player;
     qx::ProgramSounds sounds(player, userSet);
