@@ -7,6 +7,7 @@
 // programs do; the riders' service writes riders' positions meanwhile.
 //
 //   head_office_bench [--postgres] [--instances 2] [--agencies 50] [--stores 200] [--seconds 60]
+//                     [--workers 4] [--heavy-workers 1] [--statement-cache-kb 16384]
 // --postgres uses the cluster of QX_PG_CONNINFO (a private schema, dropped after);
 // --instances 2 starts two middleware processes on it and splits the desks.
 #include "agency/agency_session.h"
@@ -396,13 +397,17 @@ int main(int argc, char **argv)
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Measured time."), QStringLiteral("n"), QStringLiteral("60"));
     const QCommandLineOption warmupOption(QStringLiteral("warmup"), QStringLiteral("Unmeasured time before."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption workersOption(QStringLiteral("workers"), QStringLiteral("Server database workers."), QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption heavyOption(QStringLiteral("heavy-workers"), QStringLiteral("Server workers of their own for heavy statements."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption cacheOption(QStringLiteral("statement-cache-kb"), QStringLiteral("Server memory per worker for prepared statements."),
+                                         QStringLiteral("kb"), QStringLiteral("16384"));
     const QCommandLineOption ioOption(QStringLiteral("io-threads"), QStringLiteral("Server I/O threads."), QStringLiteral("n"), QStringLiteral("2"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of qx_middleware."), QStringLiteral("path"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/qx_middleware"));
     const QCommandLineOption quietAgenciesOption(QStringLiteral("no-agency-reloads"),
                                                  QStringLiteral("The agencies' desks poll but never reload their boards."));
-    parser.addOptions({pgOption, instancesOption, agenciesOption, storesOption, secondsOption, warmupOption, workersOption, ioOption,
-                       serverOption, quietAgenciesOption});
+    parser.addOptions({pgOption, instancesOption, agenciesOption, storesOption, secondsOption, warmupOption, workersOption, heavyOption,
+                       cacheOption, ioOption, serverOption, quietAgenciesOption});
     parser.process(app);
     mw::raiseFileLimit();
 
@@ -426,6 +431,8 @@ int main(int argc, char **argv)
 
     ServerSetup setup{parser.value(serverOption),
                       {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--workers"), parser.value(workersOption),
+                       QStringLiteral("--heavy-workers"), parser.value(heavyOption),
+                       QStringLiteral("--statement-cache-kb"), parser.value(cacheOption),
                        QStringLiteral("--io-threads"), parser.value(ioOption), QStringLiteral("--log-level"), QStringLiteral("warning"),
                        QStringLiteral("--allowed-networks"), QStringLiteral("127.0.0.0/8"), QStringLiteral("--session-key"),
                        QString::fromLatin1(kSessionKey)}};
@@ -444,9 +451,9 @@ int main(int argc, char **argv)
     const int openFailures = client.open(connections, [&](int conn) {
         return LoadClient::Endpoint{servers[size_t(conn % instances)]->port(), sourceOf(conn, network)};
     });
-    std::printf("%d connections opened in %.1f s (%d failed) to %d instance(s), backend %s, %s workers, %s I/O threads each\n",
+    std::printf("%d connections opened in %.1f s (%d failed) to %d instance(s), backend %s, %s + %s heavy workers, %s I/O threads each\n",
                 connections, double(nowNs() - openStart) / 1e9, openFailures, instances, postgres ? "postgres" : "sqlite",
-                qPrintable(parser.value(workersOption)), qPrintable(parser.value(ioOption)));
+                qPrintable(parser.value(workersOption)), qPrintable(parser.value(heavyOption)), qPrintable(parser.value(ioOption)));
 
     HeadOfficeDay day(client, network, requests, orders);
     day.agencyReloads = !parser.isSet(quietAgenciesOption);

@@ -46,7 +46,7 @@ constexpr NamedStatement AgencyBoard{
     "A.STORE_ID=B.COMID LEFT OUTER JOIN C_DRIVER C ON A.RIDER_ID=C.D_ID LEFT OUTER JOIN C_ENTERPRISE D ON "
     "A.AGENCY_ID=D.COMID LEFT OUTER JOIN C_ENTERPRISE DE ON A.DRIVER_AGENCY_ID=DE.COMID WHERE A.UID > 0  AND "
     "(A.AGENCY_ID='%S' OR A.DRIVER_AGENCY_ID = '%s')  AND A.WDATE BETWEEN '%S' AND '%S'  ORDER BY A.UID DESC",
-    AgencyDesk};
+    AgencyDesk, Access::Session, RowOwner::None, {}, Weight::Heavy};
 
 constexpr NamedStatement AgencyOperatingHours{
     "operating hours",

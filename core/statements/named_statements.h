@@ -42,6 +42,13 @@ enum class RowOwner {
     Complaint,  // RIDER_COMPLAINT by UID
 };
 
+// What a statement costs the middleware's worker that runs it.
+enum class Weight {
+    Light, // a few rows or one write: change checks, lookups, order moves
+    Heavy, // a day's orders of an agency or of many: run on workers of their
+           // own, so that a desk's change check never waits behind one
+};
+
 struct NamedStatement {
     std::string_view name;
     // The text the program fills: "%s"/"%S" placeholders take a value each,
@@ -53,6 +60,7 @@ struct NamedStatement {
     // Further texts the program builds from it (optional filters, one view
     // per province): complete statements with any values.
     std::span<const std::string_view> variants = {};
+    Weight weight = Weight::Light;
 
     QString text() const { return QString::fromUtf8(sql.data(), qsizetype(sql.size())); }
 };

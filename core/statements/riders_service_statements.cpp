@@ -64,7 +64,7 @@ constexpr NamedStatement CompulsionAccepted{
 constexpr NamedStatement UnassignedAcceptedOrders{
     "accepted orders nobody assigned",
     QX_UNASSIGNED_ACCEPTED("{conditions}"),
-    RidersService, Access::Session, RowOwner::None, kUnassignedAcceptedForms};
+    RidersService, Access::Session, RowOwner::None, kUnassignedAcceptedForms, Weight::Heavy};
 
 constexpr NamedStatement OnDutyRidersOfAgency{
     "on-duty riders of an agency",
@@ -80,7 +80,7 @@ constexpr NamedStatement AcceptedOrderTaken{
 constexpr NamedStatement OrdersUnderway{
     "orders underway",
     QX_UNDERWAY("{conditions}"),
-    RidersService, Access::Session, RowOwner::None, kUnderwayForms};
+    RidersService, Access::Session, RowOwner::None, kUnderwayForms, Weight::Heavy};
 
 constexpr NamedStatement OrderOnItsWay{
     "rider on the way to the store",
@@ -102,7 +102,7 @@ constexpr NamedStatement OrderDelivered{
 constexpr NamedStatement RiderTrips{
     "riders' trips",
     QX_TRIPS_OF("{conditions}"),
-    RidersService, Access::Session, RowOwner::None, kTripForms};
+    RidersService, Access::Session, RowOwner::None, kTripForms, Weight::Heavy};
 
 constexpr NamedStatement RiderPositionUpdate{
     "rider position",

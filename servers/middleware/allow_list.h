@@ -13,6 +13,7 @@ namespace qx::mw {
 
 using qx::statements::Access;
 using qx::statements::RowOwner;
+using qx::statements::Weight;
 
 struct AllowedShape {
     const char *text;    // the normalised text; the lookup compares it whole
@@ -20,6 +21,7 @@ struct AllowedShape {
     Access access;
     RowOwner owner;
     const char *name;    // the named statement it comes from
+    Weight weight = Weight::Light;
 };
 
 std::span<const AllowedShape> builtInAllowList();

@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -90,9 +93,13 @@ MiddlewareServer::MiddlewareServer(ServerConfig config, ExecutorFactory factory)
       m_loginThrottle(m_config.loginBackoff),
       m_connectionLimits(std::make_unique<ConnectionLimits>(m_config)),
       m_loginPool(m_config.loginWorkers, factory, m_config.pageSize, guardSettings(), m_config.loginQueue),
+      m_heavyPool(m_config.heavyWorkers > 0
+                      ? std::make_unique<WorkerPool>(m_config.heavyWorkers, factory, m_config.pageSize, guardSettings())
+                      : nullptr),
       m_pool(m_config.workers, std::move(factory), m_config.pageSize, guardSettings())
 {
     m_pool.passLoginsTo(&m_loginPool);
+    m_pool.passHeavyTo(m_heavyPool.get());
 }
 
 GuardSettings MiddlewareServer::guardSettings()
@@ -101,21 +108,32 @@ GuardSettings MiddlewareServer::guardSettings()
                          {&m_launchTokens, &m_renewalTokens}, m_config.credentialCheckMs, &m_loginThrottle};
 }
 
-bool MiddlewareServer::startPools(QString *error)
+// The statement workers last: they pass logins and heavy statements on.
+std::vector<WorkerPool *> MiddlewareServer::poolsInStartOrder()
 {
-    if (!m_loginPool.start(error))
-        return false;
-    if (m_pool.start(error))
-        return true;
-    m_loginPool.stop();
-    return false;
+    std::vector<WorkerPool *> pools{&m_loginPool};
+    if (m_heavyPool)
+        pools.push_back(m_heavyPool.get());
+    pools.push_back(&m_pool);
+    return pools;
 }
 
-// The statement workers first: they may still pass a login on.
+bool MiddlewareServer::startPools(QString *error)
+{
+    const std::vector<WorkerPool *> pools = poolsInStartOrder();
+    for (auto pool = pools.begin(); pool != pools.end(); ++pool) {
+        if (!(*pool)->start(error)) {
+            std::for_each(std::make_reverse_iterator(pool), pools.rend(), [](WorkerPool *started) { started->stop(); });
+            return false;
+        }
+    }
+    return true;
+}
+
 void MiddlewareServer::stopPools()
 {
-    m_pool.stop();
-    m_loginPool.stop();
+    const std::vector<WorkerPool *> pools = poolsInStartOrder();
+    std::for_each(pools.rbegin(), pools.rend(), [](WorkerPool *pool) { pool->stop(); });
 }
 
 QString MiddlewareServer::sessionTokenFor(SessionRole role, const QString &loginId) const
@@ -151,10 +169,11 @@ bool MiddlewareServer::start(QString *error)
     for (auto &loop : m_loops)
         loop->start();
     m_running = true;
-    logLine(LogLevel::Info, QStringLiteral("middleware started: %1 port(s) %2, backend %3, %4 worker(s), %5 login worker(s), "
-                                           "%6 I/O thread(s), page size %7")
+    logLine(LogLevel::Info, QStringLiteral("middleware started: %1 port(s) %2, backend %3, %4 worker(s), %5 for heavy statements, "
+                                           "%6 login worker(s), %7 I/O thread(s), page size %8")
                                 .arg(m_config.host, portList(ports()), m_config.backend)
-                                .arg(m_config.workers).arg(m_config.loginWorkers).arg(m_loops.size()).arg(m_config.pageSize));
+                                .arg(m_config.workers).arg(m_config.heavyWorkers).arg(m_config.loginWorkers)
+                                .arg(m_loops.size()).arg(m_config.pageSize));
     return true;
 }
 
@@ -202,7 +221,7 @@ int MiddlewareServer::connectionCount() const
 
 int MiddlewareServer::queuedRequests()
 {
-    return m_pool.queuedCount();
+    return m_pool.queuedCount() + (m_heavyPool ? m_heavyPool->queuedCount() : 0);
 }
 
 void MiddlewareServer::stop()

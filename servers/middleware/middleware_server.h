@@ -44,6 +44,7 @@ public:
 
 private:
     GuardSettings guardSettings();
+    std::vector<WorkerPool *> poolsInStartOrder();
     bool startPools(QString *error);
     void stopPools();
     bool openListeners(QString *error);
@@ -59,8 +60,9 @@ private:
     FirewallRecord m_firewallRecord;
     LoginThrottle m_loginThrottle;
     std::unique_ptr<ConnectionLimits> m_connectionLimits;
-    // Declared first, so it outlives the statement workers that pass logins to it.
+    // Declared first, so they outlive the statement workers that pass requests to them.
     WorkerPool m_loginPool;
+    std::unique_ptr<WorkerPool> m_heavyPool; // none when heavy statements share the statement workers
     WorkerPool m_pool;
     std::vector<Listener> m_listeners;
     std::vector<std::unique_ptr<IoLoop>> m_loops;

@@ -194,14 +194,18 @@ GuardVerdict RequestGuard::admit(const Envelope &envelope, RequestExecutor &exec
 
     if (shape.ok && !shape.refusal.empty())
         return breach(FirewallError::NeverRuns, QString::fromStdString(shape.refusal));
-    if (m_settings.mode == FirewallMode::Off)
-        return {};
     const AllowedShape *allowed = shape.ok ? m_settings.allowList->find(shape.text) : nullptr;
+    if (m_settings.mode == FirewallMode::Off) {
+        GuardVerdict unguarded;
+        unguarded.weight = allowed ? allowed->weight : Weight::Light;
+        return unguarded;
+    }
     if (!allowed)
         return breach(FirewallError::NotAllowed,
                       shape.ok ? QStringLiteral("shape not on the allow-list") : QString::fromStdString(shape.error));
     GuardVerdict admitted;
     admitted.allowed = allowed;
+    admitted.weight = allowed->weight;
     admitted.secretColumns = shape.secretColumns;
     if (isLogin(allowed->access)) {
         if (!hasProgramLoginConditions(allowed->access, shape))

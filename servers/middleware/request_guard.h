@@ -66,6 +66,7 @@ struct GuardVerdict {
     std::optional<LoginAttempt> login;      // the statement is a login
     std::optional<SessionIdentity> session; // the session that runs it
     const AllowedShape *allowed = nullptr;  // its shape, when the firewall found it
+    Weight weight = Weight::Light;          // by its shape on the allow-list, in every mode
     std::vector<qx::sql::ColumnValue> columnValues; // for the row owner check
     std::vector<int> secretColumns;         // answered blank
 };

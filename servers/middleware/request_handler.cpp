@@ -16,10 +16,19 @@ QList<QByteArray> toFrames(const QList<QByteArray> &bodies)
     return frames;
 }
 
+PassedTo passedTo(const GuardVerdict &verdict, Handoffs handoffs)
+{
+    if (verdict.login && handoffs.logins)
+        return PassedTo::Logins;
+    if (verdict.weight == Weight::Heavy && handoffs.heavy)
+        return PassedTo::Heavy;
+    return PassedTo::None;
+}
+
 } // namespace
 
 HandledRequest handleRequest(QByteArrayView body, const RequestOrigin &origin, RequestGuard &guard,
-                             RequestExecutor &executor, int pageSize, Logins logins)
+                             RequestExecutor &executor, int pageSize, Handoffs handoffs)
 {
     HandledRequest handled;
     EnvelopeParse parse = parseEnvelope(body);
@@ -39,10 +48,9 @@ HandledRequest handleRequest(QByteArrayView body, const RequestOrigin &origin, R
         handled.frames = {encodeFrame(kRequestCode, buildErrorAnswer(handled.clientKey, verdict.errorCode, verdict.errorMessage))};
         return handled;
     }
-    if (verdict.login && logins == Logins::Pass) {
-        handled.loginPassed = true;
+    handled.passedTo = passedTo(verdict, handoffs);
+    if (handled.passedTo != PassedTo::None)
         return handled;
-    }
     const GuardedResult guarded = guard.execute(verdict, parse.envelope, executor);
     const ExecResult &result = guarded.result;
     handled.errorCode = result.ok ? ServiceError::Ok : result.errorCode;

@@ -9,12 +9,15 @@
 
 namespace qx::mw {
 
+// The workers an admitted request was left to; no answer yet.
+enum class PassedTo { None, Logins, Heavy };
+
 struct HandledRequest {
     QList<QByteArray> frames; // the answer, ready for the wire
     QString errorCode;        // "0000" or the code answered
     QString errorMessage;
     QString clientKey;
-    bool loginPassed = false; // an admitted login left for the login workers: no answer yet
+    PassedTo passedTo = PassedTo::None;
 };
 
 struct RequestOrigin {
@@ -22,14 +25,18 @@ struct RequestOrigin {
     QString address; // the peer's address
 };
 
-// Whether a worker checks passwords itself or leaves admitted logins to
-// workers of their own, so a desk's statement never waits behind an Argon2id.
-enum class Logins { Run, Pass };
+// What a worker leaves to workers of their own once admitted: logins, so a
+// desk's statement never waits behind an Argon2id; heavy statements, so a
+// change check never waits behind an agency's board.
+struct Handoffs {
+    bool logins = false;
+    bool heavy = false;
+};
 
 // Turns one request body into its answer frames: reads the envelope, lets
 // `guard` admit it, runs its SQL text through `executor` and lays out the rows.
 HandledRequest handleRequest(QByteArrayView body, const RequestOrigin &origin, RequestGuard &guard,
-                             RequestExecutor &executor, int pageSize, Logins logins = Logins::Run);
+                             RequestExecutor &executor, int pageSize, Handoffs handoffs = {});
 
 // The frame answering a ping.
 QByteArray pingAnswerFrame();

@@ -23,6 +23,9 @@ struct ServerConfig {
     QList<quint16> ports = {19991, 19992, 19993, 19994, 19981, 19982, 19983, 19984};
     int pageSize = 500;
     int workers = 4;
+    // Workers of their own for the heavy statements (the agencies' boards);
+    // 0: the statement workers run them too.
+    int heavyWorkers = 1;
     int ioThreads = 2;
     int drainTimeoutMs = 10000;
     // Peers allowed to connect; empty allows every address.

@@ -54,6 +54,14 @@ bool WorkerPool::trySubmit(Job &job)
     return true;
 }
 
+void WorkerPool::passOn(Job job, PassedTo to, const QString &clientKey)
+{
+    if (to == PassedTo::Heavy)
+        m_heavy->submit(std::move(job));
+    else
+        passLogin(std::move(job), clientKey);
+}
+
 // A login storm fills the login queue, never the statement workers' one:
 // past its bound a login is answered at once.
 void WorkerPool::passLogin(Job job, const QString &clientKey)
@@ -114,7 +122,8 @@ bool WorkerPool::nextJob(Job *job)
 HandledRequest WorkerPool::handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const
 {
     try {
-        return handleRequest(job.body, job.origin, guard, executor, m_pageSize, m_logins ? Logins::Pass : Logins::Run);
+        return handleRequest(job.body, job.origin, guard, executor, m_pageSize,
+                             Handoffs{m_logins != nullptr, m_heavy != nullptr});
     } catch (const std::bad_alloc &) {
         HandledRequest failed;
         failed.errorCode = ServiceError::OutOfMemory;
@@ -139,8 +148,8 @@ void WorkerPool::run(int index)
         if (job.cancelled->load())
             continue;
         HandledRequest handled = handleOrReportMemory(job, guard, *executor);
-        if (handled.loginPassed) {
-            passLogin(std::move(job), handled.clientKey);
+        if (handled.passedTo != PassedTo::None) {
+            passOn(std::move(job), handled.passedTo, handled.clientKey);
             job = Job();
             continue;
         }

@@ -48,6 +48,9 @@ public:
     // Admitted logins go to `logins` (set before start): this pool's workers
     // never check a password.
     void passLoginsTo(WorkerPool *logins) { m_logins = logins; }
+    // Admitted heavy statements go to `heavy` (set before start): a change
+    // check queued here never waits behind a board of thousands of rows.
+    void passHeavyTo(WorkerPool *heavy) { m_heavy = heavy; }
     // Requests waiting for a free worker.
     int queuedCount();
     // Lets the running jobs finish, drops queued ones, joins the threads.
@@ -58,6 +61,7 @@ private:
     HandledRequest handleOrReportMemory(const Job &job, RequestGuard &guard, RequestExecutor &executor) const;
     bool nextJob(Job *job);
     void reportOpened(bool ok, const QString &error);
+    void passOn(Job job, PassedTo to, const QString &clientKey);
     void passLogin(Job job, const QString &clientKey);
 
     const int m_workerCount;
@@ -66,6 +70,7 @@ private:
     const GuardSettings m_guard;
     const size_t m_maxQueued;
     WorkerPool *m_logins = nullptr;
+    WorkerPool *m_heavy = nullptr;
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;

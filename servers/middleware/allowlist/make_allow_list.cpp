@@ -1,6 +1,7 @@
 // Builds the middleware's allow-list of statement shapes from the programs'
 // named statements (core/statements), each with the roles that send it, its
-// access and its row owner. Statements of one shape must agree on all three.
+// access, its row owner and its weight. Statements of one shape must agree on
+// all four.
 // Writes a C++ source with one row per shape.
 //
 //   qx_make_allow_list OUTPUT.cpp
@@ -23,6 +24,7 @@ struct Entry {
     unsigned roles = 0;
     st::Access access = st::Access::Session;
     st::RowOwner owner = st::RowOwner::None;
+    st::Weight weight = st::Weight::Light;
     std::string sql;
 };
 
@@ -31,7 +33,7 @@ void addNamed(std::vector<Entry> &entries)
     for (const st::NamedStatement *statement : st::all()) {
         for (std::string &form : st::completeForms(*statement))
             entries.push_back({std::string(statement->name), statement->roles, statement->access, statement->owner,
-                               std::move(form)});
+                               statement->weight, std::move(form)});
     }
 }
 
@@ -90,9 +92,9 @@ int main(int argc, char **argv)
         }
         const auto [it, added] = byText.emplace(shape.text, entry);
         if (!added && (it->second.roles != entry.roles || it->second.access != entry.access
-                       || it->second.owner != entry.owner)) {
+                       || it->second.owner != entry.owner || it->second.weight != entry.weight)) {
             std::cerr << "qx_make_allow_list: " << entry.name << " and " << it->second.name
-                      << " have one shape but differ in roles, access or row owner\n";
+                      << " have one shape but differ in roles, access, row owner or weight\n";
             return 1;
         }
     }
@@ -102,7 +104,8 @@ int main(int argc, char **argv)
            "namespace qx::mw {\n\nnamespace {\nconstexpr AllowedShape kShapes[] = {\n";
     for (const auto &[text, entry] : byText)
         out << "    {" << cString(text) << ", " << entry.roles << "u, Access::" << accessName(entry.access)
-            << ", RowOwner::" << ownerName(entry.owner) << ", " << cString(entry.name) << "},\n";
+            << ", RowOwner::" << ownerName(entry.owner) << ", " << cString(entry.name)
+            << (entry.weight == st::Weight::Heavy ? ", Weight::Heavy" : "") << "},\n";
     out << "};\n} // namespace\n\nstd::span<const AllowedShape> builtInAllowList()\n{\n    return kShapes;\n}\n\n"
            "} // namespace qx::mw\n";
     std::ofstream file(argv[1]);

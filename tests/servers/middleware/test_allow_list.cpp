@@ -1,6 +1,6 @@
 // The middleware's built-in allow-list against the programs' named
 // statements: every complete form of every statement is admitted with
-// exactly its roles, access and row owner, and a statement that names its
+// exactly its roles, access, row owner and weight, and a statement that names its
 // rows by key carries that key's literal for the owner check.
 #include "core/statements/named_statements.h"
 #include "servers/db/dialect/sql_shape.h"
@@ -66,11 +66,12 @@ private slots:
         QCOMPARE(allowed->roles, named.roles);
         QCOMPARE(allowed->access, named.access);
         QCOMPARE(allowed->owner, named.owner);
+        QCOMPARE(allowed->weight, named.weight);
         if (const char *key = keyColumnOf(named.owner))
             QVERIFY2(comparesColumn(shape, key), key);
     }
 
-    // The list's own agreement: one shape, one set of roles, access and owner.
+    // The list's own agreement: one shape, one set of roles, access, owner and weight.
     void statementsOfOneShapeAgree()
     {
         std::map<std::string, const st::NamedStatement *> byShape;
@@ -79,7 +80,8 @@ private slots:
                 const auto [it, added] = byShape.emplace(qx::sql::shapeOf(form).text, named);
                 const st::NamedStatement &first = *it->second;
                 const bool agree =
-                    first.roles == named->roles && first.access == named->access && first.owner == named->owner;
+                    first.roles == named->roles && first.access == named->access && first.owner == named->owner
+                    && first.weight == named->weight;
                 QVERIFY2(added || agree, qPrintable(QStringLiteral("%1 / %2").arg(
                                              QString::fromUtf8(first.name.data(), qsizetype(first.name.size())),
                                              QString::fromUtf8(named->name.data(), qsizetype(named->name.size())))));

@@ -1,4 +1,7 @@
 #include "core/envelopes.h"
+#include "core/sql_text.h"
+#include "core/statements/agency_statements.h"
+#include "core/statements/store_statements.h"
 #include "servers/db/schema.h"
 #include "tests/servers/db/db_test_support.h"
 #include "servers/db/seed.h"
@@ -113,6 +116,8 @@ private slots:
     void brokenFramesCloseOnlyTheirConnection_data();
     void brokenFramesCloseOnlyTheirConnection();
     void droppedConnectionFreesItsWorker();
+    void changeCheckNeverWaitsBehindAHeavyStatement_data();
+    void changeCheckNeverWaitsBehindAHeavyStatement();
     void shutdownFinishesRunningRequest();
     void refusesPeersOutsideAllowedNetworks();
     void closesSilentAndStalledConnections();
@@ -445,6 +450,49 @@ void TestMiddlewareServer::droppedConnectionFreesItsWorker()
     QCOMPARE(records(next.ask(QStringLiteral("SEL01"), select)), QList<QStringList>{{m_storeId}});
     std::lock_guard lock(m_gate->mutex);
     QVERIFY(!m_gate->executed.join('\n').contains(QLatin1String("queued-and-dropped")));
+}
+
+void TestMiddlewareServer::changeCheckNeverWaitsBehindAHeavyStatement_data()
+{
+    QTest::addColumn<int>("heavyWorkers");
+    QTest::addColumn<bool>("checkWaits");
+    QTest::newRow("heavy statements on a worker of their own") << 1 << false;
+    QTest::newRow("no such worker: the check queues behind the board") << 0 << true;
+}
+
+// One statement worker; an agency's board held in the database. A store's
+// change check sent meanwhile is answered at once only when heavy statements
+// have a worker of their own.
+void TestMiddlewareServer::changeCheckNeverWaitsBehindAHeavyStatement()
+{
+    QFETCH(int, heavyWorkers);
+    QFETCH(bool, checkWaits);
+    startServer(1, 500, {}, [heavyWorkers](ServerConfig &config) { config.heavyWorkers = heavyWorkers; });
+    RawClient agency;
+    RawClient store;
+    QVERIFY(agency.connectTo(port()));
+    QVERIFY(store.connectTo(port()));
+    namespace st = qx::statements;
+    const QString board = *qx::fillSql(st::AgencyBoard.text(), {QStringLiteral("admin01"), QStringLiteral("admin01"),
+                                                                QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("2099-12-31 23:59:59")});
+    agency.send(requestFrame(QStringLiteral("SEL02"), QStringLiteral("/*GATE*/") + board));
+    QVERIFY(m_gate->waitParked(1));
+    const auto releaseGate = qScopeGuard([this] { m_gate->release(); });
+
+    store.send(requestFrame(QStringLiteral("SEL01"), *qx::fillSql(st::StoreChangeCheck.text(), {m_storeId})));
+    if (checkWaits) {
+        QTRY_COMPARE(m_server->queuedRequests(), 1);
+        QVERIFY(!store.hasAnswered());
+        m_gate->release();
+    }
+    const QStringList check = store.readAnswer();
+    QCOMPARE(qx::GetXmlErrorCode(check.value(0)), QStringLiteral("0000"));
+    if (!checkWaits)
+        QVERIFY(!agency.hasAnswered());
+    m_gate->release();
+    const QStringList boardPages = agency.readAnswer();
+    QCOMPARE(qx::GetXmlErrorCode(boardPages.value(0)), QStringLiteral("0000"));
+    QVERIFY(qx::readAnswer(boardPages).ok());
 }
 
 void TestMiddlewareServer::shutdownFinishesRunningRequest()

@@ -31,7 +31,7 @@ void TestServerConfig::commandLineOverridesTheFile()
     const QString path = dir.filePath(QStringLiteral("mw.ini"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[server]\nhost=127.0.0.1\nports=20001,20002\npage_size=50\nworkers=3\n"
+    file.write("[server]\nhost=127.0.0.1\nports=20001,20002\npage_size=50\nworkers=3\nheavy_workers=0\n"
                "[database]\nbackend=postgres\npg_conninfo=\"host=/tmp dbname=qx\"\n[log]\nlevel=debug\n"
                "[login]\nworkers=1\nfree_failures_per_id=7\nmax_delay_ms=60000\n");
     file.close();
@@ -44,6 +44,7 @@ void TestServerConfig::commandLineOverridesTheFile()
     QCOMPARE(load.config.ports, QList<quint16>{0});
     QCOMPARE(load.config.pageSize, 50);
     QCOMPARE(load.config.workers, 8);
+    QCOMPARE(load.config.heavyWorkers, 0);
     QCOMPARE(load.config.backend, QStringLiteral("postgres"));
     QCOMPARE(load.config.pgConnInfo, QStringLiteral("host=/tmp dbname=qx"));
     QCOMPARE(load.config.logLevel, LogLevel::Debug);
@@ -59,6 +60,7 @@ void TestServerConfig::refusesBadValues_data()
     QTest::newRow("port out of range") << QStringList{"--ports", "70000"};
     QTest::newRow("port not a number") << QStringList{"--ports", "19991,abc"};
     QTest::newRow("zero workers") << QStringList{"--workers", "0"};
+    QTest::newRow("negative heavy workers") << QStringList{"--heavy-workers", "-1"};
     QTest::newRow("page size text") << QStringList{"--page-size", "many"};
     QTest::newRow("unknown backend") << QStringList{"--backend", "oracle"};
     QTest::newRow("unknown log level") << QStringList{"--log-level", "loud"};
