@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/startup_load.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,7 +24,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
     }
     void init()

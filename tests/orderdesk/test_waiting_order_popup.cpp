@@ -10,6 +10,7 @@
 #include "live_middleware.h"
 #include "orderdesk/waiting_order_popup.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,7 +85,7 @@ class TestWaitingOrderPopup : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
         qx::GT_USERIF.ID = QStringLiteral("st01");
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(!p->OrderChangeState(uid, 9));
         QCOMPARE(orderInDatabase(1).value(0), QStringLiteral("1"));
         QVERIFY(m_boxes.shown.isEmpty());
-        QFile log(qx::LOGDATAPATHFILE);
+        QFile log(qx::logFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(") OrderChangeState:Uid:") + uid
                                                          + QStringLiteral(",code:9\n")));

@@ -1,6 +1,7 @@
 // The agency load state as the real management web server serves it.
 #include "live_web_server.h"
 #include "store_seams.h"
+#include "run_log.h"
 
 #include "store/business_checks.h"
 
@@ -25,7 +26,7 @@ private slots:
     void init()
     {
         QX_START_LIVE_WEB_SERVER(web);
-        qx::initPaths(programDir.path());
+        logInto(programDir.path());
         qx::GS_EnvFile.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QString::number(web->port()));
         qx::resetSession();
         qx::GT_USERSET = {};

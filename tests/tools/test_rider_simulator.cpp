@@ -4,6 +4,7 @@
 #include "live_middleware.h"
 #include "servers/middleware/session_token.h"
 #include "tools/rider_sim/rider_simulator.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,7 +45,7 @@ class TestRiderSimulator : public QObject {
 private slots:
     void init()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         LiveMiddleware::Options options;
         options.probes = {QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = 1"),
                           kRiderProbe, kAttendanceProbe};

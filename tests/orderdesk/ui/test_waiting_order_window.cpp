@@ -7,6 +7,7 @@
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/waiting_order_popup.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,7 +51,7 @@ class TestWaitingOrderWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
     }
     void cleanupTestCase() { qx::setMessagePresenter(nullptr); }

@@ -5,6 +5,7 @@
 #include "core/request_channel.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +36,7 @@ private:
 
 void TestMiddlewareEndToEnd::initTestCase()
 {
-    qx::initPaths(m_home.path());
+    logInto(m_home.path());
     qx::setMessagePresenter(&m_boxes);
 }
 

@@ -8,11 +8,11 @@
 #include "core/settings.h"
 #include "fake_middleware.h"
 #include "live_middleware.h"
-#include "run_log.h"
 #include "recording_presenter.h"
 #include "store/board/board_controller.h"
 #include "store/board/board_model.h"
 #include "core/sound_player.h"
+#include "run_log.h"
 
 #include <QAbstractItemModelTester>
 
@@ -125,7 +125,7 @@ class TestBoardController : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
     }

@@ -10,6 +10,7 @@
 #include "recording_presenter.h"
 #include "store/board/ui/colour_panel.h"
 #include "store/board/ui/order_board.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ class TestOrderBoardView : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
         QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
