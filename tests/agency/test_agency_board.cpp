@@ -22,7 +22,7 @@ public:
     int pageRequests = 0;
     QString select(const QString &sql, int timeoutMs, const QString &userId) override
     {
-        return qx::programRequests().select(sql, timeoutMs, userId);
+        return f->context.requests.select(sql, timeoutMs, userId);
     }
     QStringList selectPages(const QString &sql, int timeoutMs) override
     {
@@ -31,12 +31,12 @@ public:
             --failPages;
             return {};
         }
-        const QStringList pages = qx::programRequests().selectPages(sql, timeoutMs);
+        const QStringList pages = f->context.requests.selectPages(sql, timeoutMs);
         return duplicate ? pages + pages : pages;
     }
     QString execute(const QString &sql, const QString &clientKey) override
     {
-        return qx::programRequests().execute(sql, clientKey);
+        return f->context.requests.execute(sql, clientKey);
     }
 };
 
@@ -48,7 +48,7 @@ class TestAgencyBoard : public QObject {
     std::unique_ptr<AgencyFixture> f;
     QList<int> m_played;
 
-    std::unique_ptr<AgencyBoard> board(qx::Requests &requests = qx::programRequests())
+    std::unique_ptr<AgencyBoard> board(qx::Requests &requests = f->context.requests)
     {
         auto b = std::make_unique<AgencyBoard>(f->session(), requests, f->web, f->settings());
         b->setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));

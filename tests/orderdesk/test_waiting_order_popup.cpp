@@ -3,9 +3,7 @@
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
+#include "core/program_context.h"
 #include "fake_middleware.h"
 #include "live_middleware.h"
 #include "orderdesk/waiting_order_popup.h"
@@ -22,6 +20,7 @@ class TestWaitingOrderPopup : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
     const QDateTime m_now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock m_clock{m_now};
@@ -57,7 +56,7 @@ class TestWaitingOrderPopup : public QObject {
         "CONVERT(VARCHAR(19), FINISH_TIME, 120) FROM ORDERS WHERE UID = %1";
     QStringList orderInDatabase(int uid)
     {
-        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(QString(kOrderProbe).arg(uid))});
+        const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(QString(kOrderProbe).arg(uid))});
         return answer.records.value(0);
     }
 
@@ -71,7 +70,7 @@ class TestWaitingOrderPopup : public QObject {
 
     std::unique_ptr<WaitingOrderPopup> popup(PopupProgram program = PopupProgram::Store)
     {
-        auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{});
+        auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{}, m_context.requests);
         connect(controller.get(), &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
         connect(controller.get(), &WaitingOrderPopup::boardReloadRequested, this, [this] { ++m_reloads; });
         controller->postForm = [this](const QUrl &url, const QByteArray &form) -> std::optional<QByteArray> {
@@ -88,7 +87,7 @@ private slots:
         logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
-        qx::GT_USERIF.ID = QStringLiteral("st01");
+        m_context.session.user.ID = QStringLiteral("st01");
     }
     void cleanupTestCase()
     {
@@ -100,9 +99,9 @@ private slots:
         LiveMiddleware::Options options;
         options.probes = {QString(kOrderProbe).arg(1)};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
-        m_live->attachClient();
-        m_live->signIn(false, qx::GT_USERIF.ID);
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_live->attachClient(m_context);
+        m_live->signIn(false, m_context.session.user.ID);
+        QVERIFY(m_context.channel.SockConnect(3000));
         m_boxes.shown.clear();
         m_played.clear();
         m_reloads = 0;
@@ -434,8 +433,8 @@ private slots:
             reply.frames << FakeMiddleware::frame(body.contains("SELECT ORDER_STATE") ? checkReply : updateReply);
             return reply;
         });
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(m_context.channel.SockConnect(3000));
         auto p = popup();
         p->setWaitingOrders({order(QStringLiteral("6"))});
         p->rejectClick();

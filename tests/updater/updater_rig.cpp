@@ -1,6 +1,6 @@
 #include "updater_rig.h"
-#include "run_log.h"
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "updater/update_manifest.h"
 #include "updater/update_rules.h"
@@ -36,7 +36,7 @@ UpdaterRig::UpdaterRig()
     : baseUrl(server.baseUrl())
 {
     QDir().mkpath(programDirectory());
-    logInto(programDirectory());
+    qx::preparePaths(qx::programPaths(programDirectory(), QDate::currentDate()));
 }
 
 void UpdaterRig::writeFile(const QString &name, const QByteArray &content, const QDateTime &time)
