@@ -9,6 +9,7 @@
 #include "core/system_clock_setter.h"
 #include "core/ui/korean_dialogs.h"
 #include "core/ui/login_window.h"
+#include "core/ui/main_window_placement.h"
 #include "core/ui/message_box_presenter.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
@@ -19,11 +20,8 @@
 #include <QFont>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QScreen>
 
 namespace {
-constexpr int WideScreen = 1030;
-
 qx::StartHooks agencyStart()
 {
     qx::StartHooks hooks;
@@ -67,13 +65,7 @@ int main(int argc, char *argv[])
         qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(context.session.user), context.requests,
                                           web, *clockSetter, sounds, deployment);
         qx::agency::Tfrm_Main frm_Main(agencyMain, context);
-        const QRect screen = frm_Main.screen()->availableGeometry();
-        if (screen.width() > WideScreen) {
-            frm_Main.setGeometry(screen);
-            frm_Main.showMaximized();
-        } else {
-            frm_Main.show();
-        }
+        qx::showMainWindow(frm_Main);
         agencyMain.Proc_Initialization();
         result = QApplication::exec();
     }

@@ -85,7 +85,9 @@ int main(int argc, char **argv)
     const int quietTicks = argc > 3 ? atoi(argv[3]) : 300;
 
     QTemporaryDir dir;
-    qx::initPaths(dir.path());
+    const qx::ProgramPaths paths = qx::programPaths(dir.path(), QDate::currentDate());
+    qx::preparePaths(paths);
+    qx::IniFile settings(paths.settingsFile);
     qx::db::DbConfig config;
     config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
     QString error;
@@ -110,11 +112,11 @@ int main(int argc, char **argv)
     session.AgencyOperatingSHour = QStringLiteral("00");
     session.AgencyOperatingEHour = QStringLiteral("23");
     session.AgencyOperatingEHour2 = QStringLiteral("59");
-    qx::store::BoardController board(session, qx::programRequests());
+    qx::store::BoardController board(session, middleware.context().requests);
     qx::TUSER_SET userSet;
     NoSound player;
     qx::ProgramSounds sounds(player, userSet);
-    qx::store::Tfrm_JON view(&board, sounds);
+    qx::store::Tfrm_JON view(&board, sounds, settings);
     view.resize(1600, 1000);
     view.show();
 

@@ -2,6 +2,7 @@
 #include "core/program_context.h"
 #include "core/system_clock_setter.h"
 #include "core/ui/korean_dialogs.h"
+#include "core/ui/main_window_placement.h"
 #include "core/ui/message_box_presenter.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
@@ -13,7 +14,6 @@
 #include <QDate>
 #include <QFont>
 #include <QLoggingCategory>
-#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -43,13 +43,7 @@ int main(int argc, char *argv[])
         // The point of sale's own database; it connects at its first statement.
         qx::pos::TmsDB msDB(qx::pos::PosDatabaseSettings::load(context.settings));
         frm_Main.setPosDatabase(&msDB);
-        const QRect screen = frm_Main.screen()->availableGeometry();
-        if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
-            // Also fills the screen where no window manager maximises.
-            frm_Main.setGeometry(screen);
-            frm_Main.showMaximized();
-        } else
-            frm_Main.show();
+        qx::showMainWindow(frm_Main);
         frm_Main.controller().FormShow(QApplication::arguments());
         result = QApplication::exec();
     }

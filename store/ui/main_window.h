@@ -55,8 +55,6 @@ struct CallerPopup;
 class Tfrm_Main : public QMainWindow, public StoreShell {
     Q_OBJECT
 public:
-    static constexpr int MaximiseAboveWidth = 1030;
-
     Tfrm_Main(ProgramContext &context, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
               QWidget *parent = nullptr);
     ~Tfrm_Main() override;
