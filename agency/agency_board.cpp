@@ -5,7 +5,7 @@
 #include "core/message_box.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "core/web_poster.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"
@@ -33,12 +33,13 @@ QString dateText(const QDate &date)
 } // namespace
 
 AgencyBoard::AgencyBoard(AgencySession session, Requests &requests, WebPoster &web, DeploymentSettings settings,
-                         QObject *parent)
-    : QObject(parent)
+                         Confirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(std::move(session))
     , m_requests(requests)
     , m_web(web)
     , m_settings(std::move(settings))
+    , m_confirmer(confirmer)
 {
     tmr_Search.setInterval(SearchIntervalMs);
     const QDate today = clock().now().date();
@@ -350,7 +351,7 @@ void AgencyBoard::clearSelection()
 
 bool AgencyBoard::confirmed(const QString &question) const
 {
-    return GMessagebox(question, QStringLiteral("Q")) == mrOk;
+    return m_confirmer.confirm(MessageKind::Question, question);
 }
 
 void AgencyBoard::post(const QString &path, const QList<QPair<QString, QString>> &fields)
@@ -420,7 +421,8 @@ bool AgencyBoard::OrderChangeState(const QString &uid, const QString &code, cons
         if (!answer.isXml())
             return false;
         if (!answer.succeeded()) {
-            GMessagebox(answer.error, QStringLiteral("ZEMKE"));
+            // The server's error code is what the dispatcher reads.
+            emit notice(Notice{MessageKind::Error, answer.error, answer.error});
             return false;
         }
         // An order no longer in ORDERS (archived) has changed as well.
@@ -428,7 +430,7 @@ bool AgencyBoard::OrderChangeState(const QString &uid, const QString &code, cons
             ? QString()
             : GetTextSeperation(RecordSeparator, answer.records.first()).value(0);
         if (answer.records.isEmpty() || current.trimmed().toInt() != oldCode.trimmed().toInt()) {
-            GMessagebox(STATE_CHANGED, QStringLiteral("E"));
+            tell(STATE_CHANGED, MessageKind::Error);
             proc_ManualSearch();
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include "agency_session.h"
 #include "board_rows.h"
+#include "core/notice.h"
 #include "core/settings.h"
 
 #include <QDate>
@@ -32,15 +33,16 @@ struct Selection {
 
 // The agency's order board without its widgets: the filter, the refresh
 // pass with its change detection, the rows, sounds and waiting web orders,
-// the row selection with the popup items, and the popup actions.
-class AgencyBoard : public QObject {
+// the row selection with the popup items, and the popup actions. What the
+// dispatcher reads comes out as notices; the actions ask through the confirmer.
+class AgencyBoard : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int SearchIntervalMs = 1500;
     static constexpr int QuietPassesPerMinute = 40;
 
     AgencyBoard(AgencySession session, Requests &requests, WebPoster &web, DeploymentSettings settings,
-                QObject *parent = nullptr);
+                Confirmer &confirmer, QObject *parent = nullptr);
 
     // The work day the main window set (proc_SetWorktime) and the range.
     void setWorkDay(const QDate &start, const QDate &end, const QString &openHour, const QString &closeHour);
@@ -139,6 +141,7 @@ private:
     Requests &m_requests;
     WebPoster &m_web;
     DeploymentSettings m_settings;
+    Confirmer &m_confirmer;
     QTimer tmr_Search;
     int m_holds = 0;
     bool m_timerWasActive = false;

@@ -9,7 +9,7 @@
 #include "core/sql_text.h"
 #include "core/system_clock_setter.h"
 #include "core/time_window.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "core/web_poster.h"
 #include "orderdesk/web_pages.h"
 #include "core/statements/agency_statements.h"
@@ -72,15 +72,15 @@ const QList<MenuEntry> &menuEntries()
 }
 
 AgencyMain::AgencyMain(AgencySession session, Requests &requests, WebPoster &web, SystemClockSetter &clockSetter,
-                       ProgramSounds &sounds, DeploymentSettings settings, QObject *parent)
-    : QObject(parent)
+                       ProgramSounds &sounds, DeploymentSettings settings, Confirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(std::move(session))
     , m_requests(requests)
     , m_web(web)
     , m_clockSetter(clockSetter)
     , m_sounds(sounds)
     , m_settings(settings)
-    , m_board(m_session, requests, web, settings)
+    , m_board(m_session, requests, web, settings, confirmer)
     , m_popup(orderdesk::PopupProgram::Agency, settings, requests)
 {
     tmr_Initialization.setSingleShot(true);
@@ -323,7 +323,7 @@ void AgencyMain::startDateLeft()
     if (m_board.automatic())
         m_board.searchTimer().start();
     if (m_board.startDate() < clock().now().date().addDays(-PastDaysOnBoard)) {
-        GMessagebox(QStringLiteral("과거건은 과거내역에서 조회하세요"), QStringLiteral("I"));
+        tell(QStringLiteral("과거건은 과거내역에서 조회하세요"));
         proc_SetWorktime();
     }
 }

@@ -48,7 +48,7 @@ struct DutyRider {
 // the login, operating hours and the work day, the timers' duties, balance,
 // store line, store choice, riders on duty, the load-state post, the pages
 // of the menus with the password check, the sounds and the shopping-mall popup.
-class AgencyMain : public QObject {
+class AgencyMain : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int InitializationDelayMs = 300;
@@ -57,7 +57,7 @@ public:
     static constexpr int PastDaysOnBoard = 31;
 
     AgencyMain(AgencySession session, Requests &requests, WebPoster &web, SystemClockSetter &clockSetter,
-               ProgramSounds &sounds, DeploymentSettings settings, QObject *parent = nullptr);
+               ProgramSounds &sounds, DeploymentSettings settings, Confirmer &confirmer, QObject *parent = nullptr);
 
     AgencyBoard &board() { return m_board; }
     orderdesk::WaitingOrderPopup &popup() { return m_popup; }

@@ -1,6 +1,7 @@
 #include "board_rows.h"
 #include "core/settings.h"
-#include "core/utilities.h"
+#include "core/text.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "core/ui/login_window.h"
 #include "core/ui/main_window_placement.h"
 #include "core/ui/message_box_presenter.h"
+#include "core/ui/notice_boxes.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
 #include "orderdesk/ui/session_header.h"
@@ -62,8 +63,9 @@ int main(int argc, char *argv[])
     qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort, context.session.token);
     int result = 0;
     {
+        qx::BoxConfirmer confirmer;
         qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(context.session.user), context.requests,
-                                          web, *clockSetter, sounds, deployment);
+                                          web, *clockSetter, sounds, deployment, confirmer);
         qx::agency::Tfrm_Main frm_Main(agencyMain, context);
         qx::showMainWindow(frm_Main);
         agencyMain.Proc_Initialization();

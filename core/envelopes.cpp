@@ -5,7 +5,7 @@
 #include "request_channel.h"
 #include "requests.h"
 #include "session.h"
-#include "utilities.h"
+#include "core/text.h"
 
 #include <QFile>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "request_channel.h"
 #include "settings.h"
 #include "sql_text.h"
-#include "utilities.h"
+#include "core/dates.h"
 #include "core/statements/agency_statements.h"
 #include "core/statements/store_statements.h"
 

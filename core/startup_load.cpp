@@ -1,7 +1,6 @@
 #include "startup_load.h"
 
 #include "envelopes.h"
-#include "message_box.h"
 #include "request_channel.h"
 #include "requests.h"
 #include "sql_text.h"
@@ -145,11 +144,6 @@ QString abnormalEndMessage(Program program)
 {
     return program == Program::Store ? QStringLiteral("비정상 적으로 처리 되었습니다\r\n재실행 해주세요")
                                      : QStringLiteral("비정상 적으로 처리 되었습니다\r\n재 실행바람니다");
-}
-
-void showAbnormalEnd(Program program)
-{
-    GMessagebox(abnormalEndMessage(program), QStringLiteral("ZEMKI"));
 }
 
 } // namespace qx

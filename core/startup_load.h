@@ -94,6 +94,5 @@ struct StartupLoadJob {
 // The message of an abnormal end ("ZEMKI"), shown by Proc_Ending(false)
 // before the window closes.
 QString abnormalEndMessage(Program program);
-void showAbnormalEnd(Program program);
 
 } // namespace qx

@@ -1,7 +1,7 @@
 #include "orderdesk/geocoding.h"
 
 #include "core/log.h"
-#include "core/utilities.h"
+#include "core/text.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -21,7 +21,7 @@ const QString NoticeTopic = QStringLiteral("outbox");
 
 OutboxSender::OutboxSender(RequestOutbox &outbox, Requests &requests, OutboxGate &gate, const TUSER_INFO &session,
                            QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_outbox(outbox)
     , m_requests(requests)
     , m_gate(gate)
@@ -51,8 +51,8 @@ SubmitResult OutboxSender::submit(const StoreOrderInsert &order, bool gatePassed
 {
     // Nothing is sent that the outbox does not hold; the fields stay with the clerk.
     if (!m_outbox.add({order, clock().now(), {}})) {
-        Log(QStringLiteral("outbox[submit]:") + m_outbox.lastError());
-        fail(QStringLiteral("전송 대기함에 저장하지 못했습니다.\n") + m_outbox.lastError());
+        failed(QStringLiteral("outbox[submit]"), m_outbox.lastError(),
+               QStringLiteral("전송 대기함에 저장하지 못했습니다.\n") + m_outbox.lastError());
         return SubmitResult::Failed;
     }
     emit changed();

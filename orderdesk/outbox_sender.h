@@ -1,5 +1,6 @@
 #pragma once
 #include "orderdesk/request_outbox.h"
+#include "core/notice.h"
 
 #include <QObject>
 #include <QSet>
@@ -35,7 +36,8 @@ enum class SubmitResult { Stored, Waiting, Failed };
 // its key (so a try whose answer was lost stores nothing twice), asks the
 // gates again for a request that waited, and stops at the first request
 // that gets no answer. A request the gates refuse stays with the reason.
-class OutboxSender : public QObject {
+// An outbox that cannot store a request is told as a notice.
+class OutboxSender : public NoticeSource {
     Q_OBJECT
 public:
     // While requests wait, a flush is tried this often even when no other

@@ -4,8 +4,8 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
+#include "core/money.h"
 #include "core/requests.h"
-#include "core/utilities.h"
 #include "orderdesk/order_record.h"
 
 #include <QUrlQuery>
@@ -70,7 +70,7 @@ int checkedState(const QString &text)
 
 WaitingOrderPopup::WaitingOrderPopup(PopupProgram program, DeploymentSettings settings, Requests &requests,
                                      QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_program(program)
     , m_settings(std::move(settings))
     , m_requests(requests)
@@ -150,7 +150,7 @@ void WaitingOrderPopup::buttonClick(int code)
         if (OrderChangeState(m_orders[m_current].uid, code) && m_orders.isEmpty())
             setVisible(false);
     } catch (const std::exception &error) {
-        GMessagebox(QStringLiteral("JON02:") + QString::fromLocal8Bit(error.what()), QStringLiteral("I"));
+        tell(QStringLiteral("JON02:") + QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -199,7 +199,7 @@ bool WaitingOrderPopup::stillWaiting(const QString &uid)
     const QString state = answer.records.isEmpty() ? QString() : answer.records.first().value(0);
     if (checkedState(state) == StateWaiting)
         return true;
-    GMessagebox(StateChangedMessage, QStringLiteral("E"));
+    tell(StateChangedMessage, MessageKind::Error);
     emit boardReloadRequested();
     return false;
 }

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include "core/notice.h"
+
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -33,7 +35,7 @@ struct PopupFields {
 // The waiting-order popup `TfrmJON02` without its widgets: one tab per
 // waiting order, the fields of the selected one, and the guarded state change
 // of its accept and cancel buttons.
-class WaitingOrderPopup : public QObject {
+class WaitingOrderPopup : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int StoreAcceptState = statements::StateAccepted;

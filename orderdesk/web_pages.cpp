@@ -1,6 +1,6 @@
 #include "web_pages.h"
 
-#include "core/utilities.h"
+#include "core/text.h"
 
 namespace qx::orderdesk {
 

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/message_box.h"
-#include "core/utilities.h"
+#include "core/file_version.h"
 #include "core/statements/desk_statements.h"
 #include "core/statements/store_statements.h"
 

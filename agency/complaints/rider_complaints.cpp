@@ -17,7 +17,7 @@ QString dateText(const QDate &date)
 } // namespace
 
 RiderComplaints::RiderComplaints(AgencySession session, Requests &requests, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(std::move(session))
     , m_requests(requests)
 {
@@ -45,7 +45,7 @@ bool RiderComplaints::search()
 bool RiderComplaints::enter(const QString &memo)
 {
     if (riderId.isEmpty()) {
-        GMessagebox(QStringLiteral("입력할 기사를 선택하십시오."), QStringLiteral("E"));
+        tell(QStringLiteral("입력할 기사를 선택하십시오."), MessageKind::Error);
         return false;
     }
     const QString now = clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -55,7 +55,7 @@ bool RiderComplaints::enter(const QString &memo)
 bool RiderComplaints::remove(const QString &uid)
 {
     if (uid.isEmpty()) {
-        inform(QStringLiteral("삭제할 목록을 선택하십시오."));
+        tell(QStringLiteral("삭제할 목록을 선택하십시오."));
         return false;
     }
     return execute(fillSql(statements::RiderComplaintDelete.text(), {uid}));

@@ -3,6 +3,8 @@
 
 #include <QDate>
 #include <QList>
+#include "core/notice.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,7 +21,7 @@ struct Complaint {
 
 // The complaint log "기사 민원 관리" (`TfrmRiderComplaint`) without its
 // widgets: list by period, rider ID and exact name, entry and deletion.
-class RiderComplaints : public QObject {
+class RiderComplaints : public NoticeSource {
     Q_OBJECT
 public:
     RiderComplaints(AgencySession session, Requests &requests, QObject *parent = nullptr);

@@ -17,7 +17,7 @@ const QString CHANGE_TYPE = QStringLiteral("2");
 
 RiderAssignment::RiderAssignment(AgencyBoard &board, Requests &requests, WebPoster &web,
                                  DeploymentSettings settings, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_board(board)
     , m_requests(requests)
     , m_web(web)
@@ -33,7 +33,7 @@ void RiderAssignment::assign(const QString &riderId)
 void RiderAssignment::change(const QString &riderId)
 {
     if (riderId == m_board.selection().riderId) {
-        GMessagebox(QStringLiteral("변경하려는 기사가 같은기사입니다.\n다른기사를 선택하세요"), QStringLiteral("I"));
+        tell(QStringLiteral("변경하려는 기사가 같은기사입니다.\n다른기사를 선택하세요"));
         return;
     }
     dispatch(riderId, CHANGE_TYPE);

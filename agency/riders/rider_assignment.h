@@ -1,6 +1,8 @@
 #pragma once
 #include "core/settings.h"
 
+#include "core/notice.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,7 @@ class AgencyBoard;
 // server is told to check its calls, and a forced-assignment row asks the
 // rider's application to take it. The accepted rider reaches the board
 // through its own reloads.
-class RiderAssignment : public QObject {
+class RiderAssignment : public NoticeSource {
     Q_OBJECT
 public:
     RiderAssignment(AgencyBoard &board, Requests &requests, WebPoster &web, DeploymentSettings settings,

@@ -3,7 +3,7 @@
 #include "core/envelopes.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "core/statements/agency_statements.h"
 
 #include <QCoreApplication>

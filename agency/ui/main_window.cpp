@@ -12,7 +12,8 @@
 #include "core/clock.h"
 #include "core/message_box.h"
 #include "core/ui/initialization_window.h"
-#include "core/utilities.h"
+#include "core/ui/notice_boxes.h"
+#include "core/money.h"
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/ui/web_window.h"
 
@@ -76,6 +77,8 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *p
     , m_assist(controller.session(), controller.requests())
 {
     setWindowTitle(QStringLiteral("QX ADM"));
+    for (NoticeSource *source : std::initializer_list<NoticeSource *>{&m_main, &m_board, &m_assignment})
+        connect(source, &NoticeSource::notice, this, &presentNotice);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setBoxCloseTimer(&m_boxCloseTimer);
 
@@ -119,6 +122,16 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *p
     syncCounters();
     syncDates();
     syncFilterButtons();
+    // Named so that tests find them.
+    btnAllCheck->setObjectName(QStringLiteral("btnAllCheck"));
+    chkDetail->setObjectName(QStringLiteral("chkDetail"));
+    lbPay->setObjectName(QStringLiteral("lbPay"));
+    lbStoreInfo->setObjectName(QStringLiteral("lbStoreInfo"));
+    sp_Agency->setObjectName(QStringLiteral("sp_Agency"));
+    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
+    pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
+    sg_counsel->setObjectName(QStringLiteral("sg_counsel"));
+    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
 }
 
 Tfrm_Main::~Tfrm_Main()

@@ -68,28 +68,20 @@ public:
 
     // Widgets the tests and the next windows reach.
     std::array<QCheckBox *, FilterItemCount> gcSearchTerm{};
-    QPushButton *btnAllCheck = nullptr;
     QPushButton *btnReceiveList = nullptr;
     QDateEdit *dtSDate = nullptr;
     QDateEdit *dtEDate = nullptr;
     QLineEdit *edKeyword = nullptr;
     QComboBox *cbKeyStore = nullptr;
-    QCheckBox *chkDetail = nullptr;
     QList<QPushButton *> workButtons;
     std::array<QRadioButton *, 3> rgDelay{};
-    QLabel *lbPay = nullptr;
     QCheckBox *chkMute = nullptr;
-    BoardView *sg_counsel = nullptr;
     QLabel *lbFooter = nullptr;
-    QLabel *lbStoreInfo = nullptr;
-    QLabel *sp_Agency = nullptr;
     QLabel *sp_Riders = nullptr;
     QLabel *sp_Msg = nullptr;
     std::array<QLabel *, 10> sp_Counters{};
     QLabel *sp_Clock = nullptr;
     QLabel *sp_Version = nullptr;
-    PasswordPanel *pnlPassword = nullptr;
-    QWidget *pnlToolbar = nullptr;
     QMenu *pmBoard = nullptr;
     QList<QPointer<TfrmWeb>> webWindows;
     QPointer<TfrmSubAgent> frmSubAgent;
@@ -97,7 +89,6 @@ public:
     QPointer<TfrmRiderMonitoring2> frmRiderMonitoring2;
     QPointer<TfrmRiderOperateState> frmRiderOperateState;
     // Dispatcher assist: the nearest on-duty riders to the selected order's store.
-    QWidget *pnlNearby = nullptr;
     QList<QPushButton *> nearbyButtons;
 
 protected:
@@ -106,6 +97,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPushButton *btnAllCheck = nullptr;
+    QCheckBox *chkDetail = nullptr;
+    QLabel *lbPay = nullptr;
+    QLabel *lbStoreInfo = nullptr;
+    QLabel *sp_Agency = nullptr;
+    QWidget *pnlToolbar = nullptr;
+    PasswordPanel *pnlPassword = nullptr;
+    BoardView *sg_counsel = nullptr;
+    QWidget *pnlNearby = nullptr;
+
     void buildMenus();
     QWidget *buildToolbar();
     QWidget *buildFilterGroup();

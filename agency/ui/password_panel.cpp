@@ -29,6 +29,8 @@ PasswordPanel::PasswordPanel(QWidget *parent) : QFrame(parent)
     connect(close, &QPushButton::clicked, this, &PasswordPanel::clearAndHide);
     setFixedSize(260, 110);
     hide();
+    // Named so that tests find them.
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
 }
 
 void PasswordPanel::ask(int page)

@@ -18,12 +18,12 @@ public:
     QString typed() const;
     void clearAndHide();
 
-    QLineEdit *cxTextEdit1;
-
 signals:
     void confirmed(const QString &typed);
 
 private:
+    QLineEdit *cxTextEdit1;
+
     int m_page = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "initialization_window.h"
+#include "core/message_box.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -77,7 +78,7 @@ void Tfrm_Initialization::Proc_Ending(bool ss_Gubun)
 {
     m_succeeded = ss_Gubun;
     if (!ss_Gubun)
-        showAbnormalEnd(m_job.program);
+        GMessagebox(abnormalEndMessage(m_job.program), QStringLiteral("ZEMKI"));
     done(ss_Gubun ? Accepted : Rejected);
 }
 

@@ -1,6 +1,7 @@
 #include "waiting_order_window.h"
 
 #include "orderdesk/waiting_order_popup.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -44,6 +45,7 @@ TfrmJON02::TfrmJON02(WaitingOrderPopup &controller, QWidget *owner)
     , m_controller(controller)
 {
     setWindowTitle(controller.caption());
+    connect(&controller, &WaitingOrderPopup::notice, this, &presentNotice);
     cxTabControl1->setExpanding(false);
 
     auto *fields = new QGridLayout;
@@ -85,6 +87,21 @@ TfrmJON02::TfrmJON02(WaitingOrderPopup &controller, QWidget *owner)
     connect(&controller, &WaitingOrderPopup::changed, this, &TfrmJON02::syncFromController);
     connect(&controller, &WaitingOrderPopup::visibilityRequested, this, &TfrmJON02::setShown);
     syncFromController();
+    // Named so that tests find them.
+    cxTabControl1->setObjectName(QStringLiteral("cxTabControl1"));
+    cxEdt_Cutel->setObjectName(QStringLiteral("cxEdt_Cutel"));
+    cxEdt_Name->setObjectName(QStringLiteral("cxEdt_Name"));
+    cxEdt_Addr1->setObjectName(QStringLiteral("cxEdt_Addr1"));
+    cxEdt_Addr3->setObjectName(QStringLiteral("cxEdt_Addr3"));
+    cxEdt_Addr4->setObjectName(QStringLiteral("cxEdt_Addr4"));
+    cxEdt_Addr5->setObjectName(QStringLiteral("cxEdt_Addr5"));
+    cxEdt_Dis->setObjectName(QStringLiteral("cxEdt_Dis"));
+    cxEdt_DelCharge->setObjectName(QStringLiteral("cxEdt_DelCharge"));
+    cxEdt_Goods->setObjectName(QStringLiteral("cxEdt_Goods"));
+    cxEdt_Charge->setObjectName(QStringLiteral("cxEdt_Charge"));
+    cxEdt_Memo->setObjectName(QStringLiteral("cxEdt_Memo"));
+    btnCash->setObjectName(QStringLiteral("btnCash"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
 }
 
 void TfrmJON02::showEvent(QShowEvent *event)

@@ -18,6 +18,11 @@ class TfrmJON02 : public ReusableWindow {
 public:
     explicit TfrmJON02(WaitingOrderPopup &controller, QWidget *owner = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closed() override;
+
+private:
     QTabBar *cxTabControl1;
     QLineEdit *cxEdt_Cutel;
     QLineEdit *cxEdt_Name;
@@ -33,11 +38,6 @@ public:
     QPushButton *btnCash;
     QPushButton *btnClose;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closed() override;
-
-private:
     void syncFromController();
     void syncTabs();
     void setShown(bool shown);

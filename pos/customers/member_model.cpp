@@ -2,7 +2,7 @@
 
 #include "pos/pos_database.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <QSqlRecord>
 

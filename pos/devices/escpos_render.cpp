@@ -1,6 +1,6 @@
 #include "escpos_render.h"
 
-#include "core/utilities.h"
+#include "core/code_page.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "packet_framer.h"
 
-#include "core/utilities.h"
+#include "core/packet_bytes.h"
 
 namespace qx::pos {
 

@@ -2,7 +2,8 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/utilities.h"
+#include "core/code_page.h"
+#include "core/packet_bytes.h"
 #include "port_names.h"
 
 namespace qx::pos {

@@ -2,7 +2,8 @@
 
 #include "packet_framer.h"
 
-#include "core/utilities.h"
+#include "core/code_page.h"
+#include "core/packet_bytes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "pos/order/customer_display.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 namespace qx::pos {
 

@@ -6,7 +6,8 @@
 #include "pos/sale_records.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/code_page.h"
+#include "core/money.h"
 
 #include <QSqlRecord>
 

@@ -5,7 +5,7 @@
 #include "pos/sale_records.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <utility>
 

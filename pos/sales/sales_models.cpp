@@ -1,6 +1,6 @@
 #include "pos/sales/sales_models.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <array>
 

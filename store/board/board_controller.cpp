@@ -7,7 +7,8 @@
 #include "core/requests.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
-#include "core/utilities.h"
+#include "core/text.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 #include "core/time_window.h"
 #include "core/statements/store_statements.h"
@@ -29,10 +30,11 @@ QString paneCaption(int state)
 
 } // namespace
 
-BoardController::BoardController(TUSER_INFO &session, Requests &requests, QObject *parent)
-    : QObject(parent)
+BoardController::BoardController(TUSER_INFO &session, Requests &requests, Confirmer &confirmer, QObject *parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_requests(requests)
+    , m_confirmer(confirmer)
 {
     stateToggles.fill(true);
     tmr_Search.setInterval(SearchIntervalMs);
@@ -93,7 +95,7 @@ bool BoardController::acceptStartDate(const QDate &date)
     forgetLoad();
     tmr_Search.stop();
     if (date < today.addDays(-31)) {
-        GMessagebox(QStringLiteral("과거건은 과거내역에서 조회하세요"), QStringLiteral("I"));
+        tell(QStringLiteral("과거건은 과거내역에서 조회하세요"));
         startDate = today;
         return false;
     }
@@ -233,7 +235,8 @@ bool BoardController::readPages(const QStringList &pages, QList<BoardRow> &loade
             return false;
         }
         if (!answer.succeeded()) {
-            GMessagebox(answer.error, QStringLiteral("ZEMKE"));
+            // The server's error code is what the clerk reads.
+            emit notice(Notice{MessageKind::Error, answer.error, answer.error});
             return false;
         }
         const QDateTime arrivedAt = clock().now();
@@ -359,7 +362,7 @@ BoardController::StateRead BoardController::readState(const QString &uid, QStrin
         return StateRead::NoAnswer;
     const AnswerRecords answer = readAnswer({page});
     if (answer.status == AnswerRecords::NotXml)
-        GMessagebox(QStringLiteral("실패했습니다."), QStringLiteral("E"));
+        tell(QStringLiteral("실패했습니다."), MessageKind::Error);
     if (!answer.ok())
         return StateRead::Failed;
     state = answer.records.isEmpty() ? QString() : answer.records.first().value(0);
@@ -396,7 +399,7 @@ bool BoardController::askCancel(const BoardRow &row)
 {
     const QString question = QStringLiteral("고객:[") + row.customerPhone + QStringLiteral("]상품:[")
         + row.record.value(F_PRODUCT) + QStringLiteral("]\n오더를 취소하시겠습니까?");
-    return GMessagebox(question, QStringLiteral("Q")) == mrOk;
+    return m_confirmer.confirm(MessageKind::Question, question);
 }
 
 bool BoardController::cancelSelected()
@@ -424,7 +427,7 @@ bool BoardController::cancelSelected()
         // refused or unreadable check stops it.
         const StateRead read = readState(m_selectedUid, state);
         if (read == StateRead::Read && od::stateCodeOf(state) >= od::StateAssigned) {
-            GMessagebox(QStringLiteral("접수상태가 아닙니다."), QStringLiteral("E"));
+            tell(QStringLiteral("접수상태가 아닙니다."), MessageKind::Error);
         } else if (read != StateRead::Failed && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
             cancelled = true;
             emit soundRequested(2);
@@ -446,7 +449,7 @@ bool BoardController::settle(int rowIndex)
         return false;
     pauseTimer();
     bool settled = false;
-    if (GMessagebox(step->question, QStringLiteral("Q")) == mrOk
+    if (m_confirmer.confirm(MessageKind::Question, step->question)
         && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
         row.settlement = step->newText;
         row.record[F_BUY_CASH] = step->buyCash;

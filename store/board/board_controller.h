@@ -1,6 +1,7 @@
 #pragma once
 #include "board_layout.h"
 #include "board_rows.h"
+#include "core/notice.h"
 #include "core/session.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/waiting_order.h"
@@ -32,8 +33,9 @@ struct BoardCounts {
 // refresh timer's duties, the loads and the row rules, cancel and settlement.
 // It reads the store's ID, name and the agency's operating hours from the
 // session as they are at each step (the gates reload the hours), and writes
-// the operating day's date (`OSDate`) back.
-class BoardController : public QObject {
+// the operating day's date (`OSDate`) back. What the clerk reads comes out
+// as notices; cancel and settlement ask through the confirmer.
+class BoardController : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int SearchIntervalMs = 1500;
@@ -41,7 +43,7 @@ public:
     static constexpr int DelayCheckEveryTicks = 5;
     static constexpr int WorktimeEveryTicks = 10;
 
-    BoardController(TUSER_INFO &session, Requests &requests, QObject *parent = nullptr);
+    BoardController(TUSER_INFO &session, Requests &requests, Confirmer &confirmer, QObject *parent = nullptr);
 
     // Filter bar
     std::array<bool, orderdesk::StateCount> stateToggles{};
@@ -140,6 +142,7 @@ private:
 
     TUSER_INFO &m_session;
     Requests &m_requests;
+    Confirmer &m_confirmer;
     QTimer tmr_Search;
     bool m_automatic = true;
     bool m_progressOnly = false;

@@ -1,7 +1,7 @@
 #include "board_model.h"
 #include "board_layout.h"
 #include "core/settings.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 
 namespace qx::store {

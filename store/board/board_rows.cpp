@@ -1,5 +1,5 @@
 #include "board_rows.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "orderdesk/order_record.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "delivery_fee.h"
 
-#include "core/utilities.h"
+#include "core/distance.h"
 
 #include <cmath>
 

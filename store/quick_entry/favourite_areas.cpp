@@ -1,6 +1,6 @@
 #include "favourite_areas.h"
 
-#include "core/utilities.h"
+#include "core/text.h"
 
 namespace qx::store {
 

@@ -3,12 +3,12 @@
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/log.h"
-#include "core/message_box.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
-#include "core/utilities.h"
+#include "core/text.h"
+#include "core/money.h"
 #include "orderdesk/order_record.h"
 #include "orderdesk/web_pages.h"
 #include "store/quick_entry/delivery_fee.h"
@@ -80,8 +80,9 @@ const QStringList &QuickEntryController::setPhrases()
 
 QuickEntryController::QuickEntryController(ProgramSession &session, TUSER_SET &userSet, IniFile &settings,
                                          const StartupLists &lists, Requests &requests, orderdesk::HttpGetter &http,
-                                         AcceptanceGate &gate, orderdesk::OutboxSender &outbox, QObject *parent)
-    : QObject(parent)
+                                         AcceptanceGate &gate, orderdesk::OutboxSender &outbox, Confirmer &confirmer,
+                                         QObject *parent)
+    : NoticeSource(parent)
     , m_programSession(session)
     , m_session(session.user)
     , m_userSet(userSet)
@@ -91,6 +92,7 @@ QuickEntryController::QuickEntryController(ProgramSession &session, TUSER_SET &u
     , m_http(http)
     , m_gate(gate)
     , m_outbox(outbox)
+    , m_confirmer(confirmer)
 {
 }
 
@@ -295,12 +297,11 @@ void QuickEntryController::geocodeChoice(const QString &address, const QString &
     const orderdesk::GeocodeAnswer answer = orderdesk::parseGeocodeAnswer(body);
     if (!answer.wellFormed) {
         const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
-        Log(QStringLiteral("frm_JON[geocode:XML Load error:") + reason);
-        GMessagebox(QStringLiteral("XML Load error:") + reason, QStringLiteral("E"));
+        failed(QStringLiteral("frm_JON[geocode:XML Load error"), reason, QStringLiteral("XML Load error:") + reason);
         return;
     }
     if (answer.newAddress.isEmpty()) {
-        GMessagebox(QStringLiteral("주소가 정확하지 않습니다."), QStringLiteral("I"));
+        tell(QStringLiteral("주소가 정확하지 않습니다."));
         return;
     }
     setCoordinates(answer.lat, answer.lng);
@@ -351,7 +352,7 @@ void QuickEntryController::saveMemoTexts(const QStringList &texts)
 SendOutcome QuickEntryController::send(BuyType buyType)
 {
     if (!m_programSession.deliveryRequestsAllowed) {
-        GMessagebox(QStringLiteral("배달대행 사용자가 아닙니다.."), QStringLiteral("ZEMKI"));
+        tell(QStringLiteral("배달대행 사용자가 아닙니다.."));
         return SendOutcome::NotDeliveryUser;
     }
     emit sendStarted();
@@ -359,9 +360,8 @@ SendOutcome QuickEntryController::send(BuyType buyType)
     try {
         outcome = sendChecked(buyType);
     } catch (const std::exception &e) {
-        const QString text = QStringLiteral("에러:") + QString::fromLocal8Bit(e.what());
-        Log(text);
-        GMessagebox(text, QStringLiteral("E"));
+        const QString cause = QString::fromLocal8Bit(e.what());
+        failed(QStringLiteral("에러"), cause, QStringLiteral("에러:") + cause);
     }
     emit sendFinished();
     return outcome;
@@ -372,7 +372,7 @@ bool QuickEntryController::fieldsReadable()
     for (QuickEntryField field : {QuickEntryField::DeliveryFee, QuickEntryField::GoodsPrice, QuickEntryField::Distance}) {
         if (!m_unreadable.contains(int(field)))
             continue;
-        inform(fieldCaption(field) + QStringLiteral("을(를) 숫자로 입력하세요."));
+        tell(fieldCaption(field) + QStringLiteral("을(를) 숫자로 입력하세요."));
         emit focusRequested(field);
         return false;
     }
@@ -386,7 +386,7 @@ bool QuickEntryController::confirmNoDuplicate(bool lineDown)
 {
     const QString question = QStringLiteral("같은 주문이 %1분 전에 접수되었습니다. 다시 접수할까요?");
     if (const std::optional<qint64> minutes = minutesSinceWaitingTwin())
-        return ask(question.arg(*minutes));
+        return m_confirmer.confirm(MessageKind::Question, question.arg(*minutes));
     if (lineDown)
         return true;
     const std::optional<QString> sql =
@@ -402,7 +402,7 @@ bool QuickEntryController::confirmNoDuplicate(bool lineDown)
     if (!earlier.isValid() || !now.isValid() || earlier.secsTo(now) > 60 * DuplicateWindowMinutes)
         return true;
     const qint64 minutes = qMax<qint64>(0, earlier.secsTo(now) / 60);
-    return ask(question.arg(minutes));
+    return m_confirmer.confirm(MessageKind::Question, question.arg(minutes));
 }
 
 // Minutes since a request of the same phone and address went into the outbox,
@@ -426,7 +426,7 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
     const GateRefusal refusal = m_gate.checkAcceptance(m_fields.addr1);
     const bool lineDown = refusal == GateRefusal::Unanswered;
     if (refusal != GateRefusal::None && !lineDown) {
-        GMessagebox(BusinessChecks::refusalMessage(refusal, m_session), QStringLiteral("I"));
+        tell(BusinessChecks::refusalMessage(refusal, m_session));
         return SendOutcome::Refused;
     }
     if (!confirmNoDuplicate(lineDown))
@@ -437,13 +437,13 @@ SendOutcome QuickEntryController::sendChecked(BuyType buyType)
         return SendOutcome::Failed;
     case od::SubmitResult::Waiting:
         // Safe in the outbox: the clerk takes the next call.
-        inform(WaitingMessage);
+        tell(WaitingMessage);
         clearFields();
         return SendOutcome::Waiting;
     case od::SubmitResult::Stored:
         break;
     }
-    GMessagebox(QStringLiteral("접수하였습니다"), QStringLiteral("I"));
+    tell(QStringLiteral("접수하였습니다"));
     clearFields();
     return SendOutcome::Accepted;
 }

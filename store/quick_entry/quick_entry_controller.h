@@ -4,6 +4,7 @@
 #include "core/startup_load.h"
 #include "orderdesk/web_pages.h"
 #include "orderdesk/outbox_sender.h"
+#include "core/notice.h"
 
 #include <QObject>
 #include <QSet>
@@ -45,8 +46,9 @@ enum class SendOutcome { NotDeliveryUser, Refused, Failed, Waiting, Accepted };
 
 // The order board's quick entry `frm_JON` side panel without its widgets:
 // distance and fee, the favourite areas, the address search and map pick,
-// set phrases and sending a new delivery request.
-class QuickEntryController : public QObject {
+// set phrases and sending a new delivery request. What the clerk reads comes
+// out as notices; questions go to the confirmer.
+class QuickEntryController : public NoticeSource {
     Q_OBJECT
 public:
     // A request of the same phone and address within this many minutes asks first.
@@ -62,9 +64,8 @@ public:
         QStringLiteral("서버 응답이 없어 전송 대기 중입니다.\n연결되면 자동으로 접수됩니다.");
 
     QuickEntryController(ProgramSession &session, TUSER_SET &userSet, IniFile &settings, const StartupLists &lists,
-                         Requests &requests,
-                         orderdesk::HttpGetter &http, AcceptanceGate &gate, orderdesk::OutboxSender &outbox,
-                         QObject *parent = nullptr);
+                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate,
+                         orderdesk::OutboxSender &outbox, Confirmer &confirmer, QObject *parent = nullptr);
 
     // The favourite areas, fee bands and delivery areas the panel shows.
     const StartupLists &lists() const { return m_lists; }
@@ -159,6 +160,7 @@ private:
     orderdesk::HttpGetter &m_http;
     AcceptanceGate &m_gate;
     orderdesk::OutboxSender &m_outbox;
+    Confirmer &m_confirmer;
     QuickEntryFields m_fields;
     QSet<int> m_unreadable; // money fields whose text is not an amount
 };

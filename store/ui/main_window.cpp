@@ -119,6 +119,20 @@ Tfrm_Main::Tfrm_Main(ProgramContext &context, SoundPlayer &player, WebPoster &we
     m_clockTimer.start();
     tickClock();
     resize(1280, 800);
+    // Named so that tests find them.
+    lb_CompanyCash->setObjectName(QStringLiteral("lb_CompanyCash"));
+    lb_CallsLeft->setObjectName(QStringLiteral("lb_CallsLeft"));
+    lb_CallCount->setObjectName(QStringLiteral("lb_CallCount"));
+    lb_DelayCall->setObjectName(QStringLiteral("lb_DelayCall"));
+    lbDelayStatus->setObjectName(QStringLiteral("lbDelayStatus"));
+    lbOverTime->setObjectName(QStringLiteral("lbOverTime"));
+    lbOverTime2->setObjectName(QStringLiteral("lbOverTime2"));
+    sp_AgencyComName->setObjectName(QStringLiteral("sp_AgencyComName"));
+    sp_LimiteDay->setObjectName(QStringLiteral("sp_LimiteDay"));
+    sp_Msg->setObjectName(QStringLiteral("sp_Msg"));
+    sp_StoreId->setObjectName(QStringLiteral("sp_StoreId"));
+    sp_Clock->setObjectName(QStringLiteral("sp_Clock"));
+    sp_Version->setObjectName(QStringLiteral("sp_Version"));
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -285,7 +299,7 @@ void Tfrm_Main::createChildWindows()
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
     ProgramContext &context = m_main.context();
-    m_board = new BoardController(context.session.user, context.requests, this);
+    m_board = new BoardController(context.session.user, context.requests, m_confirmer, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
@@ -303,8 +317,9 @@ void Tfrm_Main::createChildWindows()
         frmMapView = new orderdesk::TfrmMapView(deployment(), context.session.user, this);
     createOutbox(context);
     m_quickEntry = new QuickEntryController(context.session, context.userSet, context.settings, context.lists,
-                                            context.requests,
-                                            m_geocodingHttp, checks, *m_outboxSender, this);
+                                            context.requests, m_geocodingHttp, checks, *m_outboxSender, m_confirmer,
+                                            this);
+    connect(m_quickEntry, &QuickEntryController::notice, this, &presentNotice);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
@@ -328,6 +343,7 @@ void Tfrm_Main::createOutbox(ProgramContext &context)
         Log(QStringLiteral("outbox:") + m_outbox->lastError());
     m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), context.session);
     m_outboxSender = new orderdesk::OutboxSender(*m_outbox, context.requests, *m_outboxGate, context.session.user, this);
+    connect(m_outboxSender, &orderdesk::OutboxSender::notice, this, &presentNotice);
     const auto showOutbox = [this] {
         if (m_board && m_outboxSender)
             m_board->showOutbox(m_outboxSender->entries());

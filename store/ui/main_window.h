@@ -7,6 +7,7 @@
 #include "pos/devices/serial_link.h"
 
 #include "core/box_close_timer.h"
+#include "core/ui/notice_boxes.h"
 #include "core/ui/window_closer.h"
 
 #include <QMainWindow>
@@ -61,21 +62,6 @@ public:
 
     StoreMain &controller() { return m_main; }
 
-    // Labels of the header and the status bar, for the views that follow.
-    QLabel *lb_CompanyCash = nullptr;
-    QLabel *lb_CallsLeft = nullptr;
-    QLabel *lb_CallCount = nullptr;
-    QLabel *lb_DelayCall = nullptr;
-    QLabel *lbDelayStatus = nullptr;
-    QLabel *lbOverTime = nullptr;
-    QLabel *lbOverTime2 = nullptr;
-    QLabel *sp_AgencyComName = nullptr;
-    QLabel *sp_LimiteDay = nullptr;
-    QLabel *sp_Msg = nullptr;
-    QLabel *sp_StoreId = nullptr;
-    QLabel *sp_Clock = nullptr;
-    QLabel *sp_Version = nullptr;
-
     // StoreShell
     void showLoginWindow(LoginController &login) override;
     bool logInAgain(LoginController &login, const QString &loginId) override;
@@ -113,6 +99,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Labels of the header and the status bar.
+    QLabel *lb_CompanyCash = nullptr;
+    QLabel *lb_CallsLeft = nullptr;
+    QLabel *lb_CallCount = nullptr;
+    QLabel *lb_DelayCall = nullptr;
+    QLabel *lbDelayStatus = nullptr;
+    QLabel *lbOverTime = nullptr;
+    QLabel *lbOverTime2 = nullptr;
+    QLabel *sp_AgencyComName = nullptr;
+    QLabel *sp_LimiteDay = nullptr;
+    QLabel *sp_Msg = nullptr;
+    QLabel *sp_StoreId = nullptr;
+    QLabel *sp_Clock = nullptr;
+    QLabel *sp_Version = nullptr;
+
     void buildMenus();
     QWidget *buildHeader();
     QWidget *buildClientArea();
@@ -139,6 +140,7 @@ private:
     // Closing may come while one of them still waits for an answer further
     // down the stack: they are released with deleteLater, never deleted in place.
     QPointer<BoardController> m_board;
+    BoxConfirmer m_confirmer;
     QPointer<QuickEntryController> m_quickEntry;
     // The outbox of delivery requests beside the settings, and its sender;
     // the sender goes after the quick entry that hands it requests.

@@ -11,6 +11,7 @@
 #include "core/program_context.h"
 #include "core/settings.h"
 #include "core/web_poster.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -35,6 +36,7 @@ struct AgencyFixture {
 
     QTemporaryDir home;
     RecordingPresenter boxes;
+    qx::BoxConfirmer confirmer; // asks through `boxes`, as the windows do
     RecordingWebPoster web;
     const QDateTime now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock clock{now};
@@ -51,6 +53,11 @@ struct AgencyFixture {
     ~AgencyFixture();
 
     qx::agency::AgencySession session() const;
+    // The dispatcher reads what `source` reports, as the windows show it.
+    static void present(qx::NoticeSource &source)
+    {
+        QObject::connect(&source, &qx::NoticeSource::notice, &qx::presentNotice);
+    }
     qx::DeploymentSettings settings() const;
 
     QString at(int minutesAgo) const;

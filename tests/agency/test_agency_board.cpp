@@ -50,7 +50,8 @@ class TestAgencyBoard : public QObject {
 
     std::unique_ptr<AgencyBoard> board(qx::Requests &requests = f->context.requests)
     {
-        auto b = std::make_unique<AgencyBoard>(f->session(), requests, f->web, f->settings());
+        auto b = std::make_unique<AgencyBoard>(f->session(), requests, f->web, f->settings(), f->confirmer);
+        AgencyFixture::present(*b);
         b->setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         connect(b.get(), &AgencyBoard::soundRequested, this, [this](int wave) { m_played << wave; });
         return b;

@@ -26,8 +26,11 @@ class TestAgencyMain : public QObject {
 
     std::unique_ptr<AgencyMain> desk(AgencySession session)
     {
-        return std::make_unique<AgencyMain>(session, f->context.requests, f->web, m_clockSetter, *m_sounds,
-                                            f->settings());
+        auto main = std::make_unique<AgencyMain>(session, f->context.requests, f->web, m_clockSetter, *m_sounds,
+                                                 f->settings(), f->confirmer);
+        AgencyFixture::present(*main);
+        AgencyFixture::present(main->board());
+        return main;
     }
     std::unique_ptr<AgencyMain> desk() { return desk(f->session()); }
 

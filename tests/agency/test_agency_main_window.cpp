@@ -1,5 +1,6 @@
 // The agency main window on the offscreen platform over the real middleware.
 #include "agency_fixture.h"
+#include "widget_named.h"
 
 #include "agency/agency_main.h"
 #include "agency/ui/board_view.h"
@@ -57,7 +58,7 @@ private slots:
     {
         f->addOrder(2, 1, "STORE_ID = ''");
         qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
@@ -65,15 +66,16 @@ private slots:
         main.Proc_Initialization();
         main.initializationTimer().stop();
         main.tmr_InitializationTimer();
-        QAbstractItemModel *model = window.sg_counsel->model();
+        BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
+        QAbstractItemModel *model = board->model();
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->data(model->index(0, C_State)).toString(), QStringLiteral("쇼핑몰접수(퀵)"));
         QStyleOptionViewItem option;
-        option.initFrom(window.sg_counsel);
-        option.widget = window.sg_counsel;
-        const int needed = window.sg_counsel->itemDelegate()->sizeHint(option, model->index(0, C_State)).width();
-        QVERIFY2(window.sg_counsel->columnWidth(C_State) >= needed,
-                 qPrintable(QStringLiteral("%1 < %2").arg(window.sg_counsel->columnWidth(C_State)).arg(needed)));
+        option.initFrom(board);
+        option.widget = board;
+        const int needed = board->itemDelegate()->sizeHint(option, model->index(0, C_State)).width();
+        QVERIFY2(board->columnWidth(C_State) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(board->columnWidth(C_State)).arg(needed)));
     }
 
     void deskShowsTheBoardAndOpensPages()
@@ -82,7 +84,7 @@ private slots:
         f->addOrder(4, 2);
         f->addOrder(1, 1, "STORE_ID = ''");
         qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
@@ -92,29 +94,30 @@ private slots:
         main.tmr_InitializationTimer();
 
         QCOMPARE(window.windowTitle(), "QX ADM");
-        QCOMPARE(window.sp_Agency->text(), "대리점명 : 강남대리점");
+        QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("sp_Agency"))->text(), "대리점명 : 강남대리점");
         QCOMPARE(window.sp_Counters[0]->text(), "전체:3");
         QCOMPARE(window.sp_Counters[3]->text(), "접수:1");
         QCOMPARE(window.sp_Counters[4]->text(), "배차:1");
-        QCOMPARE(window.lbPay->text(), "1,234,500");
+        QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("lbPay"))->text(), "1,234,500");
         QVERIFY(!window.gcSearchTerm[I_Finished]->isChecked());
         QVERIFY(window.gcSearchTerm[I_Accepted]->isChecked());
-        QVERIFY(!window.btnAllCheck->isChecked());
+        QVERIFY(!widgetNamed<QPushButton>(window, QStringLiteral("btnAllCheck"))->isChecked());
         QCOMPARE(window.workButtons.size(), 4);
         for (QPushButton *button : window.workButtons)
             QVERIFY(button->isEnabled());
 
-        QAbstractItemModel *model = window.sg_counsel->model();
+        BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
+        QAbstractItemModel *model = board->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->data(model->index(2, C_State)).toString(), "배차");
         QCOMPARE(model->data(model->index(2, C_State), Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
         QCOMPARE(model->data(model->index(1, C_State), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
-        QVERIFY(window.sg_counsel->isColumnHidden(C_ElapsedMinutes));
-        QCOMPARE(window.sg_counsel->columnWidth(C_Start), 160);
+        QVERIFY(board->isColumnHidden(C_ElapsedMinutes));
+        QCOMPARE(board->columnWidth(C_Start), 160);
 
         // A row click: the store line and the popup items follow the row.
-        QVERIFY(window.sg_counsel->selectUid(QString::number(assigned)));
-        QCOMPARE(window.lbStoreInfo->text().left(6), "[김밥천국]");
+        QVERIFY(board->selectUid(QString::number(assigned)));
+        QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("lbStoreInfo"))->text().left(6), "[김밥천국]");
         QMenu *popup = window.preparePopup();
         QStringList enabled;
         for (QAction *action : popup->actions())
@@ -125,32 +128,32 @@ private slots:
         // A reload of the same orders keeps the selected one.
         QVERIFY(f->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 6 WHERE UID = %1").arg(assigned)));
         main.tmr_SearchTimer();
-        QCOMPARE(window.sg_counsel->currentIndex().row(), 2);
+        QCOMPARE(board->currentIndex().row(), 2);
         f->addOrder(4, 0);
         main.tmr_SearchTimer();
-        QCOMPARE(window.sg_counsel->currentIndex().row(), 3);
+        QCOMPARE(board->currentIndex().row(), 3);
         QCOMPARE(main.board().selection().uid, QString::number(assigned));
 
         // "상세검색" grows the toolbar.
-        QCOMPARE(window.pnlToolbar->height(), Tfrm_Main::ToolbarHeight);
-        window.chkDetail->setChecked(true);
-        QCOMPARE(window.pnlToolbar->maximumHeight(), Tfrm_Main::DetailedToolbarHeight);
+        QCOMPARE(widgetNamed<QWidget>(window, QStringLiteral("pnlToolbar"))->height(), Tfrm_Main::ToolbarHeight);
+        widgetNamed<QCheckBox>(window, QStringLiteral("chkDetail"))->setChecked(true);
+        QCOMPARE(widgetNamed<QWidget>(window, QStringLiteral("pnlToolbar"))->maximumHeight(), Tfrm_Main::DetailedToolbarHeight);
 
         // An open page from the menu, and a locked one behind the password.
         menuAction(window, "대리점 정산")->trigger();
         QCOMPARE(window.webWindows.size(), 1);
         QCOMPARE(window.webWindows.first()->windowTitle(), "대리점정산");
         menuAction(window, "기사관리")->trigger();
-        QVERIFY(window.pnlPassword->isVisible());
+        QVERIFY(widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
         QCOMPARE(window.webWindows.size(), 1);
-        window.pnlPassword->cxTextEdit1->setText("wrong");
-        QTest::keyClick(window.pnlPassword->cxTextEdit1, Qt::Key_Return);
+        widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1"))->setText("wrong");
+        QTest::keyClick(widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1")), Qt::Key_Return);
         QCOMPARE(f->boxes.shown.last().text, "비밀번호가 다릅니다.");
-        QVERIFY(window.pnlPassword->isVisible());
+        QVERIFY(widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
         QCOMPARE(window.webWindows.size(), 1);
-        window.pnlPassword->cxTextEdit1->setText("pw01");
-        QTest::keyClick(window.pnlPassword->cxTextEdit1, Qt::Key_Return);
-        QVERIFY(!window.pnlPassword->isVisible());
+        widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1"))->setText("pw01");
+        QTest::keyClick(widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1")), Qt::Key_Return);
+        QVERIFY(!widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
         QCOMPARE(window.webWindows.size(), 2);
         QCOMPARE(window.webWindows.last()->windowTitle(), "기사관리");
         QVERIFY(window.webWindows.last()->browser()->url().toString().contains("/c_driver_list.php?adm_id=ag01"));

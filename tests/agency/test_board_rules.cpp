@@ -2,7 +2,7 @@
 // prefix, colours, popup items, sounds and the saved column layout.
 #include "agency/board_rows.h"
 #include "core/settings.h"
-#include "core/utilities.h"
+#include "core/text.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -66,11 +66,12 @@ private slots:
     void theAgencysCancelShowsOnTheStoresBoard()
     {
         const int uid = f->addOrder(4, 3);
-        qx::store::BoardController storeBoard(m_store->session.user, m_store->requests);
+        qx::store::BoardController storeBoard(m_store->session.user, m_store->requests, f->confirmer);
         storeBoard.proc_ManualSearch();
         QCOMPARE(stateOn(storeBoard, uid), 4);
 
-        qx::agency::AgencyBoard agencyBoard(f->session(), f->context.requests, f->web, f->settings());
+        qx::agency::AgencyBoard agencyBoard(f->session(), f->context.requests, f->web, f->settings(), f->confirmer);
+        AgencyFixture::present(agencyBoard);
         agencyBoard.setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         agencyBoard.proc_ManualSearch();
         QCOMPARE(stateOn(agencyBoard, uid), 4);

@@ -6,7 +6,7 @@
 #include "core/login.h"
 #include "core/message_box.h"
 #include "core/program_context.h"
-#include "core/utilities.h"
+#include "core/text.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
 #include "run_log.h"

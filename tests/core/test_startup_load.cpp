@@ -308,12 +308,8 @@ void TestStartupLoad::agencyLoadsSectionCodes()
 
 void TestStartupLoad::abnormalEndMessages()
 {
-    qx::showAbnormalEnd(Program::Store);
-    qx::showAbnormalEnd(Program::Agency);
-
-    QCOMPARE(boxTexts(m_boxes), QStringList({"비정상 적으로 처리 되었습니다\r\n재실행 해주세요",
-                                             "비정상 적으로 처리 되었습니다\r\n재 실행바람니다"}));
-    QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
+    QCOMPARE(qx::abnormalEndMessage(Program::Store), "비정상 적으로 처리 되었습니다\r\n재실행 해주세요");
+    QCOMPARE(qx::abnormalEndMessage(Program::Agency), "비정상 적으로 처리 되었습니다\r\n재 실행바람니다");
 }
 
 QTEST_GUILESS_MAIN(TestStartupLoad)

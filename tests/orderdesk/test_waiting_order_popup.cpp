@@ -4,6 +4,7 @@
 #include "core/envelopes.h"
 #include "core/message_box.h"
 #include "core/program_context.h"
+#include "core/ui/notice_boxes.h"
 #include "fake_middleware.h"
 #include "live_middleware.h"
 #include "orderdesk/waiting_order_popup.h"
@@ -71,6 +72,8 @@ class TestWaitingOrderPopup : public QObject {
     std::unique_ptr<WaitingOrderPopup> popup(PopupProgram program = PopupProgram::Store)
     {
         auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{}, m_context.requests);
+        // The person reads what the popup window would show.
+        connect(controller.get(), &WaitingOrderPopup::notice, this, &qx::presentNotice);
         connect(controller.get(), &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
         connect(controller.get(), &WaitingOrderPopup::boardReloadRequested, this, [this] { ++m_reloads; });
         controller->postForm = [this](const QUrl &url, const QByteArray &form) -> std::optional<QByteArray> {

@@ -1,6 +1,7 @@
 // The store main window shows the store's gauges, status bar and menus.
 #include "store_seams.h"
 #include "store_fixture.h"
+#include "widget_named.h"
 
 #include "store/board/board_controller.h"
 #include "store/board/ui/order_board.h"
@@ -94,30 +95,31 @@ private slots:
         checks.proc_DelayChk();
         checks.proc_OverWork();
 
-        QCOMPARE(window->lb_CompanyCash->text(), QStringLiteral("12,345"));
-        QCOMPARE(window->lb_CallCount->text(), QStringLiteral("3 / 100"));
-        QCOMPARE(window->lb_DelayCall->text(), QStringLiteral("3 콜 대기중"));
-        QCOMPARE(window->lbDelayStatus->text(), QStringLiteral("폭주"));
-        QCOMPARE(window->lbDelayStatus->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
-        QVERIFY(window->lbOverTime->isVisible());
-        QCOMPARE(window->lbOverTime->text(), QStringLiteral("긴급할증"));
-        QCOMPARE(window->lbOverTime2->text(), QStringLiteral("고정할증"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lb_CompanyCash"))->text(), QStringLiteral("12,345"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lb_CallCount"))->text(), QStringLiteral("3 / 100"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lb_DelayCall"))->text(), QStringLiteral("3 콜 대기중"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lbDelayStatus"))->text(), QStringLiteral("폭주"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lbDelayStatus"))->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+        QVERIFY(widgetNamed<QLabel>(window.get(), QStringLiteral("lbOverTime"))->isVisible());
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lbOverTime"))->text(), QStringLiteral("긴급할증"));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lbOverTime2"))->text(), QStringLiteral("고정할증"));
 
         // Nothing in the header is cut off.
-        for (QLabel *label : {window->lb_CompanyCash, window->lb_CallCount, window->lb_DelayCall,
-                              window->lbDelayStatus, window->lbOverTime, window->lbOverTime2})
+        for (const char *name : {"lb_CompanyCash", "lb_CallCount", "lb_DelayCall", "lbDelayStatus", "lbOverTime", "lbOverTime2"}) {
+            const QLabel *label = widgetNamed<QLabel>(window.get(), QString::fromLatin1(name));
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
         for (QPushButton *button : window->findChildren<QPushButton *>())
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
 
         checks.Timer1Timer();
-        QCOMPARE(window->lbDelayStatus->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("lbDelayStatus"))->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
     }
 
     void statusBarAndMenus()
     {
-        QCOMPARE(window->sp_Version->text(), QStringLiteral("Ver.1.0.0.7"));
-        QVERIFY(!window->sp_Clock->text().isEmpty());
+        QCOMPARE(widgetNamed<QLabel>(window.get(), QStringLiteral("sp_Version"))->text(), QStringLiteral("Ver.1.0.0.7"));
+        QVERIFY(!widgetNamed<QLabel>(window.get(), QStringLiteral("sp_Clock"))->text().isEmpty());
         QCOMPARE(menuTitles(window->menuBar()),
                  (QStringList{"파일", "공지사항", "접수현황", "상점정산", "매장관리(POS)", "판매관리(ASP)", "원격연결"}));
         QStringList captions;

@@ -2,7 +2,7 @@
 
 #include "pos/devices/terminal_messages.h"
 
-#include "core/utilities.h"
+#include "core/code_page.h"
 
 #include <QDateTime>
 #include <QStringList>

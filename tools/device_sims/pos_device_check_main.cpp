@@ -5,7 +5,8 @@
 #include "pos/devices/pos_devices.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/code_page.h"
+#include "core/money.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

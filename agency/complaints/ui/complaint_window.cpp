@@ -1,5 +1,6 @@
 #include "complaint_window.h"
 #include "agency/riders/ui/rider_find_dialog.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -74,6 +75,7 @@ TfrmRiderComplaint::TfrmRiderComplaint(RiderComplaints &complaints, RiderFind &f
     connect(enter, &QPushButton::clicked, this, &TfrmRiderComplaint::enterComplaint);
     connect(remove, &QPushButton::clicked, this, &TfrmRiderComplaint::deleteComplaint);
     connect(&m_complaints, &RiderComplaints::complaintsChanged, this, &TfrmRiderComplaint::fillGrid);
+    connect(&m_complaints, &RiderComplaints::notice, this, &presentNotice);
     search();
 }
 

@@ -1,6 +1,6 @@
 #include "store_entry_window.h"
 #include "core/message_box.h"
-#include "core/utilities.h"
+#include "core/text.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -54,6 +54,10 @@ TfrmSubAgent::TfrmSubAgent(StoreEntry &entry, QList<AgencyStore> stores, QWidget
     connect(cxGrdAddr, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmStore->popup(cxGrdAddr->viewport()->mapToGlobal(at)); });
     search();
+    // Named so that tests find them.
+    edKeyword->setObjectName(QStringLiteral("edKeyword"));
+    cxGrdAddr->setObjectName(QStringLiteral("cxGrdAddr"));
+    pmStore->setObjectName(QStringLiteral("pmStore"));
 }
 
 void TfrmSubAgent::search()

@@ -20,11 +20,11 @@ public:
     // The popup item on the focused row; nothing without one.
     void enterOnBehalf();
 
+private:
     QLineEdit *edKeyword = nullptr;
     QTableWidget *cxGrdAddr = nullptr;
     QMenu *pmStore = nullptr;
 
-private:
     StoreEntry &m_entry;
     QList<AgencyStore> m_stores;
     QList<AgencyStore> m_shown;

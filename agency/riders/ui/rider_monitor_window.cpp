@@ -45,6 +45,14 @@ TfrmRiderMonitoring2::TfrmRiderMonitoring2(RiderMonitor &monitor, QWidget *paren
     connect(&m_monitor, &RiderMonitor::pageReady, this, &TfrmRiderMonitoring2::showPage);
     connect(&m_monitor, &RiderMonitor::countdownChanged, pnlCountdown, &QLabel::setText);
     connect(&m_monitor, &RiderMonitor::busyChanged, btnSearch, [this](bool busy) { btnSearch->setEnabled(!busy); });
+    // Named so that tests find them.
+    pnlCountdown->setObjectName(QStringLiteral("pnlCountdown"));
+    edKeyword->setObjectName(QStringLiteral("edKeyword"));
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    chkOnDuty->setObjectName(QStringLiteral("chkOnDuty"));
+    chkStores->setObjectName(QStringLiteral("chkStores"));
+    ngRiderList->setObjectName(QStringLiteral("ngRiderList"));
+    browser->setObjectName(QStringLiteral("browser"));
 }
 
 QWidget *TfrmRiderMonitoring2::buildBar()

@@ -23,6 +23,12 @@ public:
     explicit TfrmRiderMonitoring2(RiderMonitor &monitor, QWidget *parent = nullptr);
 
     std::array<QPushButton *, RiderMonitor::PeriodButtons> periodButtons{};
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     QLabel *pnlCountdown = nullptr;
     QLineEdit *edKeyword = nullptr;
     QPushButton *btnSearch = nullptr;
@@ -31,11 +37,6 @@ public:
     QTableWidget *ngRiderList = nullptr;
     QWebEngineView *browser = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     QWidget *buildBar();
     void fillGrid();
     void showPage(const QString &html);

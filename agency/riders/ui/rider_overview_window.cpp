@@ -71,6 +71,11 @@ TframeRiderState::TframeRiderState(const RiderPanel &panel, QWidget *parent)
         ngOrderList->setItem(row, ColArrive, placeCell(line.arrive));
     }
     layout->addWidget(ngOrderList, 1);
+    // Named so that tests find them.
+    lbRiderInfo->setObjectName(QStringLiteral("lbRiderInfo"));
+    lbRiderState->setObjectName(QStringLiteral("lbRiderState"));
+    lbOrderCnt->setObjectName(QStringLiteral("lbOrderCnt"));
+    ngOrderList->setObjectName(QStringLiteral("ngOrderList"));
 }
 
 TfrmRiderOperateState::TfrmRiderOperateState(RiderOverview &overview, const QDate &start, const QDate &end,

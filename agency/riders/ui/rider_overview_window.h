@@ -17,6 +17,8 @@ public:
     explicit TframeRiderState(const RiderPanel &panel, QWidget *parent = nullptr);
 
     QString RiderId;
+
+private:
     QLabel *lbRiderInfo = nullptr;
     QLabel *lbRiderState = nullptr;
     QLabel *lbOrderCnt = nullptr;

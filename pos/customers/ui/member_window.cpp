@@ -2,7 +2,6 @@
 
 #include "pos/ui/notice_boxes.h"
 
-#include "core/utilities.h"
 #include "orderdesk/ui/daum_zipcode.h"
 
 #include <QGridLayout>

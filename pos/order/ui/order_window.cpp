@@ -1,6 +1,6 @@
 #include "pos/order/ui/order_window.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <QCloseEvent>
 #include <QDialog>

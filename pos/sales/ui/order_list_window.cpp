@@ -2,7 +2,7 @@
 
 #include "pos/ui/notice_boxes.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "order_board.h"
 #include "colour_panel.h"
 #include "core/message_box.h"
+#include "core/ui/notice_boxes.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "orderdesk/order_record.h"
@@ -99,6 +100,7 @@ Tfrm_JON::Tfrm_JON(BoardController *controller, ProgramSounds &sounds, IniFile &
     , sg_counsel(new QTableView(this))
 {
     setWindowTitle(QStringLiteral("접수현황"));
+    connect(controller, &BoardController::notice, this, &presentNotice);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(BoardModel::SortRole);
     sg_counsel->setModel(m_sorted);

@@ -1,6 +1,6 @@
 #include "cid_popup.h"
 
-#include "core/utilities.h"
+#include "core/money.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -58,6 +58,12 @@ TfrmCIDPOPUP::TfrmCIDPOPUP(QWidget *parent)
     lbHint->setText(QStringLiteral("아무 키나 누르시면 창이 닫아 집니다."));
     Timer1.setInterval(RefocusMs);
     connect(&Timer1, &QTimer::timeout, this, &TfrmCIDPOPUP::Timer1Timer);
+    // Named so that tests find them.
+    lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    lbCallNo->setObjectName(QStringLiteral("lbCallNo"));
+    lbAddress->setObjectName(QStringLiteral("lbAddress"));
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbCard->setObjectName(QStringLiteral("lbCard"));
 }
 
 void TfrmCIDPOPUP::showCall(const CallerPopup &popup)

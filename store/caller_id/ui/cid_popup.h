@@ -21,11 +21,6 @@ public:
     // Fills the labels and shows the window.
     void showCall(const CallerPopup &popup);
 
-    QLabel *lbInfo = nullptr;
-    QLabel *lbCallNo = nullptr;
-    QLabel *lbAddress = nullptr;
-    QLabel *lbHint = nullptr;
-    QLabel *lbCard = nullptr;
     QTimer Timer1;
 
     // One tick of Timer1: back on top, focus taken.
@@ -37,6 +32,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLabel *lbInfo = nullptr;
+    QLabel *lbCallNo = nullptr;
+    QLabel *lbAddress = nullptr;
+    QLabel *lbHint = nullptr;
+    QLabel *lbCard = nullptr;
+
     void placeLabels();
 };
 

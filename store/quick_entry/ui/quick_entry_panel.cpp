@@ -1,7 +1,7 @@
 #include "quick_entry_panel.h"
 
 #include "core/startup_load.h"
-#include "core/utilities.h"
+#include "core/money.h"
 #include "store/quick_entry/favourite_areas.h"
 #include "store/quick_entry/quick_entry_controller.h"
 

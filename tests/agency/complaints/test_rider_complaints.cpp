@@ -66,6 +66,7 @@ private slots:
         addComplaint(QStringLiteral("r2"), QStringLiteral("다른 대리점"), f->at(20));
         addComplaint(QStringLiteral("r1"), QStringLiteral("어제"), f->at(24 * 60));
         c = std::make_unique<RiderComplaints>(f->session(), f->context.requests);
+        AgencyFixture::present(*c);
     }
     void cleanup()
     {

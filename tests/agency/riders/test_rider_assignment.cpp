@@ -28,11 +28,13 @@ class TestRiderAssignment : public QObject {
 
     void openBoardOn(int uid)
     {
-        m_board = std::make_unique<AgencyBoard>(f->session(), f->context.requests, f->web, f->settings());
+        m_board = std::make_unique<AgencyBoard>(f->session(), f->context.requests, f->web, f->settings(), f->confirmer);
+        AgencyFixture::present(*m_board);
         m_board->setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         m_board->proc_ManualSearch();
         QVERIFY(m_board->selectRow(QString::number(uid)));
         m_assignment = std::make_unique<RiderAssignment>(*m_board, f->context.requests, f->web, f->settings());
+        AgencyFixture::present(*m_assignment);
     }
 
     QStringList boxTexts() const

@@ -123,7 +123,7 @@ private slots:
         SilentPlayer player;
         qx::ProgramSounds sounds(player, f->context.userSet);
         qx::NoClockSetter clockSetter;
-        AgencyMain main(f->session(), f->context.requests, f->web, clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, clockSetter, sounds, f->settings(), f->confirmer);
         QStringList menu;
         for (const DutyRider &rider : main.ridersOnDuty())
             menu << rider.id;

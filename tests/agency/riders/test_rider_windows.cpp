@@ -2,6 +2,7 @@
 // the dispatch overview, the rider map with its page loads counted, and the
 // main window's rider submenus, nearby riders and "업무" windows.
 #include "agency_fixture.h"
+#include "widget_named.h"
 
 #include "agency/agency_main.h"
 #include "agency/board_model.h"
@@ -112,10 +113,11 @@ private slots:
         QCOMPARE(window.fmRiderState[8]->geometry(), QRect(0, 500, 281, 241));
         TframeRiderState *first = window.fmRiderState[0];
         QCOMPARE(first->RiderId, QStringLiteral("n9"));
-        QCOMPARE(first->lbRiderState->text(), QStringLiteral("출근"));
-        QCOMPARE(first->ngOrderList->rowCount(), 1);
-        QCOMPARE(first->ngOrderList->item(0, 1)->text(), QStringLiteral("진행"));
-        QVERIFY(first->ngOrderList->isColumnHidden(0));
+        QCOMPARE(widgetNamed<QLabel>(first, QStringLiteral("lbRiderState"))->text(), QStringLiteral("출근"));
+        const QTableWidget *orders = widgetNamed<QTableWidget>(first, QStringLiteral("ngOrderList"));
+        QCOMPARE(orders->rowCount(), 1);
+        QCOMPARE(orders->item(0, 1)->text(), QStringLiteral("진행"));
+        QVERIFY(orders->isColumnHidden(0));
     }
 
     // The addresses show the places that tell orders apart, whole, with the
@@ -130,7 +132,7 @@ private slots:
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTableWidget *orders = window.fmRiderState[0]->ngOrderList;
+        QTableWidget *orders = widgetNamed<QTableWidget>(window.fmRiderState[0], QStringLiteral("ngOrderList"));
         QCOMPARE(orders->rowCount(), 1);
         const struct {
             int column;
@@ -162,37 +164,41 @@ private slots:
         TfrmRiderMonitoring2 window(*monitor);
         monitor->setParent(&window);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        QSignalSpy loads(window.browser, &QWebEngineView::loadFinished);
+        QWebEngineView *browser = widgetNamed<QWebEngineView>(window, QStringLiteral("browser"));
+        QLabel *countdown = widgetNamed<QLabel>(window, QStringLiteral("pnlCountdown"));
+        QTableWidget *riders = widgetNamed<QTableWidget>(window, QStringLiteral("ngRiderList"));
+        QPushButton *search = widgetNamed<QPushButton>(window, QStringLiteral("btnSearch"));
+        QSignalSpy loads(browser, &QWebEngineView::loadFinished);
         window.resize(1000, 700);
         window.show();
         monitor->stop(); // the countdown waits while the page loads on a busy machine
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, 20000);
         QVERIFY(loads[0][0].toBool());
-        QCOMPARE(window.pnlCountdown->text(), QStringLiteral("10초"));
-        QVERIFY(window.ngRiderList->isHidden());
-        QCOMPARE(window.ngRiderList->rowCount(), 2);
+        QCOMPARE(countdown->text(), QStringLiteral("10초"));
+        QVERIFY(riders->isHidden());
+        QCOMPARE(riders->rowCount(), 2);
         // The page reads the feed and draws a numbered marker and a link for each rider.
-        QCOMPARE(evaluate(window.browser, QStringLiteral("json.feed.entry.length")).toInt(), 2);
-        QCOMPARE(evaluate(window.browser, QStringLiteral("document.querySelectorAll('.marker').length")).toInt(), 2);
-        QCOMPARE(evaluate(window.browser, QStringLiteral("document.querySelectorAll('#side a')[1].textContent")).toString(),
+        QCOMPARE(evaluate(browser, QStringLiteral("json.feed.entry.length")).toInt(), 2);
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelectorAll('.marker').length")).toInt(), 2);
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelectorAll('#side a')[1].textContent")).toString(),
                  QStringLiteral("2) 이영희"));
-        evaluate(window.browser, QStringLiteral("showInfo(0); showInfo(1); 0"));
-        QCOMPARE(evaluate(window.browser, QStringLiteral("document.getElementById('info').textContent")).toString(),
+        evaluate(browser, QStringLiteral("showInfo(0); showInfo(1); 0"));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('info').textContent")).toString(),
                  QStringLiteral("×이영희이영희 TEL : "));
 
         // Unchanged positions: the page and its open window stay.
-        window.btnSearch->click();
+        search->click();
         QCOMPARE(monitor->pagesBuilt(), 1);
         QTest::qWait(300);
         QCOMPARE(loads.size(), 1);
 
         QVERIFY(f->exec(QStringLiteral("UPDATE C_DRIVER SET GPS_X = '37.507' WHERE D_ID = 'm1'")));
-        window.btnSearch->click();
+        search->click();
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
         QCOMPARE(monitor->pagesBuilt(), 2);
 
         window.periodButtons[4]->click();
-        QCOMPARE(window.pnlCountdown->text(), QStringLiteral("50초"));
+        QCOMPARE(countdown->text(), QStringLiteral("50초"));
         QVERIFY(monitor->timer().isActive());
         window.close();
         QVERIFY(!monitor->timer().isActive());
@@ -204,7 +210,7 @@ private slots:
         const int order = f->addOrder(4, 2, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         const int second = f->addOrder(4, 1, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
@@ -213,7 +219,8 @@ private slots:
         main.initializationTimer().stop();
         main.tmr_InitializationTimer();
 
-        QVERIFY(window.sg_counsel->selectUid(QString::number(order)));
+        BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
+        QVERIFY(board->selectUid(QString::number(order)));
         QMenu *popup = window.preparePopup();
         QMenu *assign = popup->actions().first()->menu();
         QCOMPARE(assign->actions().size(), 1);
@@ -222,8 +229,8 @@ private slots:
         QCOMPARE(f->probe(kCompulsions), QStringList{QStringLiteral("%1/m1/1").arg(order)});
 
         // The nearest on-duty rider, one click away.
-        QVERIFY(window.sg_counsel->selectUid(QString::number(second)));
-        QVERIFY(window.pnlNearby->isVisibleTo(&window));
+        QVERIFY(board->selectUid(QString::number(second)));
+        QVERIFY(widgetNamed<QWidget>(window, QStringLiteral("pnlNearby"))->isVisibleTo(&window));
         QVERIFY(window.nearbyButtons[0]->text().startsWith(QStringLiteral("김민수  0.")));
         QVERIFY(window.nearbyButtons[1]->isHidden());
         window.nearbyButtons[0]->click();
@@ -239,36 +246,37 @@ private slots:
         f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
         const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
         qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main, f->context);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         main.Proc_Initialization();
         main.initializationTimer().stop();
         main.tmr_InitializationTimer();
-        QAbstractItemModel *model = window.sg_counsel->model();
+        BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
+        QAbstractItemModel *model = board->model();
         QCOMPARE(model->index(0, C_Uid).data(BoardModel::UidRole).toString(), QString::number(late));
         QCOMPARE(model->index(2, C_Uid).data(BoardModel::UidRole).toString(), QString::number(early));
-        QVERIFY(window.sg_counsel->selectUid(QString::number(early)));
-        window.sg_counsel->sortByColumn(C_Fee, Qt::AscendingOrder);
+        QVERIFY(board->selectUid(QString::number(early)));
+        board->sortByColumn(C_Fee, Qt::AscendingOrder);
         QCOMPARE(model->index(2, C_Fee).data(BoardModel::UidRole).toString(), QString::number(early));
-        QCOMPARE(window.sg_counsel->currentIndex().row(), 2);
+        QCOMPARE(board->currentIndex().row(), 2);
         QCOMPARE(main.board().selection().uid, QString::number(early));
         // A reload with a new order keeps the sort and the selected order.
         f->addOrder(4, 0, QStringLiteral("DELIVERY_FEE = 2000"));
         main.tmr_SearchTimer();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(model->index(3, C_Fee).data(BoardModel::UidRole).toString(), QString::number(early));
-        QCOMPARE(window.sg_counsel->currentIndex().row(), 3);
+        QCOMPARE(board->currentIndex().row(), 3);
 
         // Leaving the grid drops the focused row; a message box does not.
-        window.sg_counsel->setFocus();
+        board->setFocus();
         QFocusEvent byBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(window.sg_counsel, &byBox);
+        QApplication::sendEvent(board, &byBox);
         QCOMPARE(main.board().selection().uid, QString::number(early));
         QFocusEvent byUser(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(window.sg_counsel, &byUser);
-        QVERIFY(!window.sg_counsel->currentIndex().isValid());
+        QApplication::sendEvent(board, &byUser);
+        QVERIFY(!board->currentIndex().isValid());
         QVERIFY(main.board().selection().uid.isEmpty());
         window.close();
     }
@@ -277,7 +285,7 @@ private slots:
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'tok1', COMTEL = '0212345678' WHERE COMID = 'st01'")));
         qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings());
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
         Tfrm_Main window(main, f->context);
         RecordingStarter starter;
         window.setProgramStarter(&starter);
@@ -287,7 +295,7 @@ private slots:
 
         window.workButtons[0]->click(); // 상점 접수대행
         QVERIFY(window.frmSubAgent);
-        QTableWidget *stores = window.frmSubAgent->cxGrdAddr;
+        QTableWidget *stores = widgetNamed<QTableWidget>(window.frmSubAgent, QStringLiteral("cxGrdAddr"));
         QCOMPARE(stores->rowCount(), 2);
         window.frmSubAgent->enterOnBehalf(); // no focused row: nothing
         QVERIFY(starter.commands.isEmpty());
@@ -295,8 +303,8 @@ private slots:
         QCOMPARE(found.size(), 1);
         stores->setCurrentCell(found[0]->row(), 0);
         const qsizetype boxesBefore = f->boxes.shown.size();
-        window.frmSubAgent->pmStore->actions()[0]->trigger();
-        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
+        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
         QCOMPARE(starter.commands.size(), 2);
         // The store starts with a launch token of each entry's own; the stored
         // password never reaches the agency.
@@ -308,7 +316,7 @@ private slots:
         QCOMPARE(f->boxes.shown.size(), boxesBefore);
         // A store program that does not start is said on screen.
         starter.refuses = true;
-        window.frmSubAgent->pmStore->actions()[0]->trigger();
+        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
         QCOMPARE(f->boxes.shown.size(), boxesBefore + 1);
         QVERIFY2(f->boxes.shown.last().text.startsWith(QStringLiteral("상점 프로그램을 실행할 수 없습니다.\n")),
                  qPrintable(f->boxes.shown.last().text));

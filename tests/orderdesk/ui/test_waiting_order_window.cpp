@@ -7,6 +7,7 @@
 #include "orderdesk/waiting_order_popup.h"
 #include "recording_presenter.h"
 #include "run_log.h"
+#include "widget_named.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,33 +66,33 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("배달앱주문"));
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!captionsOf(window).contains(QStringLiteral("도착지")));
-        QVERIFY(window.cxEdt_Cutel->isReadOnly());
+        QVERIFY(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Cutel"))->isReadOnly());
 
         controller.setWaitingOrders({order(QStringLiteral("31"), QStringLiteral("010-1111-2222")),
                                      order(QStringLiteral("32"), QStringLiteral("010-3333-4444"))});
         QVERIFY(window.isVisible());
         QCOMPARE(m_played, QList<int>{8});
-        QCOMPARE(window.cxTabControl1->count(), 2);
-        QCOMPARE(window.cxTabControl1->tabText(1), QStringLiteral("32"));
-        QCOMPARE(window.cxTabControl1->currentIndex(), 0);
-        QCOMPARE(window.cxEdt_Cutel->text(), QStringLiteral("010-1111-2222"));
-        QCOMPARE(window.cxEdt_Dis->text(), QStringLiteral("1.20km"));
-        QCOMPARE(window.cxEdt_DelCharge->text(), QStringLiteral("₩3,000"));
-        QCOMPARE(window.cxEdt_Charge->text(), QStringLiteral("₩18,000"));
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->count(), 2);
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->tabText(1), QStringLiteral("32"));
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->currentIndex(), 0);
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Cutel"))->text(), QStringLiteral("010-1111-2222"));
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Dis"))->text(), QStringLiteral("1.20km"));
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_DelCharge"))->text(), QStringLiteral("₩3,000"));
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Charge"))->text(), QStringLiteral("₩18,000"));
 
-        window.cxTabControl1->setCurrentIndex(1);
+        widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->setCurrentIndex(1);
         QCOMPARE(controller.currentIndex(), 1);
-        QCOMPARE(window.cxEdt_Cutel->text(), QStringLiteral("010-3333-4444"));
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Cutel"))->text(), QStringLiteral("010-3333-4444"));
 
         // A new load while shown rebuilds the tabs without a second sound.
         controller.setWaitingOrders({order(QStringLiteral("32"), QStringLiteral("010-3333-4444"))});
-        QCOMPARE(window.cxTabControl1->count(), 1);
-        QCOMPARE(window.cxTabControl1->tabText(0), QStringLiteral("32"));
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->count(), 1);
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->tabText(0), QStringLiteral("32"));
         QCOMPARE(m_played, QList<int>{8});
 
         controller.setWaitingOrders({});
         QVERIFY(!window.isVisible());
-        QCOMPARE(window.cxTabControl1->count(), 0);
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->count(), 0);
     }
 
     void opensOverItsOwnerAndStaysWhereItIsPut()
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(window.isVisible());
         const QPoint centre = owner.frameGeometry().center();
         QVERIFY2((window.frameGeometry().center() - centre).manhattanLength() < 20, "centred over its owner");
-        QCOMPARE(window.cxEdt_Addr1->cursorPosition(), 0);
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Addr1"))->cursorPosition(), 0);
 
         window.move(321, 234); // the clerk moves it aside
         controller.setWaitingOrders({});
@@ -153,8 +154,8 @@ private slots:
         QVERIFY(captions.contains(QStringLiteral("도착지")));
         QVERIFY(!captions.contains(QStringLiteral("주소")));
         controller.setWaitingOrders({order(QStringLiteral("41"), QStringLiteral("010-1111-2222"))});
-        QCOMPARE(window.cxEdt_Addr4->text(), QStringLiteral("부산 해운대구 우동 1"));
-        QVERIFY(window.cxEdt_Addr4->isVisible());
+        QCOMPARE(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Addr4"))->text(), QStringLiteral("부산 해운대구 우동 1"));
+        QVERIFY(widgetNamed<QLineEdit>(window, QStringLiteral("cxEdt_Addr4"))->isVisible());
     }
 
     void cancelButtonTakesTheOnlyOrderAndHides()
@@ -169,11 +170,11 @@ private slots:
         WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         TfrmJON02 window(controller);
         controller.setWaitingOrders({order(QStringLiteral("51"), QStringLiteral("010-1111-2222"))});
-        QCOMPARE(window.btnClose->text(), QStringLiteral("취소하기"));
-        QCOMPARE(window.btnCash->text(), QStringLiteral("접수하기"));
-        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+        QCOMPARE(widgetNamed<QPushButton>(window, QStringLiteral("btnClose"))->text(), QStringLiteral("취소하기"));
+        QCOMPARE(widgetNamed<QPushButton>(window, QStringLiteral("btnCash"))->text(), QStringLiteral("접수하기"));
+        QTest::mouseClick(widgetNamed<QPushButton>(window, QStringLiteral("btnClose")), Qt::LeftButton);
         QVERIFY(!window.isVisible());
-        QCOMPARE(window.cxTabControl1->count(), 0);
+        QCOMPARE(widgetNamed<QTabBar>(window, QStringLiteral("cxTabControl1"))->count(), 0);
         QVERIFY(m_boxes.shown.isEmpty());
     }
 

@@ -2,7 +2,6 @@
 #include "pos/devices/packet_framer.h"
 #include "pos/devices/terminal_messages.h"
 
-#include "core/utilities.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // What the receipt printer simulator makes of ESC/POS bytes.
 #include "pos/devices/escpos_render.h"
 
-#include "core/utilities.h"
+#include "core/code_page.h"
 
 #include <QtTest>
 

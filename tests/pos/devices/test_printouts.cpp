@@ -1,7 +1,7 @@
 #include "pos/devices/packet_framer.h"
 #include "pos/devices/printouts.h"
 
-#include "core/utilities.h"
+#include "core/code_page.h"
 
 #include <QtTest>
 

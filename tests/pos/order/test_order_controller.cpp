@@ -16,7 +16,7 @@
 #include "card_terminal.h"
 
 #include "core/clock.h"
-#include "core/utilities.h"
+#include "core/code_page.h"
 
 #include <QSignalSpy>
 #include <QSqlRecord>

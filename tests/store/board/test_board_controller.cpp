@@ -11,6 +11,7 @@
 #include "live_middleware.h"
 #include "recording_presenter.h"
 #include "store/board/board_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "store/board/board_model.h"
 #include "core/sound_player.h"
 #include "run_log.h"
@@ -63,6 +64,7 @@ class TestBoardController : public QObject {
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
     qx::ProgramContext m_context{qx::ProgramPaths{}};
+    qx::BoxConfirmer m_confirmer;
     std::unique_ptr<LiveMiddleware> m_live;
     const QDateTime m_now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock m_clock{m_now};
@@ -116,7 +118,9 @@ class TestBoardController : public QObject {
         m_session.StoreName = QStringLiteral("김밥천국 역삼점");
         m_session.AgencyOperatingSHour = QStringLiteral("09");
         m_session.AgencyOperatingEHour = QStringLiteral("02");
-        auto controller = std::make_unique<BoardController>(m_session, requests);
+        auto controller = std::make_unique<BoardController>(m_session, requests, m_confirmer);
+        // The clerk reads what the board window would show.
+        connect(controller.get(), &BoardController::notice, this, &qx::presentNotice);
         connect(controller.get(), &BoardController::soundRequested, this, [this](int wave) { m_played << wave; });
         return controller;
     }

@@ -8,6 +8,7 @@
 #include "core/requests.h"
 #include "core/statements/store_statements.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
 #include "core/session.h"
@@ -28,14 +29,15 @@ namespace {
 // The board with its quick entry panel, as the main window puts them together.
 struct Desk {
     explicit Desk(ProgramContext &context)
-        : board(context.session.user, context.requests)
+        : board(context.session.user, context.requests, confirmer)
         , sounds(player, context.userSet)
         , view(&board, sounds, context.settings)
         , outbox(gate, context)
         , entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate,
-                outbox.sender)
+                outbox.sender, confirmer)
         , panel(new QuickEntryPanel(entry, DeploymentSettings::load(context.settings), &view))
     {
+        QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
         QObject::connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
         QObject::connect(&entry, &QuickEntryController::sendFinished, &board, &BoardController::proc_ManualSearch);
         view.setSidePanel(panel);
@@ -50,6 +52,7 @@ struct Desk {
     }
     void send() { QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnSend1")), Qt::LeftButton); }
 
+    BoxConfirmer confirmer;
     BoardController board;
     RecordingSoundPlayer player;
     ProgramSounds sounds;

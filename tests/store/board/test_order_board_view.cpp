@@ -6,6 +6,7 @@
 #include "recording_presenter.h"
 #include "store/board/ui/colour_panel.h"
 #include "store/board/ui/order_board.h"
+#include "core/ui/notice_boxes.h"
 #include "run_log.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ class TestOrderBoardView : public QObject {
     qx::TUSER_SET m_userSet;
     RecordingSoundPlayer m_player;
     ProgramSounds m_sounds{m_player, m_userSet};
+    qx::BoxConfirmer m_confirmer;
 
     std::unique_ptr<BoardController> controller()
     {
@@ -45,7 +47,7 @@ class TestOrderBoardView : public QObject {
         m_session.StoreName = QStringLiteral("김밥천국");
         m_session.AgencyOperatingSHour = QStringLiteral("09");
         m_session.AgencyOperatingEHour = QStringLiteral("23");
-        return std::make_unique<BoardController>(m_session, m_context.requests);
+        return std::make_unique<BoardController>(m_session, m_context.requests, m_confirmer);
     }
 
     // A board window shown and loaded once.

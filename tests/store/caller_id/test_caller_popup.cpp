@@ -7,6 +7,7 @@
 #include "pos_customer_db.h"
 #include "recording_presenter.h"
 #include "tests/store/store_seams.h"
+#include "widget_named.h"
 
 #include "store/caller_id/caller_id_controller.h"
 #include "store/caller_id/member_form.h"
@@ -71,7 +72,7 @@ private slots:
         CallerIdController callerId(context.session.user, context.lists.charge);
         callerId.setPointOfSale(&form);
         DeskOutbox outbox(gate, context);
-        QuickEntryController entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender);
+        QuickEntryController entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         TfrmCIDPOPUP frmCIDPOPUP;
         // As the main window wires them.
         connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);
@@ -87,11 +88,11 @@ private slots:
         QVERIFY(frmCIDPOPUP.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(frmCIDPOPUP.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(frmCIDPOPUP.palette().color(QPalette::Window), QColor(128, 0, 255));
-        QCOMPARE(frmCIDPOPUP.lbCallNo->text(), QStringLiteral("01098765432"));
-        QCOMPARE(frmCIDPOPUP.lbAddress->text(), QStringLiteral("서울 마포구 월드컵로 1 101동 202호"));
-        QVERIFY(frmCIDPOPUP.lbAddress->isVisible());
-        QVERIFY(frmCIDPOPUP.lbCard->isVisible());
-        const QString card = frmCIDPOPUP.lbCard->text();
+        QCOMPARE(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCallNo"))->text(), QStringLiteral("01098765432"));
+        QCOMPARE(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbAddress"))->text(), QStringLiteral("서울 마포구 월드컵로 1 101동 202호"));
+        QVERIFY(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbAddress"))->isVisible());
+        QVERIFY(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCard"))->isVisible());
+        const QString card = widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCard"))->text();
         QVERIFY2(card.contains(QStringLiteral("김고객")), qPrintable(card));
         QVERIFY2(card.contains(QStringLiteral("배달요금 4,400원")), qPrintable(card));
         QVERIFY2(card.contains(QStringLiteral("2026-12-05 12:00  짬뽕 x2  14,000원")), qPrintable(card));
@@ -109,9 +110,9 @@ private slots:
         QVERIFY(!frmCIDPOPUP.Timer1.isActive());
         relay.ring(QStringLiteral("0212345678-01011112222"));
         QTRY_VERIFY(frmCIDPOPUP.isVisible());
-        QCOMPARE(frmCIDPOPUP.lbCallNo->text(), QStringLiteral("01011112222"));
-        QVERIFY(!frmCIDPOPUP.lbAddress->isVisible());
-        QVERIFY(!frmCIDPOPUP.lbCard->isVisible());
+        QCOMPARE(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCallNo"))->text(), QStringLiteral("01011112222"));
+        QVERIFY(!widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbAddress"))->isVisible());
+        QVERIFY(!widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCard"))->isVisible());
     }
 
     // A kiosk has no window manager to maximise a borderless window: the
@@ -124,9 +125,9 @@ private slots:
         frmCIDPOPUP.showCall({QStringLiteral("010-9876-5432"), {}, std::nullopt});
         const QRect screen = counter.screen()->geometry();
         QCOMPARE(frmCIDPOPUP.geometry(), screen);
-        QVERIFY(frmCIDPOPUP.lbCallNo->width() >= frmCIDPOPUP.lbCallNo->sizeHint().width());
-        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbCallNo->geometry()));
-        QVERIFY(frmCIDPOPUP.rect().contains(frmCIDPOPUP.lbHint->geometry()));
+        QVERIFY(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCallNo"))->width() >= widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCallNo"))->sizeHint().width());
+        QVERIFY(frmCIDPOPUP.rect().contains(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbCallNo"))->geometry()));
+        QVERIFY(frmCIDPOPUP.rect().contains(widgetNamed<QLabel>(frmCIDPOPUP, QStringLiteral("lbHint"))->geometry()));
         frmCIDPOPUP.close();
     }
 };

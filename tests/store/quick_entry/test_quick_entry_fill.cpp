@@ -6,6 +6,7 @@
 #include "tests/store/store_seams.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/session.h"
@@ -63,6 +64,7 @@ class TestQuickEntryFill : public QObject {
     ScriptedGate gate;
     qx::ProgramContext context{qx::ProgramPaths{}};
     DeskOutbox outbox{gate, context};
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
     QStringList shownTexts() const
@@ -103,7 +105,9 @@ private slots:
         context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
         context.lists.charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender);
+        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }
     void cleanup()
     {

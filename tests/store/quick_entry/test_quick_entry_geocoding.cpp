@@ -8,6 +8,7 @@
 #include "servers/db/schema.h"
 #include "servers/web/web_server.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/session.h"
@@ -16,6 +17,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qx;
@@ -36,6 +38,7 @@ class TestQuickEntryGeocoding : public QObject {
     ScriptedGate gate;
     qx::ProgramContext context{qx::ProgramPaths{}};
     DeskOutbox outbox{gate, context};
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
     bool addAddress(const QString &neighbourhood, const QString &road, const QString &building, const QString &lot,
@@ -97,7 +100,9 @@ private slots:
         context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
         context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
         context.lists.charge.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender);
+        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }
     void cleanup()
     {
@@ -139,7 +144,13 @@ private slots:
     void refusedKeyIsALoadError()
     {
         useGeoService(QStringLiteral("ffffffffffffffffffffffffffffffff"));
+        QSignalSpy notices(entry.get(), &QuickEntryController::notice);
         entry->addressPageTitleChanged(QStringLiteral("addr서울특별시 강남구 테헤란로 152"));
+        // The notice carries the service's reason as its cause.
+        QCOMPARE(notices.size(), 1);
+        const auto notice = notices.first().first().value<Notice>();
+        QVERIFY(!notice.cause.isEmpty());
+        QCOMPARE(notice.text, QStringLiteral("XML Load error:") + notice.cause);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown.first().text.startsWith(QStringLiteral("XML Load error:")),
                  qPrintable(boxes.shown.first().text));

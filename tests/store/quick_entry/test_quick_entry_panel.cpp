@@ -5,6 +5,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 #include "store/quick_entry/ui/quick_entry_panel.h"
 
@@ -33,6 +34,7 @@ class TestQuickEntryPanel : public QObject {
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     std::unique_ptr<DeskOutbox> outbox;
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
     std::unique_ptr<QuickEntryPanel> panel;
     int reloads = 0;
@@ -77,7 +79,9 @@ private slots:
         fixture->context.lists.userMap.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
         fixture->context.session.user.MapLine = QStringLiteral("y");
 
-        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, fixture->context.requests, http, gate, outbox->sender);
+        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, fixture->context.requests, http, gate, outbox->sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
         reloads = 0;
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { ++reloads; });
         panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load(fixture->context.settings));

@@ -6,6 +6,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 #include "core/requests.h"
 
 #include "core/envelopes.h"
@@ -84,6 +85,7 @@ class TestQuickEntrySend : public QObject {
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
     std::unique_ptr<DeskOutbox> outbox;
+    BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
 
@@ -116,7 +118,11 @@ private slots:
         fixture->context.session.user.ExtrChargeUrgency = QStringLiteral("1");
         fixture->context.session.user.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, fixture->context.requests, http, gate, outbox->sender);
+        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet,
+                                                       fixture->context.settings, fixture->context.lists,
+                                                       fixture->context.requests, http, gate, outbox->sender, confirmer);
+        // The clerk reads what the board window would show.
+        connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
         boardCalls.clear();
         connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });
@@ -367,7 +373,9 @@ private slots:
         LostStatementAnswers lost(fixture->context.requests);
         gate.answer = [](const QString &) { return GateRefusal::None; };
         DeskOutbox lossy(gate, fixture->context, lost);
-        QuickEntryController desk(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, lost, http, gate, lossy.sender);
+        QuickEntryController desk(fixture->context.session, fixture->context.userSet, fixture->context.settings,
+                                  fixture->context.lists, lost, http, gate, lossy.sender, confirmer);
+        connect(&desk, &QuickEntryController::notice, this, &presentNotice);
         QStringList calls;
         connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
         desk.DeliveryRequest(Request);

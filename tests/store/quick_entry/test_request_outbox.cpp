@@ -14,6 +14,7 @@
 #include "store/board/board_controller.h"
 #include "store/board/board_model.h"
 #include "store/quick_entry/quick_entry_controller.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -60,8 +61,9 @@ bool isOrderInsert(const QByteArray &body)
 struct Desk {
     Desk(ScriptedGate &gate, ProgramContext &context, DeskOutbox &outbox)
         : entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate,
-                outbox.sender)
+                outbox.sender, confirmer)
     {
+        QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
     }
     SendOutcome send(const QString &phone)
     {
@@ -69,6 +71,7 @@ struct Desk {
         return entry.send(BuyType::Cash);
     }
     orderdesk::NetworkHttpGetter http;
+    BoxConfirmer confirmer;
     QuickEntryController entry;
 };
 
@@ -241,7 +244,7 @@ private slots:
     {
         DeskOutbox outbox(gate, fixture->context);
         Desk desk(gate, fixture->context, outbox);
-        BoardController board(fixture->context.session.user, fixture->context.requests);
+        BoardController board(fixture->context.session.user, fixture->context.requests, desk.confirmer);
         BoardModel model(&board, fixture->context.settings.fileName());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         connect(&outbox.sender, &OutboxSender::changed, &board, [&] { board.showOutbox(outbox.sender.entries()); });

@@ -1,6 +1,6 @@
-#include "pos/ui/notice_boxes.h"
+#include "core/ui/notice_boxes.h"
 
-namespace qx::pos {
+namespace qx {
 
 namespace {
 
@@ -22,7 +22,7 @@ QString codeOf(MessageKind kind)
 
 } // namespace
 
-void presentNotice(const PosNotice &notice)
+void presentNotice(const Notice &notice)
 {
     GMessagebox(notice.text, codeOf(notice.kind));
 }
@@ -32,4 +32,4 @@ bool BoxConfirmer::confirm(MessageKind kind, const QString &question)
     return GMessagebox(question, codeOf(kind)) == mrOk;
 }
 
-} // namespace qx::pos
+} // namespace qx

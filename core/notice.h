@@ -1,0 +1,46 @@
+#pragma once
+// What the client's controllers tell the person and what they ask.
+// Controllers report and ask through these; only the windows in ui/ and the
+// mains open the boxes.
+#include "core/message_box.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+namespace qx {
+
+struct Notice {
+    MessageKind kind = MessageKind::Information;
+    QString text;  // what the person reads
+    QString cause; // the driver's or server's reason behind a failure; empty otherwise
+    bool operator==(const Notice &) const = default;
+};
+
+// Asks before a controller goes on; true when the person answered OK.
+// `kind` is Question or Warning, as the box shows it.
+class Confirmer {
+public:
+    virtual ~Confirmer() = default;
+    virtual bool confirm(MessageKind kind, const QString &question) = 0;
+};
+
+// A controller that reports through `notice`.
+class NoticeSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void notice(const qx::Notice &notice);
+
+protected:
+    void tell(const QString &text, MessageKind kind = MessageKind::Information);
+    // Something failed: `cause` goes to the log under `where`, the person
+    // reads `text`.
+    void failed(const QString &where, const QString &cause, const QString &text);
+};
+
+} // namespace qx
+
+Q_DECLARE_METATYPE(qx::Notice)
