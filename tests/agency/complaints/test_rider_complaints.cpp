@@ -192,7 +192,7 @@ private slots:
             tokens << login.PW;
         }
         QVERIFY(tokens[0] != tokens[1]);
-        const auto logIn = [](const QString &password) {
+        const auto logIn = [this](const QString &password) {
             const std::optional<QString> sql = qx::fillSql(qx::statements::StoreLogin.text(), {QStringLiteral("st01"), password});
             return qx::readAnswer({f->context.requests.select(sql.value())}).records.size();
         };

@@ -142,7 +142,7 @@ private slots:
         QVERIFY(f->exec(QStringLiteral(
             "INSERT INTO C_ENTERPRISE (COMID, CTYPE, CATE, CSTATE) VALUES ('riders', '9', 'service', '0403')")));
         f->live->signIn(qx::mw::SessionRole::RidersService, QStringLiteral("riders"));
-        qx::tools::RiderSimulator riders;
+        qx::tools::RiderSimulator riders(f->context.requests);
         riders.dwellSeconds = 3600; // accept only; the trip waits
         QCOMPARE(riders.step().assignmentsAnswered, 1);
         f->context.session.token = agencySession;
