@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     }
 
     NoWeb web;
-    qx::agency::AgencyBoard board(kBenchAgency, middleware.context().requests, web, {});
+    NoQuestions noQuestions;
+    qx::agency::AgencyBoard board(kBenchAgency, middleware.context().requests, web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();

@@ -3,6 +3,7 @@
 // every state (every 50th run by the allied agency admin02's riders), and
 // the board statement its desk sends for them.
 #include "agency/agency_board.h"
+#include "no_questions.h"
 #include "core/requests.h"
 #include "core/web_poster.h"
 #include "servers/db/korean_time.h"
@@ -64,7 +65,8 @@ inline QString agencyBoardSql(const qx::agency::AgencySession &agency = kBenchAg
 {
     NoWeb web;
     NoRequests requests;
-    qx::agency::AgencyBoard probe(agency, requests, web, {});
+    NoQuestions noQuestions;
+    qx::agency::AgencyBoard probe(agency, requests, web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     return probe.boardQuery();

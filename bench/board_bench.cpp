@@ -4,6 +4,7 @@
 // the offscreen platform. Usage: board_bench [orders] [reloads] [quiet ticks]
 #include "bench_middleware.h"
 #include "bench_stats.h"
+#include "no_questions.h"
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/paths.h"
@@ -112,7 +113,8 @@ int main(int argc, char **argv)
     session.AgencyOperatingSHour = QStringLiteral("00");
     session.AgencyOperatingEHour = QStringLiteral("23");
     session.AgencyOperatingEHour2 = QStringLiteral("59");
-    qx::store::BoardController board(session, middleware.context().requests);
+    NoQuestions noQuestions;
+    qx::store::BoardController board(session, middleware.context().requests, noQuestions);
     qx::TUSER_SET userSet;
     NoSound player;
     qx::ProgramSounds sounds(player, userSet);

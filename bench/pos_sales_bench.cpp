@@ -28,7 +28,7 @@ bool fillMonth(qx::pos::TmsDB &db, const QDate &month, QRandomGenerator &random)
         const QDate day = month.addDays(s % month.daysInMonth());
         const QString wdate = day.toString(QStringLiteral("yyyy-MM-dd ")) + QTime(11, 0).addSecs(s * 7 % 36000).toString(QStringLiteral("HH:mm:ss"));
         const int method = 1 + random.bounded(3);
-        const std::optional<qint64> uid = db.insert(
+        const qx::pos::PosResult<qint64> uid = db.insert(
             QStringLiteral("insert into order_sale (cid, floor_no, table_no, tot_price, price_1st, price_1st_method,"
                            " price_2nd_method, buy_type, wdate, cancel_yn, cancel_date, result_card_num, result_ok_num,"
                            " work_finish_chk)"
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < searches; ++i) {
         QElapsedTimer timer;
         timer.start();
-        list.LoadData();
+        list.loadSales();
         window.repaint();
         searchMs << timer.nsecsElapsed() / 1e6;
     }

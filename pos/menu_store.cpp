@@ -38,14 +38,9 @@ TProduct productFrom(const QSqlRecord &row)
     return p;
 }
 
-std::optional<QList<TProduct>> productsFrom(const std::optional<PosRows> &rows)
+TCategory categoryFrom(const QSqlRecord &row)
 {
-    if (!rows)
-        return std::nullopt;
-    QList<TProduct> products;
-    for (const QSqlRecord &row : *rows)
-        products << productFrom(row);
-    return products;
+    return TCategory{number(row, "uid"), text(row, "lcode"), int(number(row, "sort")), text(row, "lname")};
 }
 
 } // namespace
@@ -71,87 +66,88 @@ MenuStore::MenuStore(TmsDB &db, const QString &storeId)
 {
 }
 
-std::optional<QList<TCategory>> MenuStore::categories()
+PosResult<QList<TCategory>> MenuStore::categories()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from category where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " order by sort asc"),
-                                                    {{Cid, m_storeId}});
-    if (!rows)
-        return std::nullopt;
-    QList<TCategory> categories;
-    for (const QSqlRecord &row : *rows)
-        categories << TCategory{number(row, "uid"), text(row, "lcode"), int(number(row, "sort")), text(row, "lname")};
-    return categories;
+    return rowsOf(m_db.select(QStringLiteral("select * from category where uid > 0"
+                                             " and cid=:cid"
+                                             " order by sort asc"),
+                              {{Cid, m_storeId}}),
+                  &categoryFrom);
 }
 
-std::optional<QList<TProduct>> MenuStore::products()
+PosResult<QList<TProduct>> MenuStore::products()
 {
-    return productsFrom(m_db.select(QStringLiteral("select * from product_item where uid > 0"
+    return rowsOf(m_db.select(QStringLiteral("select * from product_item where uid > 0"
                                                    " and cid=:cid"
                                                    " order by category asc, sort asc"),
-                                    {{Cid, m_storeId}}));
+                                    {{Cid, m_storeId}}),
+                  &productFrom);
 }
 
-std::optional<QList<TProduct>> MenuStore::products(const QString &category)
+PosResult<QList<TProduct>> MenuStore::products(const QString &category)
 {
-    return productsFrom(m_db.select(QStringLiteral("select * from product_item where uid > 0"
+    return rowsOf(m_db.select(QStringLiteral("select * from product_item where uid > 0"
                                                    " and cid=:cid"
                                                    " and category=:category"
                                                    " order by sort asc"),
-                                    {{Cid, m_storeId}, {QStringLiteral("category"), category}}));
+                                    {{Cid, m_storeId}, {QStringLiteral("category"), category}}),
+                  &productFrom);
 }
 
-std::optional<QString> MenuStore::highestCategoryCode()
+PosResult<QString> MenuStore::highestCategoryCode()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select MAX(lcode) as lcode from category where uid > 0"
+    const PosResult<PosRows> rows = m_db.select(QStringLiteral("select MAX(lcode) as lcode from category where uid > 0"
                                                                    " and cid=:cid"),
                                                     {{Cid, m_storeId}});
     if (!rows)
-        return std::nullopt;
+        return rows;
     return rows->isEmpty() ? QString() : text(rows->first(), "lcode");
 }
 
-bool MenuStore::addCategory(const QString &name)
+PosWrite MenuStore::addCategory(const QString &name)
 {
-    return m_db.insert(QStringLiteral("insert into category(cid, lname, lcode, sort) "
+    return written(m_db.insert(QStringLiteral("insert into category(cid, lname, lcode, sort) "
                                       "values(:cid"
                                       ", :lname"
                                       ", (SELECT RIGHT('00' + CAST(COALESCE(MAX(lcode) + 1, 1) as varchar), 2) FROM category where cid=:cid)"
                                       ", (select COALESCE(MAX(sort), 0) + 1 from category where cid=:cid)) "),
-                       {{Cid, m_storeId}, {QStringLiteral("lname"), name}})
-        .has_value();
+                       {{Cid, m_storeId}, {QStringLiteral("lname"), name}}));
 }
 
-bool MenuStore::deleteCategory(const TCategory &category)
+PosWrite MenuStore::deleteCategory(const TCategory &category)
 {
-    return m_db.execute(QStringLiteral("delete from product_item where cid=:cid and category=:category"),
-                        {{Cid, m_storeId}, {QStringLiteral("category"), category.nLCODE}})
-        && m_db.execute(QStringLiteral("delete from category where uid=:uid and cid=:cid"),
+    const PosWrite items = m_db.execute(QStringLiteral("delete from product_item where cid=:cid and category=:category"),
+                                        {{Cid, m_storeId}, {QStringLiteral("category"), category.nLCODE}});
+    if (!items)
+        return items;
+    return m_db.execute(QStringLiteral("delete from category where uid=:uid and cid=:cid"),
                         {{QStringLiteral("uid"), category.nUID}, {Cid, m_storeId}});
 }
 
-bool MenuStore::sortCategories(const QList<qint64> &uids)
+PosWrite MenuStore::sortCategories(const QList<qint64> &uids)
 {
     return sort("category", uids);
 }
 
-bool MenuStore::sortProducts(const QList<qint64> &uids)
+PosWrite MenuStore::sortProducts(const QList<qint64> &uids)
 {
     return sort("product_item", uids);
 }
 
 // Every place is written even after a failure, so one bad row costs only itself.
-bool MenuStore::sort(const char *table, const QList<qint64> &uids)
+PosWrite MenuStore::sort(const char *table, const QList<qint64> &uids)
 {
     const QString statement = QStringLiteral("update %1 set sort=:sort where uid=:uid and cid=:cid").arg(QLatin1String(table));
-    bool all = true;
-    for (int i = 0; i < uids.size(); ++i)
-        all &= m_db.execute(statement, {{QStringLiteral("sort"), i + 1}, {QStringLiteral("uid"), uids[i]}, {Cid, m_storeId}});
+    PosWrite all = Done{};
+    for (int i = 0; i < uids.size(); ++i) {
+        const PosWrite one = m_db.execute(statement, {{QStringLiteral("sort"), i + 1}, {QStringLiteral("uid"), uids[i]}, {Cid, m_storeId}});
+        if (!one && all)
+            all = one;
+    }
     return all;
 }
 
-bool MenuStore::saveProduct(const TProduct &e, const QString &category)
+PosWrite MenuStore::saveProduct(const TProduct &e, const QString &category)
 {
     QVariantMap values{{QStringLiteral("category"), category},
                        {QStringLiteral("p_name"), e.nP_NAME.trimmed()},
@@ -169,7 +165,7 @@ bool MenuStore::saveProduct(const TProduct &e, const QString &category)
                        {Cid, m_storeId}};
     if (e.nUID == 0) {
         values.insert(QStringLiteral("wdate"), nowText());
-        return m_db.insert(QStringLiteral(
+        return written(m_db.insert(QStringLiteral(
                                " insert into product_item ( "
                                " cid, category, p_name, price_s, price_p, price_d, price_s2, price_p2, price_d2,"
                                " set_menu, service_menu, coupon_menu, tax_yn, point_rate, wdate, p_code, sort"
@@ -179,8 +175,7 @@ bool MenuStore::saveProduct(const TProduct &e, const QString &category)
                                "   ,(SELECT RIGHT('0000000000' + CAST(COALESCE(MAX(p_code) + 1, 1) as varchar), 10) FROM product_item where cid=:cid)"
                                "   ,(select COALESCE(MAX(sort), 0) + 1 from product_item where cid=:cid) "
                                " ) "),
-                           values)
-            .has_value();
+                           values));
     }
     values.insert(QStringLiteral("uid"), e.nUID);
     return m_db.execute(QStringLiteral(" update product_item SET "
@@ -201,7 +196,7 @@ bool MenuStore::saveProduct(const TProduct &e, const QString &category)
                         values);
 }
 
-bool MenuStore::deleteProduct(qint64 uid)
+PosWrite MenuStore::deleteProduct(qint64 uid)
 {
     return m_db.execute(QStringLiteral("delete from product_item where uid=:uid and cid=:cid"),
                         {{QStringLiteral("uid"), uid}, {Cid, m_storeId}});

@@ -2,10 +2,10 @@
 // The store's menu in the point of sale's database: the categories and
 // their items (`category`, `product_item`). The one place that writes their
 // SQL; the settings and the order window both read the menu through it.
+#include "pos/pos_result.h"
+
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace qx::pos {
 
@@ -42,35 +42,34 @@ struct TProduct {
     qint64 price(PriceKind kind, bool largePortion) const;
 };
 
-// Reads return nothing and writes false when a statement failed; the
-// database's lastError() then holds the driver's reason.
+// Each answer carries the driver's reason when its statement failed.
 class MenuStore {
 public:
     // `storeId` is kept by reference: the session's store at each statement.
     MenuStore(TmsDB &db, const QString &storeId);
 
     // Sorted as the screens show them.
-    std::optional<QList<TCategory>> categories();
+    PosResult<QList<TCategory>> categories();
     // Every item of the store, by category, then sorted.
-    std::optional<QList<TProduct>> products();
-    std::optional<QList<TProduct>> products(const QString &category);
+    PosResult<QList<TProduct>> products();
+    PosResult<QList<TProduct>> products(const QString &category);
 
     // The highest code given so far; empty with no category.
-    std::optional<QString> highestCategoryCode();
+    PosResult<QString> highestCategoryCode();
     // A category after the highest code and the last place.
-    bool addCategory(const QString &name);
+    PosWrite addCategory(const QString &name);
     // The category and its items.
-    bool deleteCategory(const TCategory &category);
+    PosWrite deleteCategory(const TCategory &category);
     // Places 1, 2, ... in the order of `uids`.
-    bool sortCategories(const QList<qint64> &uids);
+    PosWrite sortCategories(const QList<qint64> &uids);
 
     // A new item (uid 0) gets the next code and the last place; a stored one is updated.
-    bool saveProduct(const TProduct &product, const QString &category);
-    bool deleteProduct(qint64 uid);
-    bool sortProducts(const QList<qint64> &uids);
+    PosWrite saveProduct(const TProduct &product, const QString &category);
+    PosWrite deleteProduct(qint64 uid);
+    PosWrite sortProducts(const QList<qint64> &uids);
 
 private:
-    bool sort(const char *table, const QList<qint64> &uids);
+    PosWrite sort(const char *table, const QList<qint64> &uids);
 
     TmsDB &m_db;
     const QString &m_storeId;

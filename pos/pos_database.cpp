@@ -306,52 +306,56 @@ std::optional<QSqlQuery> TmsDB::run(const QString &tsql, const QVariantMap &para
     return query;
 }
 
-std::optional<PosRows> TmsDB::select(const QString &tsql, const QVariantMap &params)
+PosResult<PosRows> TmsDB::select(const QString &tsql, const QVariantMap &params)
 {
     std::optional<QSqlQuery> query = run(tsql, params);
     if (!query)
-        return std::nullopt;
+        return PosResult<PosRows>::failure(m_lastError);
     PosRows rows;
     while (query->next())
         rows << query->record();
     return rows;
 }
 
-bool TmsDB::execute(const QString &tsql, const QVariantMap &params)
+PosWrite TmsDB::execute(const QString &tsql, const QVariantMap &params)
 {
-    return run(tsql, params).has_value();
+    if (!run(tsql, params))
+        return PosWrite::failure(m_lastError);
+    return Done{};
 }
 
-std::optional<qint64> TmsDB::insert(const QString &tsql, const QVariantMap &params)
+PosResult<qint64> TmsDB::insert(const QString &tsql, const QVariantMap &params)
 {
     std::optional<QSqlQuery> query = run(tsql + QStringLiteral(" RETURNING uid"), params);
-    if (!query || !query->next())
-        return std::nullopt;
+    if (!query)
+        return PosResult<qint64>::failure(m_lastError);
+    if (!query->next())
+        return PosResult<qint64>::failure(QStringLiteral("no uid returned"));
     return query->value(0).toLongLong();
 }
 
-bool TmsDB::transaction()
+PosWrite TmsDB::transaction()
 {
     if (!DBConnect())
-        return false;
+        return PosWrite::failure(m_lastError);
     QSqlDatabase db = connection();
     if (!db.transaction()) {
         m_lastError = db.lastError().text();
-        return false;
+        return PosWrite::failure(m_lastError);
     }
-    return true;
+    return Done{};
 }
 
-bool TmsDB::commit()
+PosWrite TmsDB::commit()
 {
     QSqlDatabase db = connection();
     if (!db.commit()) {
         m_lastError = db.lastError().text();
         Log(QStringLiteral("TmsDB.commit:") + m_lastError);
         db.rollback();
-        return false;
+        return PosWrite::failure(m_lastError);
     }
-    return true;
+    return Done{};
 }
 
 void TmsDB::rollback()

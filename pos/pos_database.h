@@ -5,6 +5,7 @@
 // in the T-SQL shapes they always had; this module rewrites them for the
 // backend with the central database's dialect layer.
 #include "core/settings.h"
+#include "pos/pos_result.h"
 #include "servers/db/dialect/sql_dialect.h"
 
 #include <QList>
@@ -56,6 +57,19 @@ inline qint64 number(const QSqlRecord &row, const char *column)
     return row.value(QLatin1String(column)).toLongLong();
 }
 
+// Every row of a select's answer as a record of the store's row type.
+template <typename Row>
+PosResult<QList<Row>> rowsOf(const PosResult<PosRows> &rows, Row (*map)(const QSqlRecord &))
+{
+    if (!rows)
+        return rows;
+    QList<Row> mapped;
+    mapped.reserve(rows->size());
+    for (const QSqlRecord &row : *rows)
+        mapped << map(row);
+    return mapped;
+}
+
 class TmsDB {
 public:
     explicit TmsDB(PosDatabaseSettings settings);
@@ -71,19 +85,19 @@ public:
     sql::Dialect backend() const { return m_settings.backend; }
     int schemaVersion();
 
-    // Runs a select written in T-SQL with ":name" parameters; nothing on failure.
-    std::optional<PosRows> select(const QString &tsql, const QVariantMap &params = {});
-    // Runs an insert, update or delete; false on failure.
-    bool execute(const QString &tsql, const QVariantMap &params = {});
+    // Runs a select written in T-SQL with ":name" parameters.
+    PosResult<PosRows> select(const QString &tsql, const QVariantMap &params = {});
+    // Runs an insert, update or delete.
+    PosWrite execute(const QString &tsql, const QVariantMap &params = {});
     // Runs an insert and returns the uid the database gave the new row. Two
     // stations inserting at once each get their own row's key (reading "the
     // highest uid of the store" afterwards could return the other's).
-    std::optional<qint64> insert(const QString &tsql, const QVariantMap &params = {});
+    PosResult<qint64> insert(const QString &tsql, const QVariantMap &params = {});
 
     // Statements that must land together (a sale and the lines it settles)
     // run between these; rollback undoes them all.
-    bool transaction();
-    bool commit();
+    PosWrite transaction();
+    PosWrite commit();
     void rollback();
 
     // The connection, for tests that look under the statements.

@@ -1,10 +1,6 @@
 #include "pos/customers/member_controller.h"
 
-#include "pos/pos_database.h"
-
 #include "orderdesk/geocoding.h"
-
-#include <QSqlRecord>
 
 namespace qx::pos {
 
@@ -17,21 +13,13 @@ MemberRecord trimmed(MemberRecord member)
     return member;
 }
 
-QVariantMap columns(const MemberRecord &member)
-{
-    return {{QStringLiteral("tel"), member.tel},         {QStringLiteral("names"), member.name},
-            {QStringLiteral("zip1"), member.addr1},      {QStringLiteral("zip2"), member.addr2},
-            {QStringLiteral("zipcode"), member.zipcode}, {QStringLiteral("gps_lat"), member.lat},
-            {QStringLiteral("gps_lon"), member.lon},     {QStringLiteral("point"), member.point}};
-}
-
 } // namespace
 
 MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, orderdesk::HttpGetter &geocoding,
                                    DeploymentSettings settings, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
-    , m_db(db)
+    , m_customers(db, session.StoreID)
     , m_geocoding(geocoding)
     , m_settings(std::move(settings))
 {
@@ -39,30 +27,30 @@ MemberController::MemberController(const TUSER_INFO &session, TmsDB &db, orderde
 
 void MemberController::FormShow()
 {
-    ClearForm();
-    DataLoad();
+    clearForm();
+    loadMembers();
 }
 
-void MemberController::ClearForm()
+void MemberController::clearForm()
 {
     m_form = MemberRecord{-1, {}, {}, {}, {}, {}, {}, {}, m_form.point};
     m_selectedRow = -1;
     emit formChanged();
 }
 
-void MemberController::DataLoad()
+void MemberController::loadMembers()
 {
-    std::optional<QList<MemberRecord>> rows = loadMembers(m_db, m_session.StoreID, m_search);
+    const PosResult<QList<MemberRecord>> rows = m_customers.members(m_search);
     if (!rows)
-        failed(m_db, QStringLiteral("TfrmMember.DataLoad"), ReadFailedText);
-    m_members.setRows(rows.value_or(QList<MemberRecord>{}));
+        failed(QStringLiteral("TfrmMember.DataLoad"), rows.cause(), ReadFailedText);
+    m_members.setRows(rows.valueOr({}));
     m_selectedRow = m_members.rowOf(m_form.uid);
 }
 
 void MemberController::setSearch(const QString &text)
 {
     m_search = text;
-    DataLoad();
+    loadMembers();
 }
 
 void MemberController::setForm(const MemberRecord &typed)
@@ -81,32 +69,6 @@ void MemberController::selectRow(int row)
     emit formChanged();
 }
 
-std::optional<QList<std::pair<qint64, qint64>>> MemberController::customersWithTel(const QString &tel)
-{
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select uid, point from member where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and tel=:tel"
-                                                                   " order by uid asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}, {QStringLiteral("tel"), tel}});
-    if (!rows)
-        return std::nullopt;
-    QList<std::pair<qint64, qint64>> customers;
-    for (const QSqlRecord &row : *rows)
-        customers.append({row.value(0).toLongLong(), row.value(1).toLongLong()});
-    return customers;
-}
-
-std::optional<bool> MemberController::stillStored(qint64 uid)
-{
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select uid from member where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and uid=:uid"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}, {QStringLiteral("uid"), uid}});
-    if (!rows)
-        return std::nullopt;
-    return !rows->isEmpty();
-}
-
 bool MemberController::save()
 {
     MemberRecord member = trimmed(m_form);
@@ -115,21 +77,21 @@ bool MemberController::save()
         tell(QStringLiteral("전화번호를 입력하세요."));
         return false;
     }
-    const std::optional<QList<std::pair<qint64, qint64>>> sameTel = customersWithTel(member.tel);
-    const std::optional<bool> stored = member.uid > 0 ? stillStored(member.uid) : std::optional<bool>(false);
+    const PosResult<QList<MemberRecord>> sameTel = m_customers.withTel(member.tel);
+    const PosResult<bool> stored = member.uid > 0 ? m_customers.isStored(member.uid) : PosResult<bool>(false);
     if (!sameTel || !stored) {
-        failed(m_db, QStringLiteral("TfrmMember.save"), ReadFailedText);
+        failed(QStringLiteral("TfrmMember.save"), sameTel ? stored.cause() : sameTel.cause(), ReadFailedText);
         return false;
     }
     if (member.uid > 0 && !*stored) {
         // Deleted meanwhile (here or at another station): nothing left to change.
         tell(QStringLiteral("삭제된 고객입니다."));
-        ClearForm();
-        DataLoad();
+        clearForm();
+        loadMembers();
         return false;
     }
-    QList<std::pair<qint64, qint64>> others = *sameTel;
-    others.removeIf([&member](const auto &customer) { return customer.first == member.uid; });
+    QList<MemberRecord> others = *sameTel;
+    others.removeIf([&member](const MemberRecord &customer) { return customer.uid == member.uid; });
     if (member.uid > 0 && !others.isEmpty()) {
         tell(QStringLiteral("이미 등록된 전화번호입니다."));
         return false;
@@ -137,62 +99,31 @@ bool MemberController::save()
     if (member.uid <= 0 && !others.isEmpty()) {
         // A new entry of a known telephone is that customer again: its
         // details are updated and the points it has earned are kept.
-        member.uid = others.first().first;
-        member.point = others.first().second;
+        member.uid = others.first().uid;
+        member.point = others.first().point;
     }
-    const bool ok = member.uid > 0 ? DataUpdate(member) : DataInsert(member);
-    if (!ok) {
-        failed(m_db, QStringLiteral("TfrmMember.save"), QStringLiteral("db error"));
+    const PosWrite saved = member.uid > 0 ? m_customers.update(member) : written(m_customers.add(member));
+    if (!saved) {
+        failed(QStringLiteral("TfrmMember.save"), saved.cause(), WriteFailedText);
         return false;
     }
     m_form.uid = -1;
-    DataLoad();
+    loadMembers();
     emit formChanged();
     tell(QStringLiteral("입력되었습니다."));
     return true;
-}
-
-bool MemberController::DataInsert(const MemberRecord &member)
-{
-    QVariantMap values = columns(member);
-    values.insert(QStringLiteral("wdate"), nowText());
-    values.insert(QStringLiteral("cid"), m_session.StoreID);
-    return m_db
-        .insert(QStringLiteral("insert into member (tel, names, zip1, zip2, zipcode, gps_lat, gps_lon, point, wdate, cid)"
-                               " VALUES (:tel, :names, :zip1, :zip2, :zipcode, :gps_lat, :gps_lon, :point, :wdate, :cid)"),
-                values)
-        .has_value();
-}
-
-bool MemberController::DataUpdate(const MemberRecord &member)
-{
-    QVariantMap values = columns(member);
-    values.insert(QStringLiteral("uid"), member.uid);
-    return m_db.execute(QStringLiteral("update member SET           "
-                                       "   tel = :tel               "
-                                       "  ,names = :names           "
-                                       "  ,zip1 = :zip1             "
-                                       "  ,zip2 = :zip2             "
-                                       "  ,zipcode = :zipcode       "
-                                       "  ,gps_lat = :gps_lat       "
-                                       "  ,gps_lon = :gps_lon       "
-                                       "  ,point = :point           "
-                                       "WHERE uid = :uid            "),
-                        values);
 }
 
 void MemberController::deleteSelected()
 {
     if (m_form.uid <= 0)
         return;
-    if (!m_db.execute(QStringLiteral("delete from member "
-                                     " where uid = :uid"),
-                      {{QStringLiteral("uid"), m_form.uid}})) {
-        failed(m_db, QStringLiteral("TfrmMember.deleteSelected"), QStringLiteral("db error"));
+    if (const PosWrite removed = m_customers.remove(m_form.uid); !removed) {
+        failed(QStringLiteral("TfrmMember.deleteSelected"), removed.cause(), WriteFailedText);
         return;
     }
-    ClearForm();
-    DataLoad();
+    clearForm();
+    loadMembers();
 }
 
 void MemberController::locate()

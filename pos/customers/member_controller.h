@@ -27,11 +27,11 @@ public:
     const MemberRecord &form() const { return m_form; }
     int selectedRow() const { return m_selectedRow; }
 
-    // Showing: ClearForm, then DataLoad.
+    // Showing: clearForm, then loadMembers.
     void FormShow();
     // Empties the fields but the points; a new customer is being edited.
-    void ClearForm();
-    void DataLoad();
+    void clearForm();
+    void loadMembers();
     void setSearch(const QString &text);
     // The fields as typed; the customer being edited stays the same.
     void setForm(const MemberRecord &typed);
@@ -59,14 +59,8 @@ signals:
     void boardRequested();
 
 private:
-    // The store's customers with this telephone (uid and points), oldest first.
-    std::optional<QList<std::pair<qint64, qint64>>> customersWithTel(const QString &tel);
-    std::optional<bool> stillStored(qint64 uid);
-    bool DataInsert(const MemberRecord &member);
-    bool DataUpdate(const MemberRecord &member);
-
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    CustomerStore m_customers;
     orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     MemberModel m_members;

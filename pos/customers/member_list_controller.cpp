@@ -6,7 +6,7 @@ namespace qx::pos {
 MemberListController::MemberListController(const TUSER_INFO &session, TmsDB &db, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
-    , m_db(db)
+    , m_customers(db, session.StoreID)
 {
 }
 
@@ -24,10 +24,10 @@ void MemberListController::setSearch(const QString &text)
 
 void MemberListController::load()
 {
-    const std::optional<QList<MemberRecord>> rows = loadMembers(m_db, m_session.StoreID, m_search);
+    const PosResult<QList<MemberRecord>> rows = m_customers.members(m_search);
     if (!rows)
-        failed(m_db, QStringLiteral("TfrmMemberList.load"), ReadFailedText);
-    m_members.setRows(rows.value_or(QList<MemberRecord>{}));
+        failed(QStringLiteral("TfrmMemberList.load"), rows.cause(), ReadFailedText);
+    m_members.setRows(rows.valueOr({}));
 }
 
 void MemberListController::choose(int row)

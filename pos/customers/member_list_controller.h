@@ -28,7 +28,7 @@ private:
     void load();
 
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    CustomerStore m_customers;
     MemberModel m_members;
     QString m_search;
     std::optional<MemberRecord> m_chosen;

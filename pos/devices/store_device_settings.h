@@ -26,6 +26,10 @@ struct StoreDeviceSettings {
     bool autoSms = false;
     bool dualMonitor = false;
     bool operator==(const StoreDeviceSettings &) const = default;
+
+    // The device of port 1, 2 or 3 by index 0, 1 or 2, as the settings list them.
+    DevicePort &device(int index) { return index == 0 ? terminal : index == 1 ? callerId : kitchen; }
+    const DevicePort &device(int index) const { return index == 0 ? terminal : index == 1 ? callerId : kitchen; }
 };
 
 StoreDeviceSettings storeDeviceSettings(const QSqlRecord &storeSetRow);

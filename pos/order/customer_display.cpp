@@ -8,11 +8,11 @@ CustomerDisplay::CustomerDisplay(const OrderController &order, QObject *parent)
     : QObject(parent)
     , m_order(order)
 {
-    connect(&order, &OrderController::linesChanged, this, &CustomerDisplay::OrderLoad);
-    OrderLoad();
+    connect(&order, &OrderController::linesChanged, this, &CustomerDisplay::loadLines);
+    loadLines();
 }
 
-void CustomerDisplay::OrderLoad()
+void CustomerDisplay::loadLines()
 {
     m_lines.clear();
     for (const OrderLine &line : m_order.lines())

@@ -27,8 +27,8 @@ public:
     // `lbPrice`: "#,##0" + "원".
     QString totalText() const;
 
-    // `OrderLoad` of the display.
-    void OrderLoad();
+    // Shows the order's lines and total again (`OrderLoad`).
+    void loadLines();
 
 signals:
     void changed();

@@ -2,14 +2,10 @@
 
 #include "pos/devices/pos_devices.h"
 #include "pos/order/member_picker.h"
-#include "pos/pos_database.h"
-#include "pos/sale_records.h"
 
 #include "core/clock.h"
 #include "core/code_page.h"
 #include "core/money.h"
-
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -18,54 +14,8 @@ namespace qx::pos {
 namespace {
 
 const QString PaidLineLocked = QStringLiteral("결제가 완료된 주문은 변경할 수 없습니다.");
-const QString NothingToPay = QStringLiteral("결제할 주문이 없습니다.");
-
-bool sameOrder(const OrderTarget &a, const OrderTarget &b)
-{
-    return a.delivery == b.delivery && a.table == b.table && (a.delivery || a.floor == b.floor);
-}
-
-bool flag(const QSqlRecord &row, const char *column)
-{
-    return number(row, column) == 1;
-}
-
-OrderLine lineOf(const QSqlRecord &row)
-{
-    OrderLine line;
-    line.uid = number(row, "uid");
-    line.name = text(row, "menu_name");
-    line.code = text(row, "menu_code");
-    line.count = number(row, "s_cnt");
-    line.unitPrice = number(row, "s_danga");
-    line.amount = number(row, "s_price");
-    line.service = flag(row, "service_yn");
-    line.packing = flag(row, "packing_yn");
-    line.bowl = flag(row, "bowl_yn");
-    line.bowlReturned = flag(row, "bowl_return_chk");
-    line.largePortion = flag(row, "double_m");
-    line.status = int(number(row, "order_status"));
-    line.saleUid = number(row, "order_sale_uid");
-    line.memberTel = text(row, "member_tel");
-    line.wdate = dateTimeText(row.value(QStringLiteral("wdate")));
-    return line;
-}
 
 } // namespace
-
-int paymentMethod(int flag)
-{
-    switch (flag) {
-    case CashReceiptFlag:
-        return 3;
-    case CardFlag:
-        return 1;
-    case StandAloneFlag:
-        return 5;
-    default:
-        return 2;
-    }
-}
 
 QStringList orderPrintLines(const QList<OrderLine> &lines, const Customer &customer)
 {
@@ -84,26 +34,27 @@ OrderController::OrderController(const TUSER_INFO &session, TmsDB &db, PosDevice
                                  PosConfirmer &confirmer, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
-    , m_db(db)
     , m_devices(devices)
     , m_picker(picker)
     , m_confirmer(confirmer)
     , m_menuStore(db, session.StoreID)
+    , m_orders(db, session.StoreID)
+    , m_customers(db, session.StoreID)
+    , m_points(m_customers, m_orders)
+    , m_payment(m_orders, m_points, devices, confirmer)
 {
-    if (m_devices) {
-        connect(m_devices, &PosDevices::OrderBuyEndProcess, this, &OrderController::terminalApproved);
-        connect(m_devices, &PosDevices::OrderBuyCancel, this, &OrderController::terminalCancelled);
-        connect(m_devices, &PosDevices::requestRefused, this, &OrderController::terminalRefused);
-    }
-    m_terminalTimer.setSingleShot(true);
-    m_terminalTimer.setInterval(TerminalWaitMs);
-    connect(&m_terminalTimer, &QTimer::timeout, this, &OrderController::terminalWaitExpired);
+    connect(&m_payment, &NoticeSource::notice, this, &NoticeSource::notice);
+    connect(&m_payment, &OrderPayment::statusChanged, this, &OrderController::setStatus);
+    connect(&m_payment, &OrderPayment::terminalWaitChanged, this, &OrderController::terminalWaitChanged);
+    connect(&m_payment, &OrderPayment::approvalArrived, this, &OrderController::showApproved);
+    connect(&m_payment, &OrderPayment::paymentEnded, this, &OrderController::paymentEnded);
 }
 
 void OrderController::open(const OrderTarget &target)
 {
     m_target = target;
     m_customer = target.customer;
+    m_payment.setShownOrder(target);
     m_selectedUid = -1;
     m_status = target.customer.tel.isEmpty()
         ? QString()
@@ -113,18 +64,18 @@ void OrderController::open(const OrderTarget &target)
         m_priceKind = PriceKind::Delivery;
     emit priceKindChanged();
     loadMenu();
-    LoadCategoryDB();
-    OrderLoad();
+    loadCategories();
+    loadLines();
     emit statusChanged();
     emit memberInfoChanged();
 }
 
-void OrderController::LoadCategoryDB()
+void OrderController::loadCategories()
 {
-    std::optional<QList<TCategory>> categories = m_menuStore.categories();
-    m_categories = categories.value_or(QList<TCategory>{});
+    const PosResult<QList<TCategory>> categories = m_menuStore.categories();
+    m_categories = categories.valueOr({});
     if (!categories)
-        failed(m_db, QStringLiteral("TfrmSetOrder.LoadCategoryDB"), ReadFailedText);
+        failed(QStringLiteral("TfrmSetOrder.LoadCategoryDB"), categories.cause(), ReadFailedText);
     // The buttons pick items by the two-digit code, whatever the row holds.
     for (TCategory &category : m_categories)
         category.nLCODE = QStringLiteral("%1").arg(category.nLCODE.toLongLong(), 2, 10, QLatin1Char('0'));
@@ -143,13 +94,13 @@ void OrderController::LoadCategoryDB()
 void OrderController::loadMenu()
 {
     m_menu.clear();
-    const std::optional<QList<TProduct>> products = m_menuStore.products();
-    if (!products) {
-        failed(m_db, QStringLiteral("TfrmSetOrder.loadMenu"), ReadFailedText);
-        return;
-    }
-    for (const TProduct &product : *products)
-        m_menu.insert(product.nP_CODE, product);
+    const PosResult<QList<TProduct>> products = m_menuStore.products();
+    if (!products)
+        failed(QStringLiteral("TfrmSetOrder.loadMenu"), products.cause(), ReadFailedText);
+    else
+        for (const TProduct &product : *products)
+            m_menu.insert(product.nP_CODE, product);
+    m_points.setMenu(m_menu);
 }
 
 void OrderController::pressCategory(int index)
@@ -157,15 +108,15 @@ void OrderController::pressCategory(int index)
     if (index < 0 || index >= m_categories.size())
         return;
     m_currentCategory = index;
-    ProductLoad(m_categories[index].nLCODE);
+    showCategoryItems(m_categories[index].nLCODE);
 }
 
-void OrderController::ProductLoad(const QString &code)
+void OrderController::showCategoryItems(const QString &code)
 {
     m_products.clear();
-    const std::optional<QList<TProduct>> products = m_menuStore.products(code);
+    const PosResult<QList<TProduct>> products = m_menuStore.products(code);
     if (!products)
-        failed(m_db, QStringLiteral("TfrmSetOrder.ProductLoad"), ReadFailedText);
+        failed(QStringLiteral("TfrmSetOrder.ProductLoad"), products.cause(), ReadFailedText);
     else
         for (const TProduct &listed : *products)
             if (const TProduct *product = menuItem(listed.nP_CODE))
@@ -184,43 +135,32 @@ bool OrderController::onOrder(const QString &code) const
     return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const OrderLine &line) { return line.code == code; });
 }
 
-// The lines of this order. Dining lines only for a table: a delivery
-// carries its number in table_no.
-QString OrderController::orderCondition(QVariantMap &params) const
+OrderTarget OrderController::order() const
 {
-    params.insert(QStringLiteral("cid"), m_session.StoreID);
-    if (m_target.delivery) {
-        params.insert(QStringLiteral("delivery_idx"), m_target.table);
-        return QStringLiteral(" and cid=:cid and delivery_yn=1 and delivery_idx=:delivery_idx");
-    }
-    params.insert(QStringLiteral("floor_no"), m_target.floor);
-    params.insert(QStringLiteral("table_no"), m_target.table);
-    return QStringLiteral(" and cid=:cid and floor_no=:floor_no and table_no=:table_no and delivery_yn=0");
+    OrderTarget order = m_target;
+    order.customer = m_customer;
+    return order;
 }
 
-void OrderController::OrderLoad()
+void OrderController::loadLines()
 {
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from order_list where uid > 0") + condition
-                                                        + QStringLiteral(" and ( (order_status ='0')"
-                                                                         " or (order_status ='1' "
-                                                                         " and bowl_yn ='1' "
-                                                                         " and bowl_return_chk ='0') )"
-                                                                         " order by uid asc"),
-                                                    params);
-    m_lines.clear();
-    if (!rows)
-        failed(m_db, QStringLiteral("TfrmSetOrder.OrderLoad"), ReadFailedText);
-    else
-        for (const QSqlRecord &row : *rows)
-            m_lines << lineOf(row);
+    const PosResult<QList<OrderLine>> lines = m_orders.openLines(m_target);
+    if (!lines)
+        failed(QStringLiteral("TfrmSetOrder.OrderLoad"), lines.cause(), ReadFailedText);
+    m_lines = lines.valueOr({});
     if (!m_lines.isEmpty())
         setStatus(m_lines.last().bowlReturned ? QStringLiteral("그릇 수거가 완료된 주문입니다.") : QString());
     if (!selectedLine())
         m_selectedUid = -1;
     emit linesChanged();
     emit selectionChanged();
+}
+
+void OrderController::changed(const PosWrite &written, const char *where)
+{
+    if (!written)
+        failed(QStringLiteral("TfrmSetOrder.") + QLatin1String(where), written.cause(), WriteFailedText);
+    loadLines();
 }
 
 OrderFooter OrderController::footer() const
@@ -284,31 +224,19 @@ void OrderController::pressPriceKind(PriceKind kind)
     }
     m_priceKind = kind;
     emit priceKindChanged();
+    PosWrite repriced = Done{};
     for (const OrderLine &line : std::as_const(m_lines)) {
         const TProduct *product = menuItem(line.code);
         if (line.paid() || !product)
             continue;
-        setLinePrice(line, line.count, product->price(kind, line.largePortion));
+        if (const PosWrite one = m_orders.setLinePrice(line, line.count, product->price(kind, line.largePortion)); !one && repriced)
+            repriced = one;
     }
-    OrderLoad();
+    changed(repriced, "pressPriceKind");
     static const QString names[] = {QString(), QStringLiteral("매장가"), QStringLiteral("포장가"), QStringLiteral("배달가")};
     const QString &name = names[int(kind)];
     setStatus(name + QStringLiteral(" 처리를 하였습니다."));
     tell(name + QStringLiteral("로 처리를 하였습니다."));
-}
-
-// Count and unit price of a line; a service line stays free.
-void OrderController::setLinePrice(const OrderLine &line, qint64 count, qint64 unitPrice)
-{
-    m_db.execute(QStringLiteral("update order_list SET      "
-                                "   s_cnt = :s_cnt          "
-                                "  ,s_danga = :s_danga      "
-                                "  ,s_price = :s_price      "
-                                "WHERE uid = :uid           "),
-                 {{QStringLiteral("s_cnt"), count},
-                  {QStringLiteral("s_danga"), unitPrice},
-                  {QStringLiteral("s_price"), line.service ? 0 : unitPrice * count},
-                  {QStringLiteral("uid"), line.uid}});
 }
 
 void OrderController::pressItem(int index)
@@ -318,51 +246,15 @@ void OrderController::pressItem(int index)
     const TProduct product = m_products[index];
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(),
                                     [&](const OrderLine &line) { return !line.paid() && line.code == product.nP_CODE; });
-    if (first != m_lines.cend()) {
-        setLinePrice(*first, first->count + 1, product.price(m_priceKind, first->largePortion));
-    } else {
+    if (first != m_lines.cend())
+        changed(m_orders.setLinePrice(*first, first->count + 1, product.price(m_priceKind, first->largePortion)), "pressItem");
+    else
         insertLine(product.nP_NAME, product.nP_CODE, product.price(m_priceKind, false));
-    }
-    OrderLoad();
 }
 
-// A new line of one unit. Delivery lines carry the delivery number and the
-// customer's telephone; dining lines "0".
 void OrderController::insertLine(const QString &name, const QString &code, qint64 unitPrice)
 {
-    const bool delivery = m_target.delivery;
-    const std::optional<qint64> uid = m_db.insert(
-        QStringLiteral("insert into order_list (cid, floor_no, table_no, menu_name, menu_code, s_cnt, s_danga, s_price,"
-                       " add_price, wdate, order_status, service_yn, packing_yn, bowl_yn, double_m, delivery_yn,"
-                       " delivery_idx, member_tel) VALUES (:cid, :floor_no, :table_no, :menu_name, :menu_code, :s_cnt,"
-                       " :s_danga, :s_price, :add_price, :wdate, :order_status, :service_yn, :packing_yn, :bowl_yn,"
-                       " :double_m, :delivery_yn, :delivery_idx, :member_tel)"),
-        {{QStringLiteral("cid"), m_session.StoreID},
-         {QStringLiteral("floor_no"), m_target.floor},
-         {QStringLiteral("table_no"), m_target.table},
-         {QStringLiteral("menu_name"), name},
-         {QStringLiteral("menu_code"), code},
-         {QStringLiteral("s_cnt"), 1},
-         {QStringLiteral("s_danga"), unitPrice},
-         {QStringLiteral("s_price"), unitPrice},
-         {QStringLiteral("add_price"), 0},
-         {QStringLiteral("wdate"), nowText()},
-         {QStringLiteral("order_status"), 0},
-         {QStringLiteral("service_yn"), 0},
-         {QStringLiteral("packing_yn"), 0},
-         {QStringLiteral("bowl_yn"), 0},
-         {QStringLiteral("double_m"), 0},
-         {QStringLiteral("delivery_yn"), delivery ? 1 : 0},
-         {QStringLiteral("delivery_idx"), delivery ? m_target.table : 0},
-         {QStringLiteral("member_tel"), delivery ? m_customer.tel : QStringLiteral("0")}});
-    if (!uid)
-        failed(m_db, QStringLiteral("TfrmSetOrder.insertLine"), QStringLiteral("db error"));
-}
-
-void OrderController::updateSelected(const QString &tsql, const QVariantMap &values)
-{
-    m_db.execute(tsql, values);
-    OrderLoad();
+    changed(written(m_orders.addLine(m_target, name, code, unitPrice, m_customer.tel)), "insertLine");
 }
 
 // With no price kind chosen the options price as eaten in the store.
@@ -373,29 +265,13 @@ void OrderController::setNormal()
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
-    const qint64 unit = product->price(kind, line->largePortion);
-    updateSelected(QStringLiteral("update order_list SET"
-                                  "  s_danga = :s_danga   "
-                                  "  ,s_price = :s_price   "
-                                  "  ,service_yn = 0   "
-                                  "  ,packing_yn = 0   "
-                                  "WHERE uid = :uid     "),
-                   {{QStringLiteral("s_danga"), unit},
-                    {QStringLiteral("s_price"), unit * line->count},
-                    {QStringLiteral("uid"), line->uid}});
+    changed(m_orders.setLineNormal(*line, product->price(kind, line->largePortion)), "setNormal");
 }
 
 void OrderController::setService()
 {
-    const OrderLine *line = editableSelectedLine();
-    if (!line)
-        return;
-    updateSelected(QStringLiteral("update order_list SET"
-                                  " s_price = 0   "
-                                  " ,service_yn = 1   "
-                                  " ,double_m = 0   "
-                                  "WHERE uid = :uid     "),
-                   {{QStringLiteral("uid"), line->uid}});
+    if (const OrderLine *line = editableSelectedLine())
+        changed(m_orders.setLineService(*line), "setService");
 }
 
 void OrderController::setLarge()
@@ -405,42 +281,27 @@ void OrderController::setLarge()
     if (!product)
         return;
     const PriceKind kind = m_priceKind == PriceKind::None ? PriceKind::Store : m_priceKind;
-    const qint64 unit = product->price(kind, true);
-    updateSelected(QStringLiteral("update order_list SET"
-                                  "  s_danga = :s_danga   "
-                                  "  ,s_price = :s_price   "
-                                  " ,service_yn = 0   "
-                                  " ,double_m = 1   "
-                                  "WHERE uid = :uid     "),
-                   {{QStringLiteral("s_danga"), unit},
-                    {QStringLiteral("s_price"), unit * line->count},
-                    {QStringLiteral("uid"), line->uid}});
+    changed(m_orders.setLineLarge(*line, product->price(kind, true)), "setLarge");
 }
 
 // The first open line decides the new value for all open lines.
-void OrderController::toggleWholeOrder(const char *column, bool OrderLine::*flag, const QString &statusText)
+void OrderController::toggleWholeOrder(OrderOption option, bool OrderLine::*flag, const QString &statusText)
 {
     const auto first = std::find_if(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); });
     if (first == m_lines.cend())
         return;
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    params.insert(QStringLiteral("value"), (*first).*flag ? 0 : 1);
-    m_db.execute(QStringLiteral("update order_list SET %1 = :value WHERE uid > 0").arg(QLatin1String(column)) + condition
-                     + QStringLiteral(" and order_status=0"),
-                 params);
-    OrderLoad();
+    changed(m_orders.setOrderOption(m_target, option, !((*first).*flag)), "toggleWholeOrder");
     setStatus(statusText);
 }
 
 void OrderController::togglePacking()
 {
-    toggleWholeOrder("packing_yn", &OrderLine::packing, QStringLiteral("포장처리하였습니다."));
+    toggleWholeOrder(OrderOption::Packing, &OrderLine::packing, QStringLiteral("포장처리하였습니다."));
 }
 
 void OrderController::toggleBowl()
 {
-    toggleWholeOrder("bowl_yn", &OrderLine::bowl, QStringLiteral("그릇 수거처리를 하였습니다.."));
+    toggleWholeOrder(OrderOption::Bowl, &OrderLine::bowl, QStringLiteral("그릇 수거처리를 하였습니다.."));
 }
 
 void OrderController::cancelLine()
@@ -452,11 +313,11 @@ void OrderController::cancelLine()
     const OrderLine *line = editableSelectedLine();
     if (!line)
         return;
-    if (!m_db.execute(QStringLiteral("delete from order_list  where uid = :uid"), {{QStringLiteral("uid"), line->uid}})) {
-        failed(m_db, QStringLiteral("TfrmSetOrder.cancelLine"), QStringLiteral("db error"));
+    if (const PosWrite deleted = m_orders.deleteLine(line->uid); !deleted) {
+        failed(QStringLiteral("TfrmSetOrder.cancelLine"), deleted.cause(), WriteFailedText);
         return;
     }
-    OrderLoad();
+    loadLines();
     tell(QStringLiteral("주문을 취소하였습니다."));
 }
 
@@ -475,12 +336,8 @@ void OrderController::collectDishes()
         tell(QStringLiteral("아직 결제가 진행되지 않았습니다..\r\n결제 처리를 먼저 확인하십시오."));
         return;
     }
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    if (!m_db.execute(QStringLiteral("update order_list SET bowl_return_chk = 1 WHERE uid > 0") + condition
-                          + QStringLiteral(" and order_status=1"),
-                      params)) {
-        failed(m_db, QStringLiteral("TfrmSetOrder.collectDishes"), QStringLiteral("db error"));
+    if (const PosWrite collected = m_orders.collectDishes(m_target); !collected) {
+        failed(QStringLiteral("TfrmSetOrder.collectDishes"), collected.cause(), WriteFailedText);
         return;
     }
     emit closeRequested();
@@ -488,304 +345,60 @@ void OrderController::collectDishes()
 
 void OrderController::payCash()
 {
-    if (!refusedWhileWaiting())
-        OrderBuyEndProcess(CashFlag, {});
+    if (!m_payment.refusedWhileWaiting())
+        completePayment(CashFlag, {});
 }
 
 void OrderController::payStandAlone()
 {
-    if (!refusedWhileWaiting())
-        OrderBuyEndProcess(StandAloneFlag, {});
+    if (!m_payment.refusedWhileWaiting())
+        completePayment(StandAloneFlag, {});
 }
 
 void OrderController::payCard()
 {
-    payThroughTerminal(TerminalKind::Card);
+    m_payment.payThroughTerminal(TerminalKind::Card, order(), m_lines);
 }
 
 void OrderController::payCashReceipt()
 {
-    payThroughTerminal(TerminalKind::CashReceipt);
+    m_payment.payThroughTerminal(TerminalKind::CashReceipt, order(), m_lines);
 }
 
-// While the terminal holds a request, a second payment of the same lines
-// would leave its approval with nothing to settle.
-bool OrderController::refusedWhileWaiting()
+bool OrderController::completePayment(int flag, const TerminalResult &result)
 {
-    if (!m_waiting)
-        return false;
-    tell(QStringLiteral("카드단말기의 응답을 기다리고 있습니다."));
-    return true;
+    return m_payment.settle(order(), m_lines, flag, result);
 }
 
-// The terminal's approval completes the payment when it arrives. Without a
-// terminal the counter may have used a stand-alone one; that is recorded as such.
-void OrderController::payThroughTerminal(TerminalKind kind)
+void OrderController::showApproved(const OrderTarget &approved)
 {
-    if (refusedWhileWaiting())
-        return;
-    const qint64 total = openTotal();
-    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); })) {
-        tell(NothingToPay);
-        return;
-    }
-    if (m_devices && m_devices->isOpen(PosDevices::Device::Terminal)) {
-        if (!m_devices->SendSaling(kind, total))
-            return;
-        m_waiting = TerminalWait{m_target, total};
-        m_terminalTimer.start();
-        setStatus(QStringLiteral("카드단말기 승인을 기다리고 있습니다."));
-        emit terminalWaitChanged();
-        return;
-    }
-    if (m_confirmer.confirm(MessageKind::Question, QStringLiteral("카드 단말기가 연결되어 있지 않습니다.\n별도 단말기로 결제하셨습니까?")))
-        OrderBuyEndProcess(StandAloneFlag, {});
-}
-
-void OrderController::endTerminalWait()
-{
-    m_terminalTimer.stop();
-    m_waiting.reset();
-    emit terminalWaitChanged();
-}
-
-void OrderController::terminalWaitExpired()
-{
-    if (!m_waiting)
-        return;
-    endTerminalWait();
-    setStatus(QStringLiteral("카드단말기의 응답이 없습니다. 단말기를 확인하고 다시 결제하십시오."));
-}
-
-void OrderController::terminalRefused()
-{
-    if (!m_waiting)
-        return;
-    endTerminalWait();
-    setStatus(QStringLiteral("카드단말기가 결제를 거절했습니다."));
-    emit notice(PosNotice{MessageKind::Warning, QStringLiteral("카드단말기가 결제를 거절했습니다."), {}});
-}
-
-void OrderController::terminalApproved(int flag, const TerminalResult &result)
-{
-    const std::optional<TerminalWait> waiting = m_waiting;
-    if (m_waiting)
-        endTerminalWait();
-    if (!waiting) {
-        returnApproval(result, QStringLiteral("기다리는 결제 요청이 없는 승인입니다."));
-        return;
-    }
-    // The approval settles the order it was asked for, whichever is shown now.
-    if (sameOrder(m_target, waiting->target))
-        OrderLoad();
+    if (sameOrder(m_target, approved))
+        loadLines();
     else
-        open(waiting->target);
-    if (!settleApproval(flag, result))
-        returnApproval(result, QStringLiteral("승인된 결제를 주문에 기록하지 못했습니다."));
+        open(approved);
 }
 
-// An answer too short to carry the amount settles what is still open, as the
-// terminal's short completion always did; otherwise the amount must be it.
-bool OrderController::settleApproval(int flag, const TerminalResult &result)
+void OrderController::paymentEnded(const OrderTarget &paidOrder, bool paid)
 {
-    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const OrderLine &line) { return !line.paid(); }))
-        return false;
-    if (!result.amount.trimmed().isEmpty() && result.amount.trimmed().toLongLong() != openTotal())
-        return false;
-    return OrderBuyEndProcess(flag, result);
-}
-
-// The card was charged and nothing can be settled with it: the approval is
-// kept as a sale of its own and the terminal is asked to cancel it, so the
-// money is never taken without a record.
-void OrderController::returnApproval(const TerminalResult &result, const QString &reason)
-{
-    const qint64 amount = result.amount.trimmed().toLongLong();
-    if (!OrderSaleInput(paymentMethod(result.flag), amount, result))
-        failed(m_db, QStringLiteral("TfrmSetOrder.returnApproval"), QStringLiteral("db error"));
-    m_returnedApprovals.insert(result.approvalNumber);
-    const TerminalKind kind = result.flag == CashReceiptFlag ? TerminalKind::CashReceipt : TerminalKind::Card;
-    if (m_devices && m_devices->SendCancelSaling(kind, result.approvalNumber, result.approvalDate, amount, 1)) {
-        emit notice(PosNotice{MessageKind::Warning, reason + QStringLiteral("\n승인 %1원을 단말기에 취소 요청했습니다.").arg(formatMoney(amount)), {}});
+    if (!sameOrder(m_target, paidOrder))
         return;
-    }
-    emit notice(PosNotice{MessageKind::Error,
-                          reason + QStringLiteral("\n승인 %1원의 취소 요청을 보내지 못했습니다. 매출현황에서 취소하십시오.").arg(formatMoney(amount)),
-                          {}});
-}
-
-void OrderController::terminalCancelled(const TerminalResult &result)
-{
-    if (!m_returnedApprovals.remove(result.approvalNumber))
-        return;
-    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
-    if (!uid || *uid <= 0 || cancelSale(m_db, m_session.StoreID, *uid, 1, result.amount.toLongLong()) == CancelOutcome::Failed) {
-        failed(m_db, QStringLiteral("TfrmSetOrder.terminalCancelled"), QStringLiteral("db error"));
-        return;
-    }
-    tell(QStringLiteral("승인 %1원이 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
-}
-
-bool OrderController::OrderBuyEndProcess(int flag, const TerminalResult &result)
-{
-    QList<OrderLine> open;
-    for (const OrderLine &line : std::as_const(m_lines))
-        if (!line.paid())
-            open << line;
-    if (open.isEmpty()) {
-        tell(NothingToPay);
-        return false;
-    }
-    if (!m_db.transaction()) {
-        failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
-        return false;
-    }
-    const std::optional<qint64> saleUid = OrderSaleInput(paymentMethod(flag), openTotal(), result);
-    const PointsSettlement points =
-        saleUid && OrderListUpdate(*saleUid) ? settlePoints(*saleUid, open) : PointsSettlement::Failed;
-    const bool stored = points == PointsSettlement::Settled && m_db.commit();
-    if (!stored) {
-        m_db.rollback();
-        if (points == PointsSettlement::Short)
-            tell(QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
-        else
-            failed(m_db, QStringLiteral("TfrmSetOrder.OrderBuyEndProcess"), QStringLiteral("db error"));
-        OrderLoad();
-        return false;
-    }
-    tell(QStringLiteral("결제 처리되었습니다."));
-    OrderLoad();
-    emit closeRequested();
-    return true;
-}
-
-std::optional<qint64> OrderController::OrderSaleInput(int method, qint64 total, const TerminalResult &result)
-{
-    // Payments without the terminal leave the first amount empty.
-    const QVariant firstAmount = result.amount.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::LongLong))
-                                                                   : QVariant(result.amount.trimmed().toLongLong());
-    return m_db.insert(
-        QStringLiteral("insert into order_sale (cid, floor_no, table_no, tot_price, price_1st, price_2nd, price_1st_method,"
-                       " price_2nd_method, wdate, cancel_yn, cancel_date, result_card_num, result_ok_num, result_sale_date,"
-                       " result_sale_time, result_seq_num, result_store_num, result_store_id, buy_type) VALUES (:cid,"
-                       " :floor_no, :table_no, :tot_price, :price_1st, :price_2nd, :price_1st_method, :price_2nd_method,"
-                       " :wdate, :cancel_yn, :cancel_date, :result_card_num, :result_ok_num, :result_sale_date,"
-                       " :result_sale_time, :result_seq_num, :result_store_num, :result_store_id, :buy_type)"),
-        {{QStringLiteral("cid"), m_session.StoreID},
-         {QStringLiteral("floor_no"), m_target.floor},
-         {QStringLiteral("table_no"), m_target.table},
-         {QStringLiteral("tot_price"), total},
-         {QStringLiteral("price_1st"), firstAmount},
-         {QStringLiteral("price_2nd"), QVariant(QMetaType(QMetaType::LongLong))},
-         {QStringLiteral("price_1st_method"), method},
-         {QStringLiteral("price_2nd_method"), 0},
-         {QStringLiteral("wdate"), nowText()},
-         {QStringLiteral("cancel_yn"), 0},
-         {QStringLiteral("cancel_date"), QString()},
-         {QStringLiteral("result_card_num"), result.cardNumber},
-         {QStringLiteral("result_ok_num"), result.approvalNumber},
-         {QStringLiteral("result_sale_date"), result.approvalDate},
-         {QStringLiteral("result_sale_time"), result.approvalTime},
-         {QStringLiteral("result_seq_num"), result.sequenceNumber},
-         {QStringLiteral("result_store_num"), result.merchantNumber},
-         {QStringLiteral("result_store_id"), result.terminalId},
-         {QStringLiteral("buy_type"), method}});
-}
-
-bool OrderController::OrderListUpdate(qint64 saleUid)
-{
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    params.insert(QStringLiteral("order_status"), 1);
-    params.insert(QStringLiteral("order_sale_uid"), saleUid);
-    return m_db.execute(QStringLiteral("update order_list SET"
-                                       " order_status = :order_status   "
-                                       ",order_sale_uid = :order_sale_uid   "
-                                       "WHERE uid > 0")
-                            + condition + QStringLiteral(" and order_status = 0"),
-                        params);
-}
-
-std::optional<std::pair<qint64, qint64>> OrderController::memberPoints(const QString &tel)
-{
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select uid, point from member where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and tel=:tel"
-                                                                   " order by uid asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("tel"), tel}});
-    if (!rows || rows->isEmpty())
-        return std::nullopt;
-    return std::pair{number(rows->first(), "uid"), number(rows->first(), "point")};
-}
-
-// Whose points the lines move: the customer they were taken for (every
-// open line carries the attached customer's telephone, a table's "0" none).
-QString OrderController::pointsCustomer(const QList<OrderLine> &lines) const
-{
-    for (const OrderLine &line : lines)
-        if (!line.memberTel.isEmpty() && line.memberTel != QLatin1String("0"))
-            return line.memberTel;
-    return m_customer.tel == QLatin1String("0") ? QString() : m_customer.tel;
-}
-
-// The customer earns each paid item's rate and pays the redeemed points, in
-// the payment's transaction; what moved is kept on the sale, so that its
-// cancellation moves it back. A balance never goes below zero.
-OrderController::PointsSettlement OrderController::settlePoints(qint64 saleUid, const QList<OrderLine> &paidLines)
-{
-    qint64 change = 0;
-    for (const OrderLine &line : paidLines) {
-        if (line.code == PointLineCode)
-            change += line.amount; // negative: points spent
-        else if (const TProduct *product = menuItem(line.code))
-            change += line.amount * product->nPOINT_RATE / 100;
-    }
-    const QString tel = pointsCustomer(paidLines);
-    const auto member = tel.isEmpty() ? std::nullopt : memberPoints(tel);
-    if (change == 0 || (!member && change > 0))
-        return PointsSettlement::Settled;
-    if (!member || member->second + change < 0)
-        return PointsSettlement::Short;
-    const bool ok = m_db.execute(QStringLiteral("update member SET point = point + :change WHERE uid = :uid"
-                                                " and point + :change2 >= 0"),
-                                 {{QStringLiteral("change"), change},
-                                  {QStringLiteral("change2"), change},
-                                  {QStringLiteral("uid"), member->first}})
-        && m_db.execute(QStringLiteral("update order_sale SET point_member_uid = :member, point_change = :change"
-                                       " WHERE uid = :uid"),
-                        {{QStringLiteral("member"), member->first},
-                         {QStringLiteral("change"), change},
-                         {QStringLiteral("uid"), saleUid}});
-    return ok ? PointsSettlement::Settled : PointsSettlement::Failed;
+    loadLines();
+    if (paid)
+        emit closeRequested();
 }
 
 void OrderController::redeemPoints(qint64 points)
 {
-    const auto member = memberPoints(m_customer.tel);
-    qint64 pending = 0;
-    for (const OrderLine &line : std::as_const(m_lines))
-        if (!line.paid() && line.code == PointLineCode)
-            pending -= line.amount;
-    const qint64 usable = std::min({points, member ? member->second - pending : 0, openTotal()});
-    if (usable <= 0) {
+    const PosResult<qint64> usable = m_points.redeemable(m_customer.tel, points, m_lines);
+    if (!usable) {
+        failed(QStringLiteral("TfrmSetOrder.redeemPoints"), usable.cause(), ReadFailedText);
+        return;
+    }
+    if (*usable <= 0) {
         tell(QStringLiteral("사용할 수 있는 포인트가 없습니다."));
         return;
     }
-    insertLine(QStringLiteral("포인트 사용"), PointLineCode, -usable);
-    OrderLoad();
-}
-
-// Points redeemed for one customer are never charged to another.
-void OrderController::dropRedeemedPoints()
-{
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    params.insert(QStringLiteral("code"), PointLineCode);
-    if (!m_db.execute(QStringLiteral("delete from order_list where uid > 0") + condition
-                          + QStringLiteral(" and menu_code = :code and order_status = 0"),
-                      params))
-        failed(m_db, QStringLiteral("TfrmSetOrder.dropRedeemedPoints"), QStringLiteral("db error"));
+    insertLine(QStringLiteral("포인트 사용"), PointLineCode, -*usable);
 }
 
 void OrderController::printOrder()
@@ -830,14 +443,11 @@ KitchenTicket OrderController::kitchenTicket() const
 
 void OrderController::requestDelivery()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from member where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and tel=:tel"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("tel"), m_customer.tel}});
-    if (rows && !rows->isEmpty()) {
-        const QSqlRecord &row = rows->first();
-        m_customer = Customer{m_customer.tel, text(row, "zip1"), text(row, "zip2"), text(row, "gps_lat"), text(row, "gps_lon")};
+    const PosResult<QList<MemberRecord>> members = m_customers.withTel(m_customer.tel);
+    if (!members)
+        failed(QStringLiteral("TfrmSetOrder.requestDelivery"), members.cause(), ReadFailedText);
+    if (members && !members->isEmpty()) {
+        m_customer = customerOf(members->first());
     } else {
         m_customer = Customer{m_customer.tel, {}, {}, {}, {}};
         if (!m_confirmer.confirm(MessageKind::Warning, QStringLiteral("고객의 정보가 없습니다.\n\r그래도 배달페이지도 이동 하시겠습니까?")))
@@ -863,26 +473,22 @@ void OrderController::pickMember()
     const std::optional<MemberChoice> choice = m_picker->pick();
     if (!choice)
         return;
-    if (choice->customer.tel != pointsCustomer(m_lines))
-        dropRedeemedPoints();
+    // Points redeemed for one customer are never charged to another.
+    if (choice->customer.tel != OrderPoints::customerOf(m_lines, m_customer))
+        if (const PosWrite dropped = m_orders.deleteOpenLines(m_target, PointLineCode); !dropped)
+            failed(QStringLiteral("TfrmSetOrder.pickMember"), dropped.cause(), WriteFailedText);
     m_customer = choice->customer;
     setStatus(m_customer.tel + QLatin1Char(' ') + m_customer.addr1 + QLatin1Char(' ') + m_customer.addr2);
     emit memberInfoChanged();
-    MemberInfoChange(m_customer.tel);
+    attachCustomer(m_customer.tel);
     if (choice->redeemPoints > 0)
         redeemPoints(choice->redeemPoints);
     tell(QStringLiteral("고객 정보를 적용시켰습니다."));
 }
 
-void OrderController::MemberInfoChange(const QString &tel)
+void OrderController::attachCustomer(const QString &tel)
 {
-    QVariantMap params;
-    const QString condition = orderCondition(params);
-    params.insert(QStringLiteral("member_tel"), tel);
-    m_db.execute(QStringLiteral("update order_list SET member_tel = :member_tel WHERE uid > 0") + condition
-                     + QStringLiteral(" and order_status='0'"),
-                 params);
-    OrderLoad();
+    changed(m_orders.setOrderCustomer(m_target, tel), "MemberInfoChange");
 }
 
 void OrderController::FormClose()

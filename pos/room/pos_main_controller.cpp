@@ -1,37 +1,12 @@
 #include "pos/room/pos_main_controller.h"
 
-#include "pos/pos_database.h"
-
 #include "core/clock.h"
 #include "core/log.h"
-
-#include <QSqlRecord>
+#include "core/money.h"
 
 #include <algorithm>
 
 namespace qx::pos {
-
-namespace {
-
-// The lines a frame shows. Dining lines only: a delivery carries its number
-// in table_no and would otherwise appear on the table of that position.
-const QString OpenDiningLines = QStringLiteral(
-    "select table_no, menu_name, s_price, wdate"
-    ", replace( convert( VARCHAR, convert( MONEY, s_price ), 1 ), '.00', '' ) as price"
-    " from order_list"
-    " where uid > 0"
-    " and cid=:cid"
-    " and floor_no=:floor_no"
-    " and delivery_yn=0"
-    " and order_status=0"
-    " order by uid asc");
-
-int integer(const QSqlRecord &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toInt();
-}
-
-} // namespace
 
 QString frameTimeText()
 {
@@ -42,7 +17,9 @@ PosMainController::PosMainController(const TUSER_INFO &session, TmsDB &db, order
                                      DeploymentSettings settings, PosConfirmer &confirmer, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
-    , m_db(db)
+    , m_orders(db, session.StoreID)
+    , m_customers(db, session.StoreID)
+    , m_tableStore(db, session.StoreID)
     , m_geocoding(geocoding)
     , m_settings(std::move(settings))
     , m_confirmer(confirmer)
@@ -57,8 +34,8 @@ void PosMainController::FormShow()
     resetMove();
     // Each floor's rows come with their open lines and totals.
     for (int floor = 1; floor <= FloorCount; ++floor)
-        SetTableInfo(floor);
-    LoadDeliveryData();
+        loadFloor(floor);
+    loadDeliveries();
 }
 
 const QList<DiningTable> &PosMainController::tables(int floor) const
@@ -66,27 +43,22 @@ const QList<DiningTable> &PosMainController::tables(int floor) const
     return m_tables[std::clamp(floor, 1, FloorCount) - 1];
 }
 
-void PosMainController::SetTableInfo(int floor)
+void PosMainController::loadFloor(int floor)
 {
     QList<DiningTable> &tables = m_tables[floor - 1];
     tables.clear();
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from set_table where uid > 0"
-                                                                   " and cid =:cid"
-                                                                   " and sfloor =:sfloor"
-                                                                   " order by table_no asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("sfloor"), floor}});
-    if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.SetTableInfo"), ReadFailedText);
+    const PosResult<QList<QPoint>> places = m_tableStore.places(floor);
+    if (!places) {
+        failed(QStringLiteral("TfrmPOSMain.SetTableInfo"), places.cause(), ReadFailedText);
         return;
     }
     const QString now = frameTimeText();
-    for (const QSqlRecord &row : *rows) {
+    for (const QPoint &place : *places) {
         DiningTable table;
         table.floor = floor;
         table.position = int(tables.size());
-        table.top = integer(row, "p_top");
-        table.left = integer(row, "p_left");
+        table.top = place.y();
+        table.left = place.x();
         table.dateText = now;
         tables << table;
     }
@@ -100,35 +72,28 @@ void PosMainController::loadOpenLines(int floor)
     QList<DiningTable> &tables = m_tables[floor - 1];
     if (tables.isEmpty())
         return;
-    const std::optional<PosRows> rows = m_db.select(
-        OpenDiningLines, {{QStringLiteral("cid"), m_session.StoreID}, {QStringLiteral("floor_no"), floor}});
-    if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.loadOpenLines"), ReadFailedText);
+    const PosResult<QList<OrderLine>> lines = m_orders.openDiningLines(floor);
+    if (!lines) {
+        failed(QStringLiteral("TfrmPOSMain.loadOpenLines"), lines.cause(), ReadFailedText);
         return;
     }
     for (DiningTable &table : tables) {
         table.lines.clear();
         table.total = 0;
     }
-    for (const QSqlRecord &row : *rows) {
-        const int position = integer(row, "table_no");
-        if (position < 0 || position >= tables.size())
+    for (const OrderLine &line : *lines) {
+        if (line.table < 0 || line.table >= tables.size())
             continue;
-        DiningTable &table = tables[position];
+        DiningTable &table = tables[line.table];
         if (table.lines.isEmpty())
-            table.dateText = dateTimeText(row.value(QStringLiteral("wdate")));
-        table.lines << TableLine{text(row, "menu_name"), text(row, "price")};
-        table.total += row.value(QStringLiteral("s_price")).toLongLong();
+            table.dateText = line.wdate;
+        table.lines << TableLine{line.name, formatMoney(line.amount)};
+        table.total += line.amount;
     }
     emit tablesChanged(floor);
 }
 
-void PosMainController::OrderDataView()
-{
-    loadOpenLines(m_currentFloor);
-}
-
-void PosMainController::OrderDataViewReload()
+void PosMainController::reloadFloor()
 {
     loadOpenLines(m_currentFloor);
 }
@@ -136,7 +101,7 @@ void PosMainController::OrderDataViewReload()
 void PosMainController::setCurrentFloor(int floor)
 {
     m_currentFloor = std::clamp(floor, 1, FloorCount);
-    OrderDataView();
+    reloadFloor();
 }
 
 void PosMainController::setMode(TableMode mode)
@@ -197,21 +162,8 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
     m_currentIsDelivery = false;
     m_currentTable = position;
     emit selectionChanged();
-    const bool ok = m_db.execute(QStringLiteral("update order_list set"
-                                                " floor_no=:floor_no2"
-                                                ",table_no=:table_no2"
-                                                " where uid > 0"
-                                                " and cid=:cid"
-                                                " and floor_no=:floor_no1"
-                                                " and table_no=:table_no1"
-                                                " and delivery_yn=0"),
-                                 {{QStringLiteral("floor_no2"), QString::number(floor)},
-                                  {QStringLiteral("table_no2"), QString::number(position)},
-                                  {QStringLiteral("cid"), m_session.StoreID},
-                                  {QStringLiteral("floor_no1"), QString::number(m_moveFloor)},
-                                  {QStringLiteral("table_no1"), QString::number(m_moveTable)}});
-    if (!ok)
-        failed(m_db, QStringLiteral("TfrmPOSMain.finishMoveOrMerge"), WriteFailedText);
+    if (const PosWrite moved = m_orders.moveTable(m_moveFloor, m_moveTable, floor, position); !moved)
+        failed(QStringLiteral("TfrmPOSMain.finishMoveOrMerge"), moved.cause(), WriteFailedText);
     const int sourceFloor = m_moveFloor;
     loadOpenLines(sourceFloor);
     if (floor != sourceFloor)
@@ -221,34 +173,24 @@ void PosMainController::finishMoveOrMerge(int floor, int position)
     tell(QStringLiteral("처리되었습니다."));
 }
 
-void PosMainController::LoadDeliveryData()
+void PosMainController::loadDeliveries()
 {
     m_deliveries.clear();
-    const std::optional<PosRows> rows = m_db.select(
-        QStringLiteral("select delivery_idx, member_tel, sum(s_price) price, bowl_yn from order_list"
-                       " where delivery_yn = 1"
-                       " and cid =:cid"
-                       " and delivery_yn = 1"
-                       " and ( (order_status = 0)"
-                       " or (order_status = 1"
-                       " and bowl_yn = 1"
-                       " and bowl_return_chk = 0) )"
-                       " group by delivery_idx, member_tel, bowl_yn"
-                       " order by delivery_idx asc"),
-        {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.LoadDeliveryData"), ReadFailedText);
+    const PosResult<QList<OpenDelivery>> open = m_orders.openDeliveries();
+    if (!open) {
+        failed(QStringLiteral("TfrmPOSMain.LoadDeliveryData"), open.cause(), ReadFailedText);
     } else {
         const QString now = frameTimeText();
-        for (const QSqlRecord &row : *rows) {
+        for (const OpenDelivery &delivery : *open) {
             DeliveryFrame frame;
-            frame.deliveryNo = integer(row, "delivery_idx");
-            frame.total = row.value(QStringLiteral("price")).toLongLong();
-            frame.bowl = integer(row, "bowl_yn") == 1;
+            frame.deliveryNo = delivery.number;
+            frame.total = delivery.total;
+            frame.bowl = delivery.bowl;
             frame.dateText = now;
-            frame.customer.tel = text(row, "member_tel");
+            frame.customer.tel = delivery.memberTel;
             if (!frame.customer.tel.isEmpty())
-                frame.customer = findMember(frame.customer.tel).value_or(frame.customer);
+                if (const std::optional<MemberRecord> member = findMember(frame.customer.tel))
+                    frame.customer = customerOf(*member);
             m_deliveries << frame;
         }
     }
@@ -266,36 +208,27 @@ void PosMainController::pressDelivery(int index)
     emit orderViewRequested(OrderTarget{m_currentFloor, frame.deliveryNo, true, frame.customer});
 }
 
-std::optional<Customer> PosMainController::findMember(const QString &tel, QString *name)
+std::optional<MemberRecord> PosMainController::findMember(const QString &tel)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from member where uid > 0"
-                                                                   " and cid =:cid"
-                                                                   " and tel =:tel"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("tel"), tel}});
-    if (!rows) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.findMember"), ReadFailedText);
+    const PosResult<QList<MemberRecord>> members = m_customers.withTel(tel);
+    if (!members) {
+        failed(QStringLiteral("TfrmPOSMain.findMember"), members.cause(), ReadFailedText);
         return std::nullopt;
     }
-    if (rows->isEmpty())
+    if (members->isEmpty())
         return std::nullopt;
-    const QSqlRecord &row = rows->first();
-    if (name)
-        *name = text(row, "names");
-    return Customer{text(row, "tel"), text(row, "zip1"), text(row, "zip2"), text(row, "gps_lat"), text(row, "gps_lon")};
+    return members->first();
 }
 
 // The highest number used so far plus one, and past every frame already in
 // the strip: two deliveries added one after the other before either has a
 // line must not share a number (they would show and settle each other's lines).
-int PosMainController::fn_MAX_DeliveryNO()
+int PosMainController::nextDeliveryNumber()
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select MAX(delivery_idx) + 1 from order_list where uid > 0"
-                                                                   " and cid=:cid"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!rows)
-        failed(m_db, QStringLiteral("TfrmPOSMain.fn_MAX_DeliveryNO"), ReadFailedText);
-    int next = rows && !rows->isEmpty() ? rows->first().value(0).toInt() : 0;
+    const PosResult<int> highest = m_orders.nextDeliveryNumber();
+    if (!highest)
+        failed(QStringLiteral("TfrmPOSMain.fn_MAX_DeliveryNO"), highest.cause(), ReadFailedText);
+    int next = highest.valueOr(0);
     for (const DeliveryFrame &frame : std::as_const(m_deliveries))
         next = std::max(next, frame.deliveryNo + 1);
     return next;
@@ -305,7 +238,7 @@ void PosMainController::addDelivery()
 {
     saveMemberSilently();
     DeliveryFrame frame;
-    frame.deliveryNo = fn_MAX_DeliveryNO();
+    frame.deliveryNo = nextDeliveryNumber();
     frame.dateText = frameTimeText();
     frame.customer = Customer{m_form.tel.trimmed(), m_form.addr1, m_form.addr2, m_form.lat, m_form.lon};
     m_deliveries << frame;
@@ -324,11 +257,11 @@ void PosMainController::addressPicked(const orderdesk::AddressPick &pick)
     m_form.addr1 = pick.address;
     if (pick.detail)
         m_form.addr2 = *pick.detail;
-    GetDaumGPSData();
+    locateAddress();
     emit memberFormChanged();
 }
 
-bool PosMainController::GetDaumGPSData()
+bool PosMainController::locateAddress()
 {
     const orderdesk::AddressLocation located =
         orderdesk::locateAddress(m_geocoding, m_settings, m_form.addr1, QStringLiteral("TfrmPOSMain.GetDaumGPSData"));
@@ -348,47 +281,25 @@ bool PosMainController::saveMemberSilently()
     const QString tel = m_form.tel.trimmed();
     if (tel.isEmpty() || m_form.lat.trimmed().isEmpty())
         return false;
-    const std::optional<PosRows> existing = m_db.select(QStringLiteral("select * from member where uid > 0"
-                                                                       " and cid=:cid"
-                                                                       " and tel=:tel"),
-                                                        {{QStringLiteral("cid"), m_session.StoreID},
-                                                         {QStringLiteral("tel"), tel}});
+    const PosResult<QList<MemberRecord>> existing = m_customers.withTel(tel);
     if (!existing) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), ReadFailedText);
+        failed(QStringLiteral("TfrmPOSMain.saveMemberSilently"), existing.cause(), ReadFailedText);
         return false;
     }
-    QVariantMap values{{QStringLiteral("tel"), tel},
-                       {QStringLiteral("names"), m_form.name.trimmed()},
-                       {QStringLiteral("zip1"), m_form.addr1.trimmed()},
-                       {QStringLiteral("zip2"), m_form.addr2.trimmed()},
-                       {QStringLiteral("zipcode"), QString()},
-                       {QStringLiteral("gps_lat"), m_form.lat.trimmed()},
-                       {QStringLiteral("gps_lon"), m_form.lon.trimmed()}};
-    bool ok = false;
-    if (!existing->isEmpty()) {
-        values.insert(QStringLiteral("uid"), existing->first().value(QStringLiteral("uid")));
-        ok = m_db.execute(QStringLiteral("update member SET"
-                                         "   tel = :tel"
-                                         "  ,names = :names"
-                                         "  ,zip1 = :zip1"
-                                         "  ,zip2 = :zip2"
-                                         "  ,zipcode = :zipcode"
-                                         "  ,gps_lat = :gps_lat"
-                                         "  ,gps_lon = :gps_lon"
-                                         " WHERE uid = :uid"),
-                          values);
-    } else {
-        values.insert(QStringLiteral("point"), 0);
-        values.insert(QStringLiteral("wdate"), nowText());
-        values.insert(QStringLiteral("cid"), m_session.StoreID);
-        ok = m_db.insert(QStringLiteral("insert into member (tel, names, zip1, zip2, zipcode, gps_lat, gps_lon, point, wdate, cid)"
-                                        " VALUES (:tel, :names, :zip1, :zip2, :zipcode, :gps_lat, :gps_lon, :point, :wdate, :cid)"),
-                         values)
-                 .has_value();
-    }
-    if (!ok)
-        failed(m_db, QStringLiteral("TfrmPOSMain.saveMemberSilently"), QStringLiteral("db error"));
-    return ok;
+    // A known telephone keeps its points.
+    const MemberRecord member{existing->isEmpty() ? -1 : existing->first().uid,
+                        tel,
+                        m_form.name.trimmed(),
+                        m_form.addr1.trimmed(),
+                        m_form.addr2.trimmed(),
+                        QString(),
+                        m_form.lat.trimmed(),
+                        m_form.lon.trimmed(),
+                        0};
+    const PosWrite saved = existing->isEmpty() ? written(m_customers.add(member)) : m_customers.updateDetails(member);
+    if (!saved)
+        failed(QStringLiteral("TfrmPOSMain.saveMemberSilently"), saved.cause(), WriteFailedText);
+    return saved.ok();
 }
 
 void PosMainController::saveMember()
@@ -401,13 +312,12 @@ void PosMainController::saveMember()
 void PosMainController::MemberDataLoad(const QString &tel)
 {
     m_form.tel = tel;
-    QString name;
-    const std::optional<Customer> customer = findMember(tel, &name);
-    if (!customer) {
+    const std::optional<MemberRecord> member = findMember(tel);
+    if (!member) {
         emit memberFormChanged();
         return;
     }
-    m_form = MemberForm{tel, name, customer->addr1, customer->addr2, customer->lat, customer->lon};
+    m_form = MemberForm{tel, member->name, member->addr1, member->addr2, member->lat, member->lon};
     emit memberFormChanged();
     emit deliveryRequested(QStringList{m_form.tel, m_form.addr1, m_form.addr2, m_form.lat + QLatin1Char(',') + m_form.lon,
                                        QStringLiteral("0")}
@@ -420,39 +330,25 @@ void PosMainController::ClearMemberForm()
     emit memberFormChanged();
 }
 
-void PosMainController::WorkFinish()
+void PosMainController::closeDay()
 {
-    const std::optional<PosRows> open = m_db.select(QStringLiteral("select * from order_list where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and ( (order_status=0)"
-                                                                   " or ( order_status=1"
-                                                                   " and bowl_yn=1"
-                                                                   " and bowl_return_chk=0) )"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID}});
-    if (!open) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), ReadFailedText);
+    const PosResult<bool> unsettled = m_orders.hasUnsettledLines();
+    if (!unsettled) {
+        failed(QStringLiteral("TfrmPOSMain.WorkFinish"), unsettled.cause(), ReadFailedText);
         return;
     }
-    if (!open->isEmpty()) {
+    if (*unsettled) {
         tell(QStringLiteral("아직 정산되지 않거나 그릇 회수가 되지 않는 주문이 남아 있습니다."));
         return;
     }
     if (!m_confirmer.confirm(MessageKind::Warning, QStringLiteral("정말로 마감처리를 하시겠습니까?")))
         return;
-    const bool ok = m_db.execute(QStringLiteral("update order_sale SET"
-                                                "   work_finish_chk = :work_finish_chk"
-                                                "  ,work_finish_date = :work_finish_date"
-                                                " WHERE cid = :cid"
-                                                " and work_finish_chk = 0"),
-                                 {{QStringLiteral("work_finish_chk"), 1},
-                                  {QStringLiteral("work_finish_date"), nowText()},
-                                  {QStringLiteral("cid"), m_session.StoreID}});
-    if (!ok) {
-        failed(m_db, QStringLiteral("TfrmPOSMain.WorkFinish"), QStringLiteral("db error"));
+    if (const PosWrite closed = m_orders.closeDay(); !closed) {
+        failed(QStringLiteral("TfrmPOSMain.WorkFinish"), closed.cause(), WriteFailedText);
         return;
     }
-    OrderDataView();
-    LoadDeliveryData();
+    reloadFloor();
+    loadDeliveries();
     tell(QStringLiteral("마감처리 되었습니다."));
 }
 

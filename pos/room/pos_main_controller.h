@@ -7,7 +7,10 @@
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
 #include "orderdesk/geocoding.h"
+#include "pos/customer_store.h"
+#include "pos/order_store.h"
 #include "pos/pos_notice.h"
+#include "pos/table_store.h"
 
 #include <QList>
 #include <QString>
@@ -32,14 +35,6 @@ struct DiningTable {
     QString dateText; // first line's time, or the time the frame was built
 };
 
-struct Customer {
-    QString tel;
-    QString addr1;
-    QString addr2;
-    QString lat;
-    QString lon;
-};
-
 struct DeliveryFrame {
     int deliveryNo = 0;
     qint64 total = 0;
@@ -56,14 +51,6 @@ struct MemberForm {
     QString addr2;
     QString lat;
     QString lon;
-};
-
-// What the order window is opened for.
-struct OrderTarget {
-    int floor = 1;
-    int table = -1; // dining position, or the delivery number
-    bool delivery = false;
-    Customer customer;
 };
 
 enum class TableMode { Select, Move, Merge };
@@ -96,9 +83,9 @@ public:
     // A press on a delivery frame (index in the strip).
     void pressDelivery(int index);
 
-    void OrderDataView();
-    void OrderDataViewReload();
-    void LoadDeliveryData();
+    // The shown floor's open lines read again.
+    void reloadFloor();
+    void loadDeliveries();
 
     void setMemberForm(const MemberForm &form);
     // An address picked in the address window; located at once.
@@ -111,7 +98,7 @@ public:
     void MemberDataLoad(const QString &tel);
     void ClearMemberForm();
     // "업무 마감".
-    void WorkFinish();
+    void closeDay();
 
 signals:
     void tablesChanged(int floor);
@@ -127,18 +114,20 @@ signals:
     void boardRequested();
 
 private:
-    void SetTableInfo(int floor);
+    void loadFloor(int floor);
     void loadOpenLines(int floor);
     bool tableHasLines(int floor, int position) const;
     void finishMoveOrMerge(int floor, int position);
     void resetMove();
     bool saveMemberSilently();
-    bool GetDaumGPSData();
-    std::optional<Customer> findMember(const QString &tel, QString *name = nullptr);
-    int fn_MAX_DeliveryNO();
+    bool locateAddress();
+    std::optional<MemberRecord> findMember(const QString &tel);
+    int nextDeliveryNumber();
 
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    OrderStore m_orders;
+    CustomerStore m_customers;
+    TableStore m_tableStore;
     orderdesk::HttpGetter &m_geocoding;
     DeploymentSettings m_settings;
     PosConfirmer &m_confirmer;
@@ -158,5 +147,3 @@ private:
 QString frameTimeText();
 
 } // namespace qx::pos
-
-Q_DECLARE_METATYPE(qx::pos::OrderTarget)

@@ -1,15 +1,11 @@
 #include "pos/sales/sales_list_controller.h"
 
 #include "pos/devices/pos_devices.h"
-#include "pos/pos_database.h"
-#include "pos/sale_records.h"
 
 #include "core/clock.h"
 #include "core/money.h"
 
 #include <utility>
-
-#include <QSqlRecord>
 
 namespace qx::pos {
 
@@ -17,33 +13,13 @@ namespace {
 
 enum PaymentMethod { Card = 1, CashReceipt = 3 };
 
-SaleRow saleRow(const QSqlRecord &row)
-{
-    return SaleRow{number(row, "uid"),
-                   dateTimeText(row.value(QStringLiteral("wdate"))),
-                   number(row, "tot_price"),
-                   number(row, "price_1st"),
-                   number(row, "price_2nd"),
-                   int(number(row, "price_1st_method")),
-                   int(number(row, "price_2nd_method")),
-                   number(row, "cancel_yn") == 1,
-                   number(row, "work_finish_chk") == 1,
-                   text(row, "result_card_num"),
-                   text(row, "result_ok_num"),
-                   text(row, "result_sale_date"),
-                   text(row, "result_sale_time"),
-                   text(row, "result_seq_num"),
-                   text(row, "result_store_num"),
-                   text(row, "result_store_id")};
-}
-
 } // namespace
 
 SalesListController::SalesListController(const TUSER_INFO &session, TmsDB &db, PosDevices *devices,
                                          PosConfirmer &confirmer, QObject *parent)
     : NoticeSource(parent)
     , m_session(session)
-    , m_db(db)
+    , m_orders(db, session.StoreID)
     , m_devices(devices)
     , m_confirmer(confirmer)
     , m_start(clock().now().date())
@@ -63,7 +39,7 @@ PosDevices *SalesListController::devices() const
 void SalesListController::FormShow()
 {
     setRange(clock().now().date(), clock().now().date());
-    LoadData();
+    loadSales();
 }
 
 void SalesListController::setRange(const QDate &start, const QDate &end)
@@ -75,31 +51,17 @@ void SalesListController::setRange(const QDate &start, const QDate &end)
 
 // The payment's time is stored as "yyyy-MM-dd hh:mm:ss" text, so the whole
 // days of the range compare as text and the store's date index serves it.
-void SalesListController::LoadData()
+void SalesListController::loadSales()
 {
-    QString sql = QStringLiteral("select * from order_sale where uid > 0"
-                                 " and cid=:cid"
-                                 " and wdate >= :sdate"
-                                 " and wdate <= :edate");
-    if (m_excludeCancelled)
-        sql += QStringLiteral(" and cancel_yn <> 1");
-    sql += QStringLiteral(" order by uid desc");
-    const std::optional<PosRows> rows =
-        m_db.select(sql, {{QStringLiteral("cid"), m_session.StoreID},
-                          {QStringLiteral("sdate"), m_start.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                          {QStringLiteral("edate"), m_end.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}});
-    if (!rows)
-        failed(m_db, QStringLiteral("TfrmOrderList.LoadData"), ReadFailedText);
-    QList<SaleRow> sales;
-    sales.reserve(rows ? rows->size() : 0);
-    for (const QSqlRecord &row : rows.value_or(PosRows{}))
-        sales << saleRow(row);
-    m_sales.setRows(std::move(sales));
+    PosResult<QList<SaleRow>> sales = m_orders.sales(m_start, m_end, m_excludeCancelled);
+    if (!sales)
+        failed(QStringLiteral("TfrmOrderList.LoadData"), sales.cause(), ReadFailedText);
+    m_sales.setRows(sales.valueOr({}));
     if (m_sales.rowOf(m_selectedUid) < 0) {
         m_selectedUid = -1;
         m_lines.setRows({});
     } else
-        LoadOrderData(m_selectedUid);
+        loadSaleLines(m_selectedUid);
     emit selectionChanged();
 }
 
@@ -108,7 +70,7 @@ void SalesListController::selectSale(int row)
     if (row < 0 || row >= m_sales.rows().size())
         return;
     m_selectedUid = m_sales.rows()[row].uid;
-    LoadOrderData(m_selectedUid);
+    loadSaleLines(m_selectedUid);
     emit selectionChanged();
 }
 
@@ -120,21 +82,12 @@ std::optional<SaleRow> SalesListController::selectedSale() const
     return m_sales.rows()[row];
 }
 
-void SalesListController::LoadOrderData(qint64 saleUid)
+void SalesListController::loadSaleLines(qint64 saleUid)
 {
-    const std::optional<PosRows> rows = m_db.select(QStringLiteral("select * from order_list where uid > 0"
-                                                                   " and cid=:cid"
-                                                                   " and order_sale_uid=:order_sale_uid"
-                                                                   " order by uid asc"),
-                                                    {{QStringLiteral("cid"), m_session.StoreID},
-                                                     {QStringLiteral("order_sale_uid"), saleUid}});
-    if (!rows)
-        failed(m_db, QStringLiteral("TfrmOrderList.LoadOrderData"), ReadFailedText);
-    QList<SaleLine> lines;
-    for (const QSqlRecord &row : rows.value_or(PosRows{}))
-        lines << SaleLine{number(row, "uid"),        text(row, "menu_name"),  text(row, "menu_code"),
-                          number(row, "s_cnt"),      number(row, "s_danga"), number(row, "s_price")};
-    m_lines.setRows(std::move(lines));
+    const PosResult<QList<OrderLine>> lines = m_orders.linesOfSale(saleUid);
+    if (!lines)
+        failed(QStringLiteral("TfrmOrderList.LoadOrderData"), lines.cause(), ReadFailedText);
+    m_lines.setRows(lines.valueOr({}));
 }
 
 SalesTotals SalesListController::totals() const
@@ -144,7 +97,7 @@ SalesTotals SalesListController::totals() const
         totals.total += sale.totPrice;
         totals.first += sale.price1st;
     }
-    for (const SaleLine &line : m_lines.rows()) {
+    for (const OrderLine &line : m_lines.rows()) {
         totals.lineCount += line.count;
         totals.lineAmount += line.amount;
     }
@@ -158,22 +111,20 @@ void SalesListController::cancelSelected(int seq)
     std::optional<SaleRow> sale = selectedSale();
     if (!sale)
         return;
-    const std::optional<PosRows> current = m_db.select(QStringLiteral("select * from order_sale where uid > 0"
-                                                                      " and cid=:cid and uid=:uid"),
-                                                       {{QStringLiteral("cid"), m_session.StoreID},
-                                                        {QStringLiteral("uid"), sale->uid}});
-    if (!current || current->isEmpty()) {
-        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), ReadFailedText);
+    const PosResult<std::optional<SaleRow>> current = m_orders.sale(sale->uid);
+    if (!current || !*current) {
+        failed(QStringLiteral("TfrmOrderList.cancelSelected"), current ? QStringLiteral("sale gone") : current.cause(),
+               ReadFailedText);
         return;
     }
-    sale = saleRow(current->first());
+    sale = **current;
     if (sale->closed) {
         tell(QStringLiteral("마감된 매출 정보는 취소되지 않습니다."));
         return;
     }
     if (sale->cancelled) {
         tell(QStringLiteral("이미 취소된 매출입니다."));
-        LoadData();
+        loadSales();
         return;
     }
     const qint64 price = seq == 2 ? sale->price2nd : sale->price1st;
@@ -190,17 +141,12 @@ void SalesListController::cancelSelected(int seq)
             m_waitingForTerminal = true;
         return;
     }
-    const bool cancelled = OrderBuyCancel(sale->uid, seq, price);
-    LoadData(); // the list shows the outcome behind its message
+    const PosResult<CancelOutcome> cancelled = m_orders.cancelSale(sale->uid, seq, price);
+    loadSales(); // the list shows the outcome behind its message
     if (!cancelled)
-        failed(m_db, QStringLiteral("TfrmOrderList.cancelSelected"), QStringLiteral("db error"));
+        failed(QStringLiteral("TfrmOrderList.cancelSelected"), cancelled.cause(), WriteFailedText);
     else
         tell(QStringLiteral("%1원이 취소되었습니다.").arg(formatMoney(price)));
-}
-
-bool SalesListController::OrderBuyCancel(qint64 saleUid, int seq, qint64 price)
-{
-    return cancelSale(m_db, m_session.StoreID, saleUid, seq, price) != CancelOutcome::Failed;
 }
 
 void SalesListController::releaseSelected()
@@ -208,30 +154,26 @@ void SalesListController::releaseSelected()
     const std::optional<SaleRow> sale = selectedSale();
     if (!sale)
         return;
-    if (!m_db.execute(QStringLiteral("update order_sale SET"
-                                     " work_finish_chk = 0"
-                                     ",work_finish_date = '' "
-                                     "WHERE uid = :uid"),
-                      {{QStringLiteral("uid"), sale->uid}}))
-        failed(m_db, QStringLiteral("TfrmOrderList.releaseSelected"), QStringLiteral("db error"));
-    LoadData();
+    if (const PosWrite released = m_orders.reopenSale(sale->uid); !released)
+        failed(QStringLiteral("TfrmOrderList.releaseSelected"), released.cause(), WriteFailedText);
+    loadSales();
 }
 
 void SalesListController::recordTerminalCancel(const TerminalResult &result)
 {
-    const std::optional<qint64> uid = saleOfApproval(m_db, m_session.StoreID, result.cardNumber, result.approvalNumber);
+    const PosResult<qint64> uid = m_orders.saleOfApproval(result.cardNumber, result.approvalNumber);
     if (!uid) {
-        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), ReadFailedText);
+        failed(QStringLiteral("TfrmOrderList.recordTerminalCancel"), uid.cause(), ReadFailedText);
         return;
     }
     if (*uid <= 0)
         return;
     const int seq = m_devices ? m_devices->sale_seq_no() : 1;
     const bool asked = std::exchange(m_waitingForTerminal, false);
-    const bool cancelled = OrderBuyCancel(*uid, seq, result.amount.toLongLong());
-    LoadData();
+    const PosResult<CancelOutcome> cancelled = m_orders.cancelSale(*uid, seq, result.amount.toLongLong());
+    loadSales();
     if (!cancelled)
-        failed(m_db, QStringLiteral("TfrmOrderList.recordTerminalCancel"), QStringLiteral("db error"));
+        failed(QStringLiteral("TfrmOrderList.recordTerminalCancel"), cancelled.cause(), WriteFailedText);
     else if (asked)
         tell(QStringLiteral("%1원이 승인 취소되었습니다.").arg(formatMoney(result.amount.toLongLong())));
 }

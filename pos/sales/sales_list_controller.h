@@ -5,6 +5,7 @@
 // record of a cancellation the terminal reports, and releasing the day
 // closing of one payment.
 #include "pos/devices/terminal_messages.h"
+#include "pos/order_store.h"
 #include "pos/pos_notice.h"
 #include "pos/sales/sales_models.h"
 
@@ -39,7 +40,7 @@ public:
     SaleListModel &sales() { return m_sales; }
     SaleLineModel &lines() { return m_lines; }
 
-    // Showing: both dates today, then LoadData.
+    // Showing: both dates today, then loadSales.
     void FormShow();
     void setRange(const QDate &start, const QDate &end);
     QDate startDate() const { return m_start; }
@@ -50,20 +51,17 @@ public:
 
     // "검색": the payments of the range, newest first; the chosen payment is
     // kept when it is still listed.
-    void LoadData();
+    void loadSales();
     // A click on a payment row: it becomes `select_sale_list` and its lines are shown.
     void selectSale(int row);
     std::optional<SaleRow> selectedSale() const;
-    void LoadOrderData(qint64 saleUid);
+    void loadSaleLines(qint64 saleUid);
     SalesTotals totals() const;
 
     // The cancel button of "1차 결제" (seq 1) or "2차 결제" (seq 2) on the
     // chosen payment: asked first; the outcome, or the terminal's answer
     // when it comes, is told.
     void cancelSelected(int seq = 1);
-    // Cancels a payment and its lines in the database at once; false when
-    // either write failed.
-    bool OrderBuyCancel(qint64 saleUid, int seq, qint64 price);
     // "선택 마감해제".
     void releaseSelected();
 
@@ -78,7 +76,7 @@ signals:
 
 private:
     const TUSER_INFO &m_session;
-    TmsDB &m_db;
+    OrderStore m_orders;
     QPointer<PosDevices> m_devices;
     PosConfirmer &m_confirmer;
     bool m_waitingForTerminal = false;

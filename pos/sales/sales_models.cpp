@@ -61,12 +61,12 @@ std::span<const QString> SaleLineModel::captions() const
     return kCaptions;
 }
 
-QVariant SaleLineModel::cell(const SaleLine &line, int column) const
+QVariant SaleLineModel::cell(const OrderLine &line, int column) const
 {
     switch (column) {
     case Uid: return line.uid;
-    case MenuName: return line.menuName;
-    case MenuCode: return line.menuCode;
+    case MenuName: return line.name;
+    case MenuCode: return line.code;
     case Count: return formatMoney(line.count);
     case UnitPrice: return formatMoney(line.unitPrice);
     case Amount: return formatMoney(line.amount);

@@ -2,6 +2,7 @@
 // The two grids of the sales list: the payments (`ngSaleList`) and the
 // lines of the chosen payment (`ngOrderList`). Read-only: nothing typed
 // into them would be stored.
+#include "pos/order_store.h"
 #include "pos/record_table_model.h"
 
 #include <QList>
@@ -11,34 +12,6 @@ namespace qx::pos {
 
 // The words the list shows for a payment method code; empty for an unknown code.
 QString paymentMethodName(int code);
-
-struct SaleRow {
-    qint64 uid = 0;
-    QString wdate;
-    qint64 totPrice = 0;
-    qint64 price1st = 0;
-    qint64 price2nd = 0;
-    int method1st = 0;
-    int method2nd = 0;
-    bool cancelled = false;
-    bool closed = false; // "마감": part of a day closing
-    QString cardNumber;
-    QString approvalNumber;
-    QString approvalDate;
-    QString approvalTime;
-    QString sequenceNumber;
-    QString merchantNumber;
-    QString terminalId;
-};
-
-struct SaleLine {
-    qint64 uid = 0;
-    QString menuName;
-    QString menuCode;
-    qint64 count = 0;
-    qint64 unitPrice = 0;
-    qint64 amount = 0;
-};
 
 class SaleListModel : public RecordTableModel<SaleRow> {
     Q_OBJECT
@@ -72,7 +45,7 @@ protected:
     bool isAmount(int column) const override { return column == Total || column == First || column == Second; }
 };
 
-class SaleLineModel : public RecordTableModel<SaleLine> {
+class SaleLineModel : public RecordTableModel<OrderLine> {
     Q_OBJECT
 public:
     enum Column { Uid, MenuName, MenuCode, Count, UnitPrice, Amount, ColumnCount };
@@ -82,7 +55,7 @@ public:
 
 protected:
     std::span<const QString> captions() const override;
-    QVariant cell(const SaleLine &line, int column) const override;
+    QVariant cell(const OrderLine &line, int column) const override;
     bool isAmount(int column) const override { return column >= Count; }
 };
 

@@ -136,7 +136,7 @@ bool useDevices(TmsDB &db, const QString &store, const QString &terminalPort, co
                                     " comport1_rate, comport2, comport2_rate, comport3, comport3_rate, call_print, auto_sms,"
                                     " dual_monitor) values (:cid, 1, 0, 1, :terminal, '9600', '', '', :kitchen, '9600', 0, 0, 0)"),
                      values)
-        .has_value();
+        .ok();
 }
 
 } // namespace

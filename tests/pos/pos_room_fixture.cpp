@@ -66,7 +66,7 @@ qint64 PosFixture::insertRow(const QString &table, const QVariantMap &values)
     for (const QString &column : columns)
         params << QLatin1Char(':') + column;
     return db.insert(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(", "), params.join(", ")), values)
-        .value_or(-1);
+        .valueOr(-1);
 }
 
 void PosFixture::addMember(const QString &tel, const QString &name, const QString &addr1, const QString &addr2,

@@ -23,8 +23,8 @@ private slots:
     void versionOneGainsTheCustomerAndSaleIndexes();
     void dateTimeReadsBackToTheSecond();
     void insertReturnsItsOwnKeyWhileAnotherStationWrites();
-    void failuresReturnNothing_data();
-    void failuresReturnNothing();
+    void failuresCarryTheDriversReason_data();
+    void failuresCarryTheDriversReason();
     void settingsFromTheIniFile();
 
 private:
@@ -172,7 +172,7 @@ void TestPosDatabase::insertReturnsItsOwnKeyWhileAnotherStationWrites()
     QCOMPARE(mine->first().value(0).toInt(), 1000);
 }
 
-void TestPosDatabase::failuresReturnNothing_data()
+void TestPosDatabase::failuresCarryTheDriversReason_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::newRow("unknown table") << "select * from no_such_table";
@@ -180,13 +180,17 @@ void TestPosDatabase::failuresReturnNothing_data()
     QTest::newRow("unterminated literal") << "select * from member where tel='01";
 }
 
-void TestPosDatabase::failuresReturnNothing()
+void TestPosDatabase::failuresCarryTheDriversReason()
 {
     QFETCH(QString, statement);
     TmsDB db(m_database->settings());
-    QVERIFY(!db.select(statement));
-    QVERIFY(!db.lastError().isEmpty());
-    QVERIFY(!db.execute(statement));
+    const PosResult<PosRows> rows = db.select(statement);
+    QVERIFY(!rows);
+    QVERIFY(!rows.cause().isEmpty());
+    QCOMPARE(rows.cause(), db.lastError());
+    const PosWrite written = db.execute(statement);
+    QVERIFY(!written);
+    QVERIFY(!written.cause().isEmpty());
 }
 
 void TestPosDatabase::settingsFromTheIniFile()

@@ -98,7 +98,7 @@ QWidget *TfrmMember::buildFields()
         takeForm();
         m_controller.save();
     });
-    button(QStringLiteral("신규등록"), [this] { m_controller.ClearForm(); });
+    button(QStringLiteral("신규등록"), [this] { m_controller.clearForm(); });
     button(QStringLiteral("GPS 가져오기"), [this] {
         takeForm();
         m_controller.locate();
@@ -107,7 +107,7 @@ QWidget *TfrmMember::buildFields()
         takeForm();
         m_controller.goToDelivery();
     });
-    button(QStringLiteral("새로고침"), [this] { m_controller.DataLoad(); });
+    button(QStringLiteral("새로고침"), [this] { m_controller.loadMembers(); });
     button(QStringLiteral("선택 삭제"), [this] { m_controller.deleteSelected(); });
     connect(edSearch, &QLineEdit::returnPressed, this, [this] { m_controller.setSearch(edSearch->text()); });
     grid->addLayout(buttons, 3, 0, 1, 6);

@@ -188,7 +188,7 @@ QWidget *TfrmSetOrder::buildOptions()
     }
     layout->addStretch(1);
     auto *refresh = new QPushButton(QStringLiteral("새로고침"));
-    connect(refresh, &QPushButton::clicked, &m_order, &OrderController::OrderLoad);
+    connect(refresh, &QPushButton::clicked, &m_order, &OrderController::loadLines);
     layout->addWidget(refresh);
     m_buttons << refresh;
     return bar;

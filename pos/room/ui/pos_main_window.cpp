@@ -175,7 +175,7 @@ QWidget *TfrmPOSMain::buildQuickEntry()
         takeMemberForm();
         m_room.addDelivery();
     });
-    connect(btnWorkFinish, &QPushButton::clicked, &m_room, &PosMainController::WorkFinish);
+    connect(btnWorkFinish, &QPushButton::clicked, &m_room, &PosMainController::closeDay);
     // The caller's number typed by hand is looked up as a caller's would be.
     connect(edTel, &QLineEdit::returnPressed, this, [this] { m_room.MemberDataLoad(edTel->text().trimmed()); });
     layout->addWidget(search);
@@ -265,9 +265,9 @@ void TfrmPOSMain::orderClosed(const OrderTarget &target)
     if (m_customerOrder)
         m_customerOrder->hide();
     if (target.delivery)
-        m_room.LoadDeliveryData();
+        m_room.loadDeliveries();
     else
-        m_room.OrderDataViewReload();
+        m_room.reloadFloor();
 }
 
 void TfrmPOSMain::showTables(int floor)

@@ -196,7 +196,7 @@ void TfrmOrderList::search()
 {
     m_controller.setRange(edSdate->date(), edEdate->date());
     m_controller.setExcludeCancelled(chkExcludeCancelled->isChecked());
-    m_controller.LoadData();
+    m_controller.loadSales();
 }
 
 void TfrmOrderList::showRange()

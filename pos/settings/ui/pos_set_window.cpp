@@ -90,7 +90,9 @@ const QStringList &baudRates()
 
 TfrmPosSet::TfrmPosSet(const TUSER_INFO &session, TmsDB &db, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_set(session, db, m_confirmer)
+    , m_menu(session, db, m_confirmer)
+    , m_tables(session, db)
+    , m_devices(session, db)
 {
     setWindowTitle(QStringLiteral("POS 설정"));
     m_pages = new QTabWidget;
@@ -101,18 +103,19 @@ TfrmPosSet::TfrmPosSet(const TUSER_INFO &session, TmsDB &db, QWidget *parent)
     // back settings that were not shown.
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == OtherSettingsTab)
-            m_set.loadStoreSet();
+            m_devices.loadStoreSet();
     });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
-    connect(&m_set, &PosSetController::notice, this, &presentNotice);
-    connect(&m_set, &PosSetController::categoriesChanged, this, &TfrmPosSet::showCategories);
-    connect(&m_set, &PosSetController::itemsChanged, this, &TfrmPosSet::showItems);
-    connect(&m_set, &PosSetController::editorChanged, this, &TfrmPosSet::showEditor);
-    connect(&m_set, &PosSetController::tablesChanged, this,
-            [this](int floor) { m_floorViews[floor - 1]->showPositions(m_set.tablePositions(floor)); });
-    connect(&m_set, &PosSetController::storeSetChanged, this, &TfrmPosSet::showStoreSet);
+    for (NoticeSource *tab : std::initializer_list<NoticeSource *>{&m_menu, &m_tables, &m_devices})
+        connect(tab, &NoticeSource::notice, this, &presentNotice);
+    connect(&m_menu, &MenuSetController::categoriesChanged, this, &TfrmPosSet::showCategories);
+    connect(&m_menu, &MenuSetController::itemsChanged, this, &TfrmPosSet::showItems);
+    connect(&m_menu, &MenuSetController::editorChanged, this, &TfrmPosSet::showEditor);
+    connect(&m_tables, &TableSetController::tablesChanged, this,
+            [this](int floor) { m_floorViews[floor - 1]->showPositions(m_tables.tablePositions(floor)); });
+    connect(&m_devices, &DeviceSetController::storeSetChanged, this, &TfrmPosSet::showStoreSet);
     resize(1200, 800);
 }
 
@@ -121,10 +124,11 @@ void TfrmPosSet::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    m_set.FormShow();
-    lbInfo->setText(m_set.tableInfoText());
+    m_menu.loadCategories();
+    m_tables.loadTables();
+    lbInfo->setText(m_tables.tableInfoText());
     if (m_pages->currentIndex() == OtherSettingsTab)
-        m_set.loadStoreSet();
+        m_devices.loadStoreSet();
 }
 
 // ---- menu ------------------------------------------------------------------
@@ -147,7 +151,7 @@ QWidget *TfrmPosSet::buildCategoryGroup()
     edCategory = new QLineEdit;
     auto *ok = new QPushButton(QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, [this] {
-        m_set.addCategory(edCategory->text());
+        m_menu.addCategory(edCategory->text());
         edCategory->clear();
     });
     connect(edCategory, &QLineEdit::returnPressed, ok, &QPushButton::click);
@@ -157,12 +161,12 @@ QWidget *TfrmPosSet::buildCategoryGroup()
     ngLcode = grid({QStringLiteral("구분명")});
     connect(ngLcode, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_filling)
-            m_set.selectCategoryRow(row);
+            m_menu.selectCategoryRow(row);
     });
     layout->addWidget(ngLcode, 1);
     layout->addLayout(gridButtons(
-        this, [this](int step) { m_set.moveCategory(step); }, [this] { m_set.confirmCategorySort(); },
-        [this] { m_set.deleteCategory(); }, [this] { m_set.loadCategories(); }));
+        this, [this](int step) { m_menu.moveCategory(step); }, [this] { m_menu.confirmCategorySort(); },
+        [this] { m_menu.deleteCategory(); }, [this] { m_menu.loadCategories(); }));
     return group;
 }
 
@@ -174,7 +178,7 @@ QWidget *TfrmPosSet::buildItemGroup()
     cbCategory = new QComboBox;
     connect(cbCategory, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
-            m_set.chooseCategory(cbCategory->currentData().toString());
+            m_menu.chooseCategory(cbCategory->currentData().toString());
     });
     edPname = new QLineEdit;
     form->addWidget(new QLabel(QStringLiteral("상품 분류")), 0, 0);
@@ -194,7 +198,7 @@ QWidget *TfrmPosSet::buildItemGroup()
             if (m_filling)
                 return;
             takeEditor();
-            typePrice(m_set.editor(), PriceField(i), value);
+            typePrice(m_menu.editor(), PriceField(i), value);
             showEditor();
         });
     }
@@ -228,7 +232,7 @@ QWidget *TfrmPosSet::buildItemGroup()
     auto *save = new QPushButton(QStringLiteral("저장"));
     connect(save, &QPushButton::clicked, this, [this] {
         takeEditor();
-        m_set.saveItem();
+        m_menu.saveItem();
     });
     form->addWidget(save, 3, 5);
     layout->addLayout(form);
@@ -237,33 +241,33 @@ QWidget *TfrmPosSet::buildItemGroup()
                       QStringLiteral("배달가"), QStringLiteral("매장가(곱)"), QStringLiteral("포장가(곱)"), QStringLiteral("배달가(곱)"),
                       QStringLiteral("세트 여부"), QStringLiteral("서비스메뉴"), QStringLiteral("쿠폰메뉴"), QStringLiteral("과세"),
                       QStringLiteral("적립포인트")});
-    connect(ngProduct, &QTableWidget::cellClicked, this, [this](int row) { m_set.selectItemRow(row); });
+    connect(ngProduct, &QTableWidget::cellClicked, this, [this](int row) { m_menu.selectItemRow(row); });
     layout->addWidget(ngProduct, 1);
     layout->addLayout(gridButtons(
-        this, [this](int step) { m_set.moveItem(step); }, [this] { m_set.confirmItemSort(); },
-        [this] { m_set.deleteItem(); }, [this] { m_set.loadItems(); }));
+        this, [this](int step) { m_menu.moveItem(step); }, [this] { m_menu.confirmItemSort(); },
+        [this] { m_menu.deleteItem(); }, [this] { m_menu.loadItems(); }));
     return group;
 }
 
 void TfrmPosSet::showCategories()
 {
     m_filling = true;
-    const QList<TCategory> &categories = m_set.categories();
+    const QList<TCategory> &categories = m_menu.categories();
     ngLcode->setRowCount(int(categories.size()));
     for (int row = 0; row < categories.size(); ++row)
         fillRow(ngLcode, row, {categories[row].nLNAME});
-    ngLcode->setCurrentCell(m_set.selectedCategoryRow(), 0);
+    ngLcode->setCurrentCell(m_menu.selectedCategoryRow(), 0);
     cbCategory->clear();
     cbCategory->addItem(QStringLiteral("분류선택"), QString());
     for (const TCategory &category : categories)
         cbCategory->addItem(category.nLNAME, category.nLCODE);
-    cbCategory->setCurrentIndex(std::max(0, cbCategory->findData(m_set.chosenCategory())));
+    cbCategory->setCurrentIndex(std::max(0, cbCategory->findData(m_menu.chosenCategory())));
     m_filling = false;
 }
 
 void TfrmPosSet::showItems()
 {
-    const QList<TProduct> &items = m_set.items();
+    const QList<TProduct> &items = m_menu.items();
     ngProduct->setRowCount(int(items.size()));
     for (int row = 0; row < items.size(); ++row) {
         const TProduct &p = items[row];
@@ -274,15 +278,15 @@ void TfrmPosSet::showItems()
                  QString::number(p.nPOINT_RATE)});
     }
     if (!items.isEmpty())
-        ngProduct->setCurrentCell(m_set.selectedItemRow(), 0);
+        ngProduct->setCurrentCell(m_menu.selectedItemRow(), 0);
     showEditor();
 }
 
 void TfrmPosSet::showEditor()
 {
     m_filling = true;
-    const TProduct &e = m_set.editor();
-    cbCategory->setCurrentIndex(std::max(0, cbCategory->findData(m_set.chosenCategory())));
+    const TProduct &e = m_menu.editor();
+    cbCategory->setCurrentIndex(std::max(0, cbCategory->findData(m_menu.chosenCategory())));
     edPname->setText(e.nP_NAME);
     const qint64 prices[6] = {e.nPRICE_S, e.nPRICE_P, e.nPRICE_D, e.nPRICE_S2, e.nPRICE_P2, e.nPRICE_D2};
     for (int i = 0; i < 6; ++i)
@@ -297,7 +301,7 @@ void TfrmPosSet::showEditor()
 
 void TfrmPosSet::takeEditor()
 {
-    TProduct &e = m_set.editor();
+    TProduct &e = m_menu.editor();
     e.nP_NAME = edPname->text();
     qint64 *prices[6] = {&e.nPRICE_S, &e.nPRICE_P, &e.nPRICE_D, &e.nPRICE_S2, &e.nPRICE_P2, &e.nPRICE_D2};
     for (int i = 0; i < 6; ++i)
@@ -319,7 +323,7 @@ QWidget *TfrmPosSet::buildTablesTab()
     layout->addWidget(lbInfo);
     auto *floors = new QTabWidget;
     floors->setTabPosition(QTabWidget::East);
-    for (int floor = 1; floor <= PosSetController::FloorCount; ++floor)
+    for (int floor = 1; floor <= TableSetController::FloorCount; ++floor)
         floors->addTab(buildFloorPage(floor), QStringLiteral("%1층 설정").arg(floor));
     layout->addWidget(floors, 1);
     return page;
@@ -335,23 +339,23 @@ QWidget *TfrmPosSet::buildFloorPage(int floor)
         connect(button, &QPushButton::clicked, this, handler);
         buttons->addWidget(button);
     };
-    add(QStringLiteral("테이블 추가"), [this, floor] { m_set.addTable(floor); });
-    add(QStringLiteral("테이블 삭제"), [this, floor] { m_set.removeTable(floor); });
-    add(QStringLiteral("설정 저장"), [this, floor] { m_set.saveTables(floor); });
+    add(QStringLiteral("테이블 추가"), [this, floor] { m_tables.addTable(floor); });
+    add(QStringLiteral("테이블 삭제"), [this, floor] { m_tables.removeTable(floor); });
+    add(QStringLiteral("설정 저장"), [this, floor] { m_tables.saveTables(floor); });
     buttons->addSpacing(24);
     buttons->addWidget(new QLabel(QStringLiteral("가로 테이블 수")));
     auto *across = new QSpinBox;
     across->setRange(1, 100);
     across->setValue(5);
     buttons->addWidget(across);
-    add(QStringLiteral("자동배치"), [this, floor, across] { m_set.autoArrange(floor, across->value()); });
+    add(QStringLiteral("자동배치"), [this, floor, across] { m_tables.autoArrange(floor, across->value()); });
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     auto *view = new TableLayoutView;
     m_floorViews[floor - 1] = view;
     connect(view, &TableLayoutView::dropped, this,
-            [this, floor](int index, QPoint topLeft) { m_set.placeTable(floor, index, topLeft); });
+            [this, floor](int index, QPoint topLeft) { m_tables.placeTable(floor, index, topLeft); });
     auto *scroll = new QScrollArea;
     scroll->setWidget(view);
     layout->addWidget(scroll, 1);
@@ -389,7 +393,7 @@ QWidget *TfrmPosSet::buildOtherTab()
     auto *save = new QPushButton(QStringLiteral("설정 저장"));
     connect(save, &QPushButton::clicked, this, [this] {
         takeStoreSet();
-        m_set.saveStoreSet();
+        m_devices.saveStoreSet();
     });
     layout->addWidget(ports);
     layout->addWidget(options);
@@ -400,12 +404,12 @@ QWidget *TfrmPosSet::buildOtherTab()
 
 void TfrmPosSet::showStoreSet()
 {
-    const StoreSet &set = m_set.storeSet();
+    const StoreDeviceSettings &set = m_devices.storeSet();
     for (int i = 0; i < 3; ++i) {
-        m_deviceUsed[i]->setChecked(set.device[i].used);
-        if (set.device[i].used) {
-            m_devicePort[i]->setCurrentIndex(std::max(0, m_devicePort[i]->findData(set.device[i].port)));
-            m_deviceRate[i]->setCurrentText(set.device[i].rate);
+        m_deviceUsed[i]->setChecked(set.device(i).used);
+        if (set.device(i).used) {
+            m_devicePort[i]->setCurrentIndex(std::max(0, m_devicePort[i]->findData(set.device(i).port)));
+            m_deviceRate[i]->setCurrentText(set.device(i).rate);
         }
     }
     m_callPrint->setChecked(set.callPrint);
@@ -415,13 +419,13 @@ void TfrmPosSet::showStoreSet()
 
 void TfrmPosSet::takeStoreSet()
 {
-    StoreSet set;
+    StoreDeviceSettings set;
     for (int i = 0; i < 3; ++i)
-        set.device[i] = {m_deviceUsed[i]->isChecked(), m_devicePort[i]->currentData().toString(), m_deviceRate[i]->currentText()};
+        set.device(i) = {m_deviceUsed[i]->isChecked(), m_devicePort[i]->currentData().toString(), m_deviceRate[i]->currentText()};
     set.callPrint = m_callPrint->isChecked();
     set.autoSms = m_autoSms->isChecked();
     set.dualMonitor = m_dualMonitor->isChecked();
-    m_set.setStoreSet(set);
+    m_devices.setStoreSet(set);
 }
 
 } // namespace qx::pos

@@ -1,7 +1,9 @@
 #pragma once
 // `TfrmPosSet` ("POS 설정"): the menu, the table layout of both floors and
-// the devices. A thin view over PosSetController.
-#include "pos/settings/pos_set_controller.h"
+// the devices. A thin view over one controller per tab.
+#include "pos/settings/device_set_controller.h"
+#include "pos/settings/menu_set_controller.h"
+#include "pos/settings/table_set_controller.h"
 #include "pos/ui/notice_boxes.h"
 
 #include <QWidget>
@@ -26,7 +28,6 @@ public:
 
     TfrmPosSet(const TUSER_INFO &session, TmsDB &db, QWidget *parent = nullptr);
 
-    PosSetController &controller() { return m_set; }
     QTabWidget *pages() const { return m_pages; }
     TableLayoutView *floorView(int floor) const { return m_floorViews[floor - 1]; }
 
@@ -48,7 +49,9 @@ private:
     void takeStoreSet();
 
     BoxConfirmer m_confirmer;
-    PosSetController m_set;
+    MenuSetController m_menu;
+    TableSetController m_tables;
+    DeviceSetController m_devices;
     QTabWidget *m_pages = nullptr;
     QLineEdit *edCategory = nullptr;
     QTableWidget *ngLcode = nullptr;
@@ -62,7 +65,7 @@ private:
     QSpinBox *edPointRate = nullptr;
     QTableWidget *ngProduct = nullptr;
     QLabel *lbInfo = nullptr;
-    TableLayoutView *m_floorViews[PosSetController::FloorCount] = {};
+    TableLayoutView *m_floorViews[TableSetController::FloorCount] = {};
     QCheckBox *m_deviceUsed[3] = {};
     QComboBox *m_devicePort[3] = {};
     QComboBox *m_deviceRate[3] = {};

@@ -1,6 +1,6 @@
 #include "pos/settings/ui/table_layout_view.h"
 
-#include "pos/settings/pos_set_controller.h"
+#include "pos/settings/table_set_controller.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,7 +14,7 @@ TablePanel::TablePanel(int index, QWidget *parent)
     : QFrame(parent)
     , m_index(index)
 {
-    setFixedSize(PosSetController::TableSize);
+    setFixedSize(TableSetController::TableSize);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xD5, 0xEC, 0xFF));
@@ -75,7 +75,7 @@ void TableLayoutView::showPositions(const QList<QPoint> &positions)
     QSize extent = minimumSize();
     for (int i = 0; i < positions.size(); ++i) {
         m_panels[i]->move(positions[i]);
-        extent = extent.expandedTo(QSize(positions[i].x(), positions[i].y()) + PosSetController::TableSize + QSize(8, 8));
+        extent = extent.expandedTo(QSize(positions[i].x(), positions[i].y()) + TableSetController::TableSize + QSize(8, 8));
     }
     resize(extent);
 }

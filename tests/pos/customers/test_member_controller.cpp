@@ -72,7 +72,7 @@ MemberRecord TestMemberController::typed(const QString &tel, const QString &name
 
 QList<MemberRecord> TestMemberController::stored()
 {
-    return loadMembers(m_pos->db, m_pos->session.StoreID).value_or(QList<MemberRecord>{});
+    return CustomerStore(m_pos->db, m_pos->session.StoreID).members().valueOr({});
 }
 
 void TestMemberController::twoSavesOfOnePhone_data()
@@ -96,7 +96,7 @@ void TestMemberController::twoSavesOfOnePhone()
     m_members->setForm(typed(firstTel, QStringLiteral("김하나"), 300));
     QVERIFY(m_members->save());
     QCOMPARE(m_members->form().uid, -1); // the next save is a new entry again
-    m_members->ClearForm();
+    m_members->clearForm();
     m_members->setForm(typed(secondTel, QStringLiteral("박둘")));
     QVERIFY(m_members->save());
 

@@ -442,7 +442,7 @@ void TestOrderController::dishes()
     m_order->payCash();
     PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
     m_pos->notices.listen(room);
-    room.LoadDeliveryData();
+    room.loadDeliveries();
     QCOMPARE(room.deliveries().size(), delivery ? 1 : 0); // paid, dishes still out
     openOrder();
     QCOMPARE(m_order->lines().size(), 2);
@@ -451,7 +451,7 @@ void TestOrderController::dishes()
     QCOMPARE(closed.size(), 1);
     openOrder();
     QVERIFY(m_order->lines().isEmpty());
-    room.LoadDeliveryData();
+    room.loadDeliveries();
     QVERIFY(room.deliveries().isEmpty());
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where bowl_return_chk=1")), 2);
 }
@@ -481,7 +481,7 @@ void TestOrderController::paymentFields()
     TerminalResult result;
     if (!amount.isEmpty())
         result = TerminalResult{flag, "01", "4518****1234", amount, "30012345", "261213", "121530", "000123", "8812345", "T0001"};
-    QVERIFY(m_order->OrderBuyEndProcess(flag, result));
+    QVERIFY(m_order->completePayment(flag, result));
     QCOMPARE(m_pos->messages().last(), QStringLiteral("결제 처리되었습니다."));
     const QSqlRecord row = sale();
     QCOMPARE(row.value("tot_price").toInt(), 12000);
@@ -615,7 +615,7 @@ void TestOrderController::approvalEndsInASaleOrACancellation()
         press(Jajang);
         break;
     case WhileWaiting::WaitExpires:
-        m_order->terminalWaitExpired();
+        m_order->payment().terminalWaitExpired();
         QVERIFY(!m_order->waitingForTerminal());
         break;
     default:
@@ -744,8 +744,9 @@ void TestOrderController::failedSaleStoresNothing()
     press(Jjamppong);
     QVERIFY(execRaw(m_pos->db, breakage));
     QSignalSpy closed(m_order.get(), &OrderController::closeRequested);
-    QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {}));
-    QCOMPARE(m_pos->messages().last(), QStringLiteral("db error"));
+    QVERIFY(!m_order->completePayment(CashFlag, {}));
+    QCOMPARE(m_pos->messages().last(), WriteFailedText);
+    QVERIFY(!m_pos->notices.notices.last().cause.isEmpty()); // the driver's reason, for the log
     QVERIFY(!m_pos->messages().contains(QStringLiteral("결제 처리되었습니다.")));
     QCOMPARE(closed.size(), 0);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where order_status=0")), 2);
@@ -774,7 +775,7 @@ void TestOrderController::pointsAccrueAndRedeem()
     QCOMPARE(m_order->lines().last().amount, -1000); // no more than the balance
     QCOMPARE(m_order->footer().amount, 22000);
     QCOMPARE(balance(), 1000);
-    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    QVERIFY(m_order->completePayment(CashFlag, {}));
     QCOMPARE(sale().value("tot_price").toInt(), 22000);
     QCOMPARE(balance(), 1000 - 1000 + 700 + 800);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_list where member_tel=:tel"), {{"tel", tel}}), 3);
@@ -806,7 +807,11 @@ void TestOrderController::pointsMoveWithTheirSale()
         m_picker.choice = MemberChoice{Customer{tel, {}, {}, {}, {}}, redeem};
         m_order->pickMember();
     };
-    SalesListController sales(m_pos->session, m_pos->db, nullptr, m_pos->notices);
+    OrderStore sales(m_pos->db, m_pos->session.StoreID);
+    const auto cancel = [&](qint64 saleUid, qint64 price) {
+        const PosResult<CancelOutcome> outcome = sales.cancelSale(saleUid, 1, price);
+        return outcome.ok() && *outcome == CancelOutcome::Cancelled;
+    };
 
     // Redeemed for the first customer, then the order given to the second.
     openDelivery(1);
@@ -815,7 +820,7 @@ void TestOrderController::pointsMoveWithTheirSale()
     QCOMPARE(m_order->footer().amount, 6000);
     attach(second, 0);
     QCOMPARE(m_order->footer().amount, 7000); // the first customer's points left the order
-    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    QVERIFY(m_order->completePayment(CashFlag, {}));
     const qint64 secondSale = sale().value("uid").toLongLong();
     QCOMPARE(balance(first), 1000);
     QCOMPARE(balance(second), 700);
@@ -824,19 +829,19 @@ void TestOrderController::pointsMoveWithTheirSale()
     openDelivery(2);
     press(Jajang);
     attach(first, 1000);
-    QVERIFY(m_order->OrderBuyEndProcess(CashFlag, {}));
+    QVERIFY(m_order->completePayment(CashFlag, {}));
     const qint64 firstSale = sale().value("uid").toLongLong();
     QCOMPARE(balance(first), 1000 - 1000 + 700);
     QCOMPARE(sale().value("point_change").toInt(), -300);
 
     // Cancelling gives the redeemed points back and takes the earned ones.
-    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000));
+    QVERIFY(cancel(firstSale, 6000));
     QCOMPARE(balance(first), 1000);
-    QVERIFY(sales.OrderBuyCancel(firstSale, 1, 6000)); // heard twice: moved once
+    QCOMPARE(*sales.cancelSale(firstSale, 1, 6000), CancelOutcome::AlreadyCancelled); // heard twice: moved once
     QCOMPARE(balance(first), 1000);
     // Earned points already spent: the balance stops at zero.
     QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 100 where tel = :tel"), {{"tel", second}}));
-    QVERIFY(sales.OrderBuyCancel(secondSale, 1, 7000));
+    QVERIFY(cancel(secondSale, 7000));
     QCOMPARE(balance(second), 0);
 
     // Points redeemed while the balance was there, spent elsewhere before payment.
@@ -844,7 +849,7 @@ void TestOrderController::pointsMoveWithTheirSale()
     press(Jajang);
     attach(first, 800);
     QVERIFY(m_pos->db.execute(QStringLiteral("update member set point = 50 where tel = :tel"), {{"tel", first}}));
-    QVERIFY(!m_order->OrderBuyEndProcess(CashFlag, {})); // 50 - 800 + 700 would be below zero
+    QVERIFY(!m_order->completePayment(CashFlag, {})); // 50 - 800 + 700 would be below zero
     QCOMPARE(m_pos->messages().last(), QStringLiteral("고객의 포인트 잔액이 사용한 포인트보다 적어 결제하지 못했습니다."));
     QCOMPARE(balance(first), 50);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where cancel_yn = 0")), 0);

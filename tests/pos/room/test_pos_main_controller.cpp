@@ -406,7 +406,7 @@ void TestPosMainController::dayClosing()
         QVERIFY(m_pos->db.insert(QStringLiteral("insert into order_sale (cid, tot_price, work_finish_chk) values (:cid, 100, 0)"),
                                  {{"cid", store}}));
     m_pos->presenter.answers << answer;
-    m_room->WorkFinish();
+    m_room->closeDay();
     QCOMPARE(m_pos->messages(), messages);
     QCOMPARE(m_pos->count(QStringLiteral("select count(*) from order_sale where work_finish_chk=1 and work_finish_date <> ''")), closed);
 }

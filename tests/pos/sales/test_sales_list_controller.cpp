@@ -104,7 +104,7 @@ void TestSalesListController::searchShowsTheRangeOfTheStore()
     m_pos->insertRow(QStringLiteral("order_sale"), {{"cid", "S2"}, {"wdate", "2026-12-13 12:00:00"}, {"tot_price", 9000}});
 
     m_list->setRange(start, end);
-    m_list->LoadData();
+    m_list->loadSales();
     QStringList shown;
     for (const SaleRow &sale : m_list->sales().rows())
         shown << sale.wdate;
@@ -130,7 +130,7 @@ void TestSalesListController::cancelledSaleListing()
     m_list->FormShow();
     QVERIFY(m_list->excludeCancelled()); // checked at first
     m_list->setExcludeCancelled(exclude);
-    m_list->LoadData();
+    m_list->loadSales();
     QStringList shown;
     for (int row = 0; row < m_list->sales().rowCount(); ++row)
         shown << m_list->sales().index(row, SaleListModel::Cancelled).data().toString();
@@ -170,7 +170,7 @@ void TestSalesListController::rowShowsWordsLinesAndTotals()
     QCOMPARE(totals.lineAmount, 21000);
 
     // A new search keeps the chosen payment and its lines.
-    m_list->LoadData();
+    m_list->loadSales();
     QCOMPARE(m_list->selectedSale()->uid, cardUid);
     QCOMPARE(m_list->lines().rowCount(), 2);
 }
@@ -239,7 +239,7 @@ void TestSalesListController::cancelledSaleSettlesItsDishes()
                               {{"uid", uid}}));
     PosMainController room(m_pos->session, m_pos->db, m_pos->http, qx::DeploymentSettings{}, m_pos->notices);
     m_pos->notices.listen(room);
-    room.LoadDeliveryData();
+    room.loadDeliveries();
     QCOMPARE(room.deliveries().size(), 1); // the dishes are out
     m_list->setExcludeCancelled(false);
     m_list->FormShow();
@@ -249,10 +249,10 @@ void TestSalesListController::cancelledSaleSettlesItsDishes()
                                          " and order_status = 2 and bowl_return_chk = 1"),
                           {{"uid", uid}}),
              2);
-    room.LoadDeliveryData();
+    room.loadDeliveries();
     QVERIFY(room.deliveries().isEmpty());
     m_pos->presenter.answers << qx::mrOk;
-    room.WorkFinish();
+    room.closeDay();
     QCOMPARE(m_pos->messages().last(), QStringLiteral("마감처리 되었습니다."));
 }
 

@@ -1,14 +1,11 @@
 #pragma once
-// The point of sale's settings without widgets: menu categories and items,
-// the table layout of both floors, and the attached devices with the three
-// options. `TfrmPosSet` is a thin view over it.
+// The settings' "메뉴 설정" tab without widgets: the menu's categories and
+// their items, sorted and edited through the menu store.
 #include "core/session.h"
 #include "pos/menu_store.h"
 #include "pos/pos_notice.h"
 
 #include <QList>
-#include <QPoint>
-#include <QSize>
 #include <QString>
 
 namespace qx::pos {
@@ -24,33 +21,10 @@ QString taxText(bool taxable);      // "과세" or "비과세"
 enum class PriceField { Store, TakeAway, Delivery, StoreLarge, TakeAwayLarge, DeliveryLarge };
 void typePrice(TProduct &item, PriceField field, qint64 value);
 
-// `store_set`: the devices and options of the store.
-struct StoreSet {
-    struct Device {
-        bool used = false;
-        QString port; // number, e.g. "3"
-        QString rate; // e.g. "9600"
-    };
-    Device device[3]; // card terminal, serial caller ID, kitchen printer
-    bool callPrint = false;
-    bool autoSms = false;
-    bool dualMonitor = false;
-};
-
-// Top-left corners of table i when `across` tables stand in a row.
-QList<QPoint> autoArrangePositions(int count, int across, QSize tableSize);
-
-class PosSetController : public NoticeSource {
+class MenuSetController : public NoticeSource {
     Q_OBJECT
 public:
-    static constexpr int FloorCount = 2;
-    static constexpr QSize TableSize{193, 137};
-    static constexpr int TableGap = 5;
-
-    PosSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent = nullptr);
-
-    // FormShow: categories, the table limits from the session and both floors.
-    void FormShow();
+    MenuSetController(const TUSER_INFO &session, TmsDB &db, PosConfirmer &confirmer, QObject *parent = nullptr);
 
     // ---- categories
     const QList<TCategory> &categories() const { return m_categories; }
@@ -82,38 +56,17 @@ public:
     void confirmItemSort();
     void deleteItem();
 
-    // ---- tables
-    int tableLimit(int floor) const;
-    const QList<QPoint> &tablePositions(int floor) const;
-    void addTable(int floor);
-    void removeTable(int floor);
-    void placeTable(int floor, int index, QPoint topLeft);
-    void autoArrange(int floor, int across);
-    // "설정 저장" of a floor; rows of removed positions are deleted.
-    void saveTables(int floor);
-    QString tableInfoText() const;
-
-    // ---- other settings
-    // Read from the database each time the tab opens.
-    void loadStoreSet();
-    const StoreSet &storeSet() const { return m_storeSet; }
-    void setStoreSet(const StoreSet &set) { m_storeSet = set; }
-    void saveStoreSet();
-
 signals:
     void categoriesChanged();
     void itemsChanged();
     void editorChanged();
-    void tablesChanged(int floor);
-    void storeSetChanged();
 
 private:
-    void loadTables(int floor);
     template<typename Row>
     void swapRows(QList<Row> &rows, int &selected, int step);
+    // A sort written: told as done, or as failed.
+    void sorted(const PosWrite &written, const char *where);
 
-    const TUSER_INFO &m_session;
-    TmsDB &m_db;
     PosConfirmer &m_confirmer;
     MenuStore m_menu;
     QList<TCategory> m_categories;
@@ -122,8 +75,6 @@ private:
     QList<TProduct> m_items;
     int m_selectedItemRow = 0;
     TProduct m_editor;
-    QList<QPoint> m_positions[FloorCount];
-    StoreSet m_storeSet;
 };
 
 } // namespace qx::pos
