@@ -3,7 +3,6 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
-#include "core/paths.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/text.h"
@@ -12,7 +11,6 @@
 #include "orderdesk/web_pages.h"
 #include "core/statements/agency_statements.h"
 
-#include <QFile>
 #include <QUrlQuery>
 #include <algorithm>
 #include <exception>
@@ -234,9 +232,7 @@ bool AgencyBoard::insertPage(const QString &page)
 {
     const AnswerPage answer = readAnswerPage(page);
     if (!answer.isXml()) {
-        QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
-        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            dump.write(page.toUtf8());
+        dumpBesideLog(QStringLiteral("sList.xml"), page.toUtf8());
         Log(QStringLiteral("XML PARSING ERROR"));
         return false;
     }

@@ -81,7 +81,7 @@ AgencyMain::AgencyMain(AgencySession session, Requests &requests, WebPoster &web
     , m_sounds(sounds)
     , m_settings(settings)
     , m_board(m_session, requests, web, settings, confirmer)
-    , m_popup(orderdesk::PopupProgram::Agency, settings)
+    , m_popup(orderdesk::PopupProgram::Agency, settings, requests)
 {
     tmr_Initialization.setSingleShot(true);
     tmr_Initialization.setInterval(InitializationDelayMs);

@@ -1,18 +1,15 @@
 // QX_ADM: the agency dispatch program.
 #include "agency/agency_main.h"
-#include "agency/startup.h"
 #include "agency/ui/main_window.h"
 #include "core/freed_memory.h"
-#include "core/login.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/requests.h"
-#include "core/session.h"
+#include "core/program_context.h"
 #include "core/sound_player.h"
+#include "core/start_sequence.h"
 #include "core/statements/agency_statements.h"
 #include "core/system_clock_setter.h"
-#include "core/ui/login_window.h"
 #include "core/ui/korean_dialogs.h"
+#include "core/ui/login_window.h"
+#include "core/ui/main_window_placement.h"
 #include "core/ui/message_box_presenter.h"
 #include "core/ui/notice_boxes.h"
 #include "core/ui/qt_sound_player.h"
@@ -20,14 +17,21 @@
 #include "orderdesk/ui/session_header.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QScreen>
 
 namespace {
-constexpr int WideScreen = 1030;
-const QString InstalledUpdater = QStringLiteral("QXADMUpdater");
+qx::StartHooks agencyStart()
+{
+    qx::StartHooks hooks;
+    hooks.program = qx::Program::Agency;
+    hooks.installedUpdater = QStringLiteral("QXADMUpdater");
+    hooks.serverPort = [] { return qx::pickServerPort(*QRandomGenerator::global()); };
+    hooks.renewalLogin = &qx::statements::AgencyLogin;
+    return hooks;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,46 +43,34 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK KR"), 9));
     qx::installKoreanDialogTexts(app);
-    qx::initPaths();
     qx::QMessageBoxPresenter presenter;
     qx::setMessagePresenter(&presenter);
-    qx::Tdm dataModule;
-    qx::dm = &dataModule;
 
-    qx::agencyFormCreate(QApplication::arguments());
-    qx::swapDeliveredUpdater(qx::EXECDIRECTORY, InstalledUpdater);
-    qx::agencyPrepareLogin(*QRandomGenerator::global());
-    qx::LoginController login(qx::Program::Agency, {}, qx::GS_EnvFile, qx::programLogin());
-    if (!qx::loginAtStartup(login, nullptr))
-        return 0;
+    qx::ProgramContext context(qx::programPaths(qx::programDirectory(), QDate::currentDate()));
+    qx::StartSequence start(context, agencyStart());
+    start.prepareFiles();
     // A refused or ending session logs in again by itself; only when that
     // fails is the dispatcher asked, with the agency's ID filled in.
-    qx::programRequests().setRenewal(
-        {&qx::statements::AgencyLogin, [&login] { return qx::logInAgain(login, qx::GT_USERIF.ID); }});
+    if (!start.logIn(QApplication::arguments(), [](qx::LoginController &login) { qx::showLoginWindow(login); },
+                     [&context](qx::LoginController &login) { return qx::logInAgain(login, context.session.user.ID); }))
+        return 0;
 
     qx::QtSoundPlayer player;
-    qx::ProgramSounds sounds(player, qx::GT_USERSET);
-    qx::NetworkWebPoster web;
-    const auto clockSetter = qx::configuredClockSetter(qx::GS_EnvFile);
-    const qx::DeploymentSettings deployment = qx::DeploymentSettings::load();
-    qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
+    qx::ProgramSounds sounds(player, context.userSet);
+    qx::NetworkWebPoster web(context.session.token);
+    const auto clockSetter = qx::configuredClockSetter(context.settings);
+    const qx::DeploymentSettings deployment = qx::DeploymentSettings::load(context.settings);
+    qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort, context.session.token);
     int result = 0;
     {
         qx::BoxConfirmer confirmer;
-        qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(qx::GT_USERIF), qx::programRequests(),
+        qx::agency::AgencyMain agencyMain(qx::agency::AgencySession::fromUser(context.session.user), context.requests,
                                           web, *clockSetter, sounds, deployment, confirmer);
-        qx::agency::Tfrm_Main frm_Main(agencyMain);
-        const QRect screen = frm_Main.screen()->availableGeometry();
-        if (screen.width() > WideScreen) {
-            frm_Main.setGeometry(screen);
-            frm_Main.showMaximized();
-        } else {
-            frm_Main.show();
-        }
+        qx::agency::Tfrm_Main frm_Main(agencyMain, context);
+        qx::showMainWindow(frm_Main);
         agencyMain.Proc_Initialization();
         result = QApplication::exec();
     }
-    qx::dm = nullptr;
     qx::setMessagePresenter(nullptr);
     return result;
 }

@@ -43,7 +43,9 @@ int main(int argc, char **argv)
     const int queries = argc > 4 ? atoi(argv[4]) : 200;
 
     QTemporaryDir dir;
-    qx::initPaths(dir.path());
+    const qx::ProgramPaths paths = qx::programPaths(dir.path(), QDate::currentDate());
+    qx::preparePaths(paths);
+    qx::IniFile settings(paths.settingsFile);
     BenchDatabase database;
     QString error;
     const auto day = [orders](QSqlDatabase &db, QString *e) { return addAgencyDay(db, orders, e); };
@@ -62,12 +64,12 @@ int main(int argc, char **argv)
 
     NoWeb web;
     NoQuestions noQuestions;
-    qx::agency::AgencyBoard board(kBenchAgency, qx::programRequests(), web, {}, noQuestions);
+    qx::agency::AgencyBoard board(kBenchAgency, middleware.context().requests, web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     board.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     board.pressAll();
     qx::agency::BoardModel model(board);
-    qx::agency::BoardView view(board, model);
+    qx::agency::BoardView view(board, model, settings);
     view.resize(1600, 1000);
     view.show();
 
@@ -83,16 +85,16 @@ int main(int argc, char **argv)
     // bare at the middleware, then through the program's channel. Each
     // middleware worker first runs it once, as it would early in the day.
     const QString boardSql = agencyBoardSql();
-    const qsizetype pages = qx::programRequests().selectPages(boardSql, 2000).size();
+    const qsizetype pages = middleware.context().requests.selectPages(boardSql, 2000).size();
     for (int i = 0; i < qx::mw::ServerConfig().workers; ++i)
-        qx::programRequests().selectPages(boardSql, 2000);
+        middleware.context().requests.selectPages(boardSql, 2000);
     bool answered = true;
     const Stats bare = statsOf(timed(queries, [&](int) { answered = middleware.bareSelectPages(boardSql) && answered; }));
     if (!answered) {
         std::fprintf(stderr, "the middleware left a bare board query unanswered\n");
         return 1;
     }
-    const Stats query = statsOf(timed(queries, [&](int) { qx::programRequests().selectPages(boardSql, 2000); }));
+    const Stats query = statsOf(timed(queries, [&](int) { middleware.context().requests.selectPages(boardSql, 2000); }));
 
     std::printf("backend: %s\n", config.backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");
     std::printf("rows on the board: %d (answer pages: %d, +%d ms of page pauses on the wire)\n", rows,

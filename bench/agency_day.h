@@ -50,14 +50,23 @@ public:
     std::optional<QByteArray> postForm(const QUrl &, const QByteArray &) override { return std::nullopt; }
 };
 
+// Requests nobody answers: a board that only builds its statement.
+class NoRequests : public qx::Requests {
+public:
+    QString select(const QString &, int, const QString &) override { return {}; }
+    QStringList selectPages(const QString &, int) override { return {}; }
+    QString execute(const QString &, const QString &) override { return {}; }
+};
+
 inline const qx::agency::AgencySession kBenchAgency{QStringLiteral("admin01"), {}, QStringLiteral("admin01"), {}, {}, {}};
 
 // The statement an agency's board sends on a full reload of today.
 inline QString agencyBoardSql(const qx::agency::AgencySession &agency = kBenchAgency)
 {
     NoWeb web;
+    NoRequests requests;
     NoQuestions noQuestions;
-    qx::agency::AgencyBoard probe(agency, qx::programRequests(), web, {}, noQuestions);
+    qx::agency::AgencyBoard probe(agency, requests, web, {}, noQuestions);
     const QDate today = qx::db::koreanNow().date();
     probe.setWorkDay(today, today, QStringLiteral("00"), QStringLiteral("23"));
     return probe.boardQuery();

@@ -1,11 +1,8 @@
 #pragma once
 // The middleware of a board benchmark: in-process on a free loopback port
-// over `config`, with the program's channel connected and logged in, so that
+// over `config`, with the program's context connected and logged in, so that
 // the firewall and the session token cost what they cost in use.
-#include "core/login.h"
-#include "core/request_channel.h"
-#include "core/envelopes.h"
-#include "core/requests.h"
+#include "core/program_context.h"
 #include "core/wire_frame.h"
 #include "servers/db/connection.h"
 #include "servers/middleware/central_db_executor.h"
@@ -28,15 +25,15 @@ public:
         m_server = std::make_unique<qx::mw::MiddlewareServer>(server, qx::mw::centralDbFactory(config));
         if (!m_server->start(error))
             return false;
-        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
-        m_channel.pagePauseMs = pagePauseMs;
-        qx::dm = &m_channel;
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(m_server->ports().first()));
-        if (!m_channel.SockConnect(3000)) {
+        m_context.templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
+        m_context.channel.pagePauseMs = pagePauseMs;
+        m_context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(m_server->ports().first()));
+        if (!m_context.channel.SockConnect(3000)) {
             *error = QStringLiteral("cannot connect to the middleware");
             return false;
         }
-        if (!qx::presetLoginFromArgument(login, qx::GT_USERIF) || !qx::func_login(program).result) {
+        if (!qx::presetLoginFromArgument(login, m_context.session.user)
+            || !qx::func_login(program, m_context.login()).result) {
             *error = QStringLiteral("the login %1 failed").arg(login);
             return false;
         }
@@ -54,7 +51,7 @@ public:
             if (!m_bare.waitForConnected(3000))
                 return false;
         }
-        m_bare.write(qx::encodeFrame(qx::programRequests().pagedSelectEnvelope(sql)));
+        m_bare.write(qx::encodeFrame(m_context.requests.pagedSelectEnvelope(sql)));
         QByteArray answer;
         qsizetype pageStart = 0;
         for (;;) {
@@ -69,15 +66,17 @@ public:
         }
     }
 
+    // The benchmarked program's context: its session and requests.
+    qx::ProgramContext &context() { return m_context; }
+
     ~BenchMiddleware()
     {
-        qx::dm = nullptr;
         if (m_server)
             m_server->stop();
     }
 
 private:
     std::unique_ptr<qx::mw::MiddlewareServer> m_server;
-    qx::Tdm m_channel;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     QTcpSocket m_bare;
 };

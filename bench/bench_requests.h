@@ -26,8 +26,7 @@ inline const QString &templateNamed(const QString &name)
 // A request as the programs send it.
 inline QByteArray requestFrame(const QString &templateName, const QString &sql, const QString &token)
 {
-    qx::GS_SESSION_TOKEN = token;
-    const QString body = qx::fillTemplate(templateNamed(templateName), {}, qx::KEY_SELECT, sql);
+    const QString body = qx::fillTemplate(templateNamed(templateName), {}, qx::KEY_SELECT, token, sql);
     return qx::mw::encodeFrame(qx::mw::kRequestCode, body.toUtf8());
 }
 

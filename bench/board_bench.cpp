@@ -86,7 +86,9 @@ int main(int argc, char **argv)
     const int quietTicks = argc > 3 ? atoi(argv[3]) : 300;
 
     QTemporaryDir dir;
-    qx::initPaths(dir.path());
+    const qx::ProgramPaths paths = qx::programPaths(dir.path(), QDate::currentDate());
+    qx::preparePaths(paths);
+    qx::IniFile settings(paths.settingsFile);
     qx::db::DbConfig config;
     config.sqlitePath = dir.filePath(QStringLiteral("central.db"));
     QString error;
@@ -112,11 +114,11 @@ int main(int argc, char **argv)
     session.AgencyOperatingEHour = QStringLiteral("23");
     session.AgencyOperatingEHour2 = QStringLiteral("59");
     NoQuestions noQuestions;
-    qx::store::BoardController board(session, qx::programRequests(), noQuestions);
+    qx::store::BoardController board(session, middleware.context().requests, noQuestions);
     qx::TUSER_SET userSet;
     NoSound player;
     qx::ProgramSounds sounds(player, userSet);
-    qx::store::Tfrm_JON view(&board, sounds);
+    qx::store::Tfrm_JON view(&board, sounds, settings);
     view.resize(1600, 1000);
     view.show();
 

@@ -72,14 +72,16 @@ int main(int argc, char *argv[])
     std::printf("database: %d stores x %d customers, %d order lines of store demo01 (%lld ms to fill)\n", Stores,
                 Customers, Customers * 4, setup.elapsed());
 
-    GT_USERIF.StoreID = QStringLiteral("demo01");
-    GT_USERIF.COMTEL = QStringLiteral("0212345678");
-    GT_USERIF.MapX = QStringLiteral("37.5");
-    GT_USERIF.MapY = QStringLiteral("127.0");
-    GT_USERIF.DisRate = 1;
-    GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")};
-    GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("9")};
-    GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400"), QStringLiteral("5500")};
+    TUSER_INFO user;
+    user.StoreID = QStringLiteral("demo01");
+    user.COMTEL = QStringLiteral("0212345678");
+    user.MapX = QStringLiteral("37.5");
+    user.MapY = QStringLiteral("127.0");
+    user.DisRate = 1;
+    TCHARGE charge;
+    charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")};
+    charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("9")};
+    charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400"), QStringLiteral("5500")};
 
     tools::CallerIdRelay relay;
     relay.listen(0);
@@ -87,9 +89,9 @@ int main(int argc, char *argv[])
     SqlCustomerDirectory directory(db.connectionName(), QStringLiteral("demo01"));
     OfflineHttp geocoding;
     test::AgreeingConfirmer confirmer;
-    pos::PosMainController room(GT_USERIF, *posDb, geocoding, DeploymentSettings{}, confirmer);
+    pos::PosMainController room(user, *posDb, geocoding, DeploymentSettings{}, confirmer);
     MemberForm form(directory, nullptr, room);
-    CallerIdController callerId(GT_USERIF, GSL_CHARGE);
+    CallerIdController callerId(user, charge);
     callerId.setPointOfSale(&form);
     TfrmCIDPOPUP popup;
     QElapsedTimer sinceLine;

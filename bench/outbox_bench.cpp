@@ -15,6 +15,7 @@
 #include "core/sound_player.h"
 #include "core/statements/desk_statements.h"
 #include "core/web_poster.h"
+#include "store/management_pages.h"
 #include "orderdesk/outbox_sender.h"
 #include "store/business_checks.h"
 #include "store/quick_entry/store_outbox_gate.h"
@@ -53,9 +54,8 @@ bool openForBusiness(QSqlDatabase &db, QString *error)
 // Every key sent, to count the orders stored for each afterwards.
 QStringList g_keys;
 
-qx::orderdesk::StoreOrderInsert typedRequest(int number)
+qx::orderdesk::StoreOrderInsert typedRequest(const qx::TUSER_INFO &s, int number)
 {
-    const qx::TUSER_INFO &s = qx::GT_USERIF;
     qx::orderdesk::StoreOrderInsert o;
     o.soleAgencyId = s.ComID;
     o.agencyId = s.AgencyID;
@@ -97,7 +97,8 @@ int main(int argc, char **argv)
     const int pagePauseMs = argc > 3 ? atoi(argv[3]) : 15; // the program's own pause after each answer page
 
     QTemporaryDir dir;
-    qx::initPaths(dir.path() + QLatin1Char('/'));
+    const qx::ProgramPaths paths = qx::programPaths(dir.path(), QDate::currentDate());
+    qx::preparePaths(paths);
     BenchDatabase database;
     QString error;
     if (!database.create(BenchDatabase::postgresRequested(), openForBusiness, &error)) {
@@ -109,36 +110,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "middleware: %s\n", qPrintable(error));
         return 1;
     }
-    const QString serverPort = qx::SERVER_PORT;
+    qx::ProgramContext &context = middleware.context();
+    const QString serverPort = context.channel.server().PORT;
 
     NoSound player;
     qx::TUSER_SET userSet;
     qx::ProgramSounds sounds(player, userSet);
     NoWeb web;
-    qx::store::BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, web);
-    qx::store::StoreOutboxGate gate(checks, qx::GT_USERIF);
+    qx::store::BusinessChecks checks(context.session.user, context.requests, sounds, web,
+                                     qx::store::managementServerBase(qx::DeploymentSettings{}));
+    qx::store::StoreOutboxGate gate(checks, context.session);
     qx::orderdesk::RequestOutbox outbox(dir.filePath(qx::orderdesk::RequestOutbox::FileName));
-    qx::orderdesk::OutboxSender sender(outbox, qx::programRequests(), gate, qx::GT_USERIF);
-    QObject::connect(qx::dm, &qx::Tdm::linkRestored, &sender, &qx::orderdesk::OutboxSender::flush, Qt::QueuedConnection);
+    qx::orderdesk::OutboxSender sender(outbox, context.requests, gate, context.session.user);
+    QObject::connect(&context.channel, &qx::Tdm::linkRestored, &sender, &qx::orderdesk::OutboxSender::flush, Qt::QueuedConnection);
 
     QList<double> emptied;
     for (int round = 0; round < rounds; ++round) {
         // The line goes down: a request finds no server, and the clerk types on.
-        qx::dm->SockDisconnect();
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(closedPort()));
-        [[maybe_unused]] const QString lost = qx::programRequests().select(qx::statements::ServerTime.text());
+        context.channel.SockDisconnect();
+        context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(closedPort()));
+        [[maybe_unused]] const QString lost = context.requests.select(qx::statements::ServerTime.text());
         for (int i = 0; i < requests; ++i)
-            sender.submit(typedRequest(round * requests + i), false);
+            sender.submit(typedRequest(context.session.user, round * requests + i), false);
         if (sender.waitingCount() != requests) {
             std::fprintf(stderr, "%d requests wait, not %d\n", sender.waitingCount(), requests);
             return 1;
         }
 
         // The line is back: the board's next poll is answered, and the outbox empties.
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), serverPort);
+        context.channel.setServer(QStringLiteral("127.0.0.1"), serverPort);
         QElapsedTimer timer;
         timer.start();
-        [[maybe_unused]] const QString poll = qx::programRequests().select(qx::statements::ServerTime.text());
+        [[maybe_unused]] const QString poll = context.requests.select(qx::statements::ServerTime.text());
         while (sender.waitingCount() > 0 && timer.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         emptied << timer.nsecsElapsed() / 1e6;
@@ -149,8 +152,8 @@ int main(int argc, char **argv)
     }
     int storedOnce = 0;
     for (const QString &key : std::as_const(g_keys))
-        storedOnce += qx::readAnswer({qx::programRequests().select(qx::orderdesk::storeOrderByKeyStatement(
-                                          qx::GT_USERIF.StoreID, key))})
+        storedOnce += qx::readAnswer({context.requests.select(qx::orderdesk::storeOrderByKeyStatement(
+                                          context.session.user.StoreID, key))})
                           .records.size()
                    == 1;
     const Stats stats = statsOf(emptied);

@@ -89,7 +89,8 @@ int main(int argc, char **argv)
     const int overviewOpens = argc > 4 ? atoi(argv[4]) : 5;
 
     QTemporaryDir dir;
-    qx::initPaths(dir.path());
+    const qx::ProgramPaths paths = qx::programPaths(dir.path(), QDate::currentDate());
+    qx::preparePaths(paths);
     BenchDatabase database;
     QString error;
     const auto riders = [&](QSqlDatabase &db, QString *e) {
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
     }
 
     // The map: every rider drawn, the first load builds the page.
-    qx::agency::RiderMonitor monitor(sessionOf(MapAgency), qx::programRequests());
+    qx::agency::RiderMonitor monitor(sessionOf(MapAgency), middleware.context().requests);
     monitor.setOnDutyOnly(false);
     monitor.load();
     const int drawn = int(monitor.riders().size());
@@ -114,14 +115,16 @@ int main(int argc, char **argv)
     const int pagesAfterUnchanged = monitor.pagesBuilt();
 
     // The overview: the window opened and painted with every panel.
-    if (!qx::presetLoginFromArgument(OverviewAgency + QStringLiteral(",1234"), qx::GT_USERIF) || !qx::func_login(qx::Program::Agency).result) {
+    qx::ProgramContext &context = middleware.context();
+    if (!qx::presetLoginFromArgument(OverviewAgency + QStringLiteral(",1234"), context.session.user)
+        || !qx::func_login(qx::Program::Agency, context.login()).result) {
         std::fprintf(stderr, "the login of %s failed\n", qPrintable(OverviewAgency));
         return 1;
     }
     const QDate today = qx::db::koreanNow().date();
     int panels = 0;
     const Stats overview = statsOf(timed(overviewOpens, [&](int) {
-        qx::agency::RiderOverview lists(sessionOf(OverviewAgency), qx::programRequests());
+        qx::agency::RiderOverview lists(sessionOf(OverviewAgency), middleware.context().requests);
         qx::agency::TfrmRiderOperateState window(lists, today, today);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();

@@ -49,7 +49,7 @@ public:
 // edited settings file takes effect without a restart.
 class AgencyBoxCloseTimer final : public BoxCloseTimerBase {
 public:
-    explicit AgencyBoxCloseTimer(WindowCloser &closer, const IniFile &settings = GS_EnvFile);
+    AgencyBoxCloseTimer(WindowCloser &closer, const IniFile &settings);
     void arm(MessageKind kind) override;
     void tick() override;
 

@@ -2,7 +2,6 @@
 #include "clock.h"
 #include "log.h"
 #include "message_box.h"
-#include "paths.h"
 #include "request_channel.h"
 #include "requests.h"
 #include "session.h"
@@ -14,10 +13,6 @@
 #include <pugixml.hpp>
 
 namespace qx {
-
-TXMLLIST GXML_DATA;
-QString GS_SESSION_TOKEN;
-SessionRenewal GS_SESSION_RENEWAL;
 
 namespace {
 
@@ -112,39 +107,41 @@ bool de_code(const QString &line, QString &decoded)
     return true;
 }
 
-void XmlDataFileRead(const QString &path)
+TXMLLIST readTemplates(const QString &path)
 {
-    QFile file(path.isEmpty() ? EXECDIRECTORY + QStringLiteral("dr.dt") : path);
+    TXMLLIST templates;
+    QFile file(path);
     if (!file.exists()) {
         GMessagebox(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다. \n프로그램 업데이트를 실행한 후 이용 하세요!"),
                     QStringLiteral("I"));
-        return;
+        return templates;
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         Log(QStringLiteral("XmlDataFileRead:") + file.errorString());
-        return;
+        return templates;
     }
     QTextStream in(&file);
     QString names;
     if (!de_code(in.readLine(), names)) {
         Log(QStringLiteral("XmlDataFileRead:line 1 is not encoded"));
-        return;
+        return templates;
     }
     const QStringList nameList = splitNames(names);
     // The last listed name gets no template: the loader reads lines 2 to N.
     for (qsizetype i = 0; i + 1 < nameList.size(); ++i) {
         if (in.atEnd()) {
             Log(QStringLiteral("XmlDataFileRead:missing template line %1").arg(i + 2));
-            return;
+            return templates;
         }
         QString text;
         if (!de_code(in.readLine(), text)) {
             Log(QStringLiteral("XmlDataFileRead:line %1 is not encoded").arg(i + 2));
-            return;
+            return templates;
         }
-        GXML_DATA.slXmlName << nameList[i];
-        GXML_DATA.slXmlData << text;
+        templates.slXmlName << nameList[i];
+        templates.slXmlData << text;
     }
+    return templates;
 }
 
 QString templateText(const TXMLLIST &templates, const QString &path)
@@ -157,36 +154,16 @@ QString templateText(const TXMLLIST &templates, const QString &path)
     return index >= 0 ? templates.slXmlData[index] : QString();
 }
 
-QString GTx_XmlFileLoad(const QString &path)
-{
-    return templateText(GXML_DATA, path);
-}
-
 QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
-                     const QString &query)
+                     const QString &sessionToken, const QString &query)
 {
     QString text = templateText;
     text.replace(QLatin1String("UserIDString"), cdataSafe(userId));
     text.replace(QLatin1String("ClientVerString"), CLIENT_VERSION);
     text.replace(QLatin1String("ClientKeyString"), cdataSafe(clientKey));
-    text.replace(QLatin1String("SessionTokenString"), cdataSafe(GS_SESSION_TOKEN));
+    text.replace(QLatin1String("SessionTokenString"), cdataSafe(sessionToken));
     text.replace(QLatin1String("QueryString"), cdataSafe(query));
     return text;
-}
-
-QString GTx_Select(const QString &sql, int timeoutMs, const QString &userId)
-{
-    return programRequests().select(sql, timeoutMs, userId);
-}
-
-QStringList GTx_SelectPages(const QString &sql, int timeoutMs)
-{
-    return programRequests().selectPages(sql, timeoutMs);
-}
-
-QString GTx_Execute(const QString &sql, const QString &clientKey)
-{
-    return programRequests().execute(sql, clientKey);
 }
 
 namespace {
@@ -331,11 +308,6 @@ AnswerRecords readAnswer(const QStringList &pages)
     }
     answer.status = AnswerRecords::Ok;
     return answer;
-}
-
-bool executeStatement(const QString &sql, const QString &clientKey)
-{
-    return executeStatement(programRequests(), sql, clientKey);
 }
 
 bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey)

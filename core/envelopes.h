@@ -3,29 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/session.h"
+
 namespace qx {
 
 class Requests;
 
-// The request templates, two index-parallel lists filled once at start-up.
+// The request templates (legacy `GXML_DATA`), two index-parallel lists as
+// "dr.dt" lists them, read once at start-up.
 struct TXMLLIST {
     QStringList slXmlName;
     QStringList slXmlData;
 };
-extern TXMLLIST GXML_DATA;
-
-// The session token the middleware answered to this run's login; every
-// envelope carries it (placeholder "SessionTokenString").
-extern QString GS_SESSION_TOKEN;
-
-// What renews the session: the one-time token the last login answered and
-// when the session ends (seconds since the epoch on this desk's clock: the
-// login answers a span, so a wrong clock shifts nothing). Kept in memory only.
-struct SessionRenewal {
-    QString token;
-    qint64 expiresAt = 0;
-};
-extern SessionRenewal GS_SESSION_RENEWAL;
 
 inline const QString CLIENT_VERSION = QStringLiteral("1.01");
 inline const QString KEY_SELECT = QStringLiteral("QBOD8314");
@@ -37,24 +26,16 @@ inline const QString KEY_STORE_ORDER = QStringLiteral("YQQSELGKYYLK");
 QString en_code(const QString &text);
 bool de_code(const QString &line, QString &decoded);
 
-// Loads "dr.dt" (default: in the program directory) into GXML_DATA.
-void XmlDataFileRead(const QString &path = {});
+// Reads the templates of "dr.dt" at `path`. A missing file is reported to
+// the person, an unreadable line logged; what was read before it is kept.
+TXMLLIST readTemplates(const QString &path);
 // Finds a template by the file name in `path` without directory and
-// extension ("…/XMLDOC/SEL01.XML" → "SEL01"); empty when unknown.
-QString GTx_XmlFileLoad(const QString &path);
-// The same lookup in a given template store.
+// extension ("…/XMLDOC/SEL01.XML" → "SEL01", or just "SEL01"); empty when unknown.
 QString templateText(const TXMLLIST &templates, const QString &path);
 // Fills a template's placeholders in their fixed order; the session token
 // goes in before the query, so that no SQL text can put it elsewhere.
 QString fillTemplate(const QString &templateText, const QString &userId, const QString &clientKey,
-                     const QString &query);
-
-// The three request operations of every screen on the program's channel
-// (`programRequests()`); controllers take a `Requests` instead.
-// Selects leave the user field empty, except a read that names its user.
-QString GTx_Select(const QString &sql, int timeoutMs = 15000, const QString &userId = {});
-QStringList GTx_SelectPages(const QString &sql, int timeoutMs = 15000);
-QString GTx_Execute(const QString &sql, const QString &clientKey);
+                     const QString &sessionToken, const QString &query);
 
 // Answer helpers, each on one answer page.
 QString GetXmlErrorCode(const QString &page);
@@ -94,10 +75,9 @@ struct AnswerRecords {
 };
 AnswerRecords readAnswer(const QStringList &pages);
 
-// Sends a statement through GTx_Execute and reports a failure the way every
-// screen does: no answer says nothing, an unreadable answer shows
-// "실패했습니다.", a server error its code. True when the server took it.
-[[nodiscard]] bool executeStatement(const QString &sql, const QString &clientKey);
+// Sends a statement and reports a failure the way every screen does: no
+// answer says nothing, an unreadable answer shows "실패했습니다.", a server
+// error its code. True when the server took it.
 [[nodiscard]] bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
 // The same, telling an unanswered statement (it may have run) from a refused one.
 enum class StatementResult { Accepted, Refused, Unanswered };

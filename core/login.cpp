@@ -113,7 +113,7 @@ LoginAnswer readLoginAnswer(const QString &page)
 // ends the login without closing the window.
 bool loadAllianceAgencies(const LoginContext &context)
 {
-    TUSER_INFO &user = context.user;
+    TUSER_INFO &user = context.session.user;
     user.aliance_agency.clear();
     const QString page = context.requests.select(fillSql(statements::StoreAlliedAgencies.text(), {user.ID}).value());
     const AnswerRecords answer = readAnswer(QStringList{page});
@@ -132,7 +132,7 @@ bool loadAllianceAgencies(const LoginContext &context)
 
 LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 {
-    TUSER_INFO &user = context.user;
+    TUSER_INFO &user = context.session.user;
     const QString page = context.requests.select(fillSql(statements::StoreLogin.text(), {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
     bool filled = false;
@@ -151,22 +151,22 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
             clearStoreFields(user);
         } else {
             fillStoreFields(user, read.answer.records.first());
-            keepSession(page, context.sessionToken, context.renewal);
+            keepSession(page, context.session.token, context.session.renewal);
             filled = true;
         }
         deriveStoreFields(user);
         break;
     }
 
-    context.deliveryUseDisable = true;
+    context.session.deliveryRequestsAllowed = true;
     if (integerOr(user.EnterpricePrice, 0) <= 0) {
         GMessagebox(NoChargeMessage, QStringLiteral("I"));
-        context.deliveryUseDisable = false;
+        context.session.deliveryRequestsAllowed = false;
         return {filled, false};
     }
     if (QString(user.EndDate).remove(QLatin1Char('-')) < GetDateTime(QStringLiteral("yyyymmdd"))) {
         GMessagebox(ContractExpiredMessage, QStringLiteral("I"));
-        context.deliveryUseDisable = false;
+        context.session.deliveryRequestsAllowed = false;
         return {filled, false};
     }
     // Without an answer the password was never checked: the session of an
@@ -187,20 +187,15 @@ bool loadAgencyList(const LoginContext &context)
     const AnswerRecords answer = readAnswer(context.requests.selectPages(statements::AgencyList.text()));
     if (answer.status == AnswerRecords::NoAnswer)
         return true;
-    context.agencyIds.clear();
-    context.agencyNames.clear();
-    context.agencyTels.clear();
-    for (const QStringList &record : answer.records) {
-        context.agencyIds << record.value(0);
-        context.agencyNames << record.value(1);
-        context.agencyTels << record.value(2);
-    }
+    context.session.agencies.clear();
+    for (const QStringList &record : answer.records)
+        context.session.agencies.append({record.value(0), record.value(1), record.value(2)});
     return answer.ok();
 }
 
 LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, int &step)
 {
-    TUSER_INFO &user = context.user;
+    TUSER_INFO &user = context.session.user;
     step = 1;
     const QString page = context.requests.select(fillSql(statements::AgencyLogin.text(), {user.ID, user.PW}).value());
     const LoginAnswer read = readLoginAnswer(page);
@@ -212,13 +207,13 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
     }
     if (read.answer.records.isEmpty()) {
         clearAgencyFields(user);
-        context.adminId = user.ID;
+        context.session.adminId = user.ID;
         return {};
     }
     step = 2;
     fillAgencyFields(user, read.answer.records.first());
-    keepSession(page, context.sessionToken, context.renewal);
-    context.adminId = user.ID;
+    keepSession(page, context.session.token, context.session.renewal);
+    context.session.adminId = user.ID;
     step = 3;
     if (hooks.showLoginName)
         hooks.showLoginName(QStringLiteral("대리점명 : ") + user.AgencyName);
@@ -231,17 +226,6 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
 }
 
 } // namespace
-
-LoginContext programLogin()
-{
-    return {GT_USERIF, programRequests(), dm, GS_SESSION_TOKEN, GS_SESSION_RENEWAL, DeliveryUseDisable, GS_ADM_ID,
-            GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL};
-}
-
-LoginOutcome func_login(Program program, const LoginHooks &hooks)
-{
-    return func_login(program, programLogin(), hooks);
-}
 
 LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks)
 {
@@ -333,13 +317,13 @@ bool LoginController::connect()
         return false;
     channel->FReConnectCheck = false;
     channel->SockDisconnect();
-    return channel->SockConnect(GT_SOCKET.ConnectTimeoutMs);
+    return channel->connectToServer();
 }
 
 bool LoginController::logIn(const QString &id, const QString &password)
 {
-    m_context.user.ID = id;
-    m_context.user.PW = password;
+    m_context.session.user.ID = id;
+    m_context.session.user.PW = password;
     if (!connect()) {
         GMessagebox(ConnectFailedMessage, QStringLiteral("ZEMKI"));
         return false;
@@ -358,7 +342,7 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
     bool connected = connect();
     while (!connected && Reconnect && FReCount < OnLogInRetries) {
         ++FReCount;
-        connected = m_context.channel && m_context.channel->SockConnect(GT_SOCKET.ConnectTimeoutMs);
+        connected = m_context.channel && m_context.channel->connectToServer();
     }
     FReCount = 0;
     if (connected && func_login(m_program, m_context, m_hooks).result)
@@ -370,7 +354,7 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
     }
     // A preset login that was not checked by the server lets nobody in: the
     // user logs in through the window instead.
-    m_context.user.ID.clear();
+    m_context.session.user.ID.clear();
     showLoginWindow();
     return false;
 }
@@ -378,8 +362,8 @@ bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showL
 bool LoginController::func_Login(const std::function<void()> &showLoginWindow)
 {
     try {
-        if (!m_context.user.ID.isEmpty()) {
-            m_context.user.LOGIN = QStringLiteral("0");
+        if (!m_context.session.user.ID.isEmpty()) {
+            m_context.session.user.LOGIN = QStringLiteral("0");
             FReCount = 0;
             OnLogIn(false, showLoginWindow);
         } else {
@@ -388,7 +372,7 @@ bool LoginController::func_Login(const std::function<void()> &showLoginWindow)
     } catch (const std::exception &error) {
         Log(QStringLiteral("func_Login:") + QString::fromLocal8Bit(error.what()));
     }
-    return !m_context.user.ID.isEmpty() && !m_exitRequested;
+    return !m_context.session.user.ID.isEmpty() && !m_exitRequested;
 }
 
 } // namespace qx

@@ -12,22 +12,14 @@ class IniFile;
 class Requests;
 class Tdm;
 
-// Everything a login reads and fills. Each program passes its own
-// (`programLogin()`: GT_USERIF, `dm`, GS_SESSION_TOKEN, ...); a test may pass
-// another so that two sessions live side by side.
+// Everything a login reads and fills: the program's session, the requests
+// it sends through and the channel behind them. Each program passes the
+// parts of its own context; two sessions can live side by side.
 struct LoginContext {
-    TUSER_INFO &user;
+    ProgramSession &session;
     Requests &requests;
-    Tdm *const &channel;      // connected, and reconnected after a failure
-    QString &sessionToken;    // GS_SESSION_TOKEN
-    SessionRenewal &renewal;  // GS_SESSION_RENEWAL
-    bool &deliveryUseDisable; // DeliveryUseDisable: true when requests are allowed
-    QString &adminId;         // GS_ADM_ID
-    QStringList &agencyIds;   // GSL_AGENCY_ID, GSL_AGENCY_NAME, GSL_AGENCY_TEL
-    QStringList &agencyNames;
-    QStringList &agencyTels;
+    Tdm *const &channel; // connected, and reconnected after a failure
 };
-LoginContext programLogin();
 
 // What the login asks of the main window. Both are optional.
 struct LoginHooks {
@@ -44,7 +36,7 @@ struct LoginHooks {
 // agency has no charge money or whose contract expired logs in (result
 // true) without closing the window: from the window the user can only try
 // again or exit, from the command line the program starts with delivery
-// requests refused (DeliveryUseDisable false).
+// requests refused (deliveryRequestsAllowed false).
 struct LoginOutcome {
     bool result = false;
     bool closeWindow = false;
@@ -53,8 +45,6 @@ struct LoginOutcome {
 // Runs the login queries for the session's ID / PW over its connected
 // channel, fills the session and shows every failure message itself.
 LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks = {});
-// The same for the program's own session (`programLogin()`).
-LoginOutcome func_login(Program program, const LoginHooks &hooks = {});
 
 // Remembered login values: Base64 with "[" as padding instead of "=".
 QString encodeRemembered(const QString &value);
@@ -73,6 +63,7 @@ public:
     LoginController(Program program, LoginHooks hooks, IniFile &settings, const LoginContext &context);
 
     Program program() const { return m_program; }
+    const IniFile &settings() const { return m_settings; }
 
     // The remembered ID and password, decoded (shown when the window opens).
     QString rememberedId() const;

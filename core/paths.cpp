@@ -1,19 +1,11 @@
 #include "paths.h"
-#include "clock.h"
 #include "log.h"
-#include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 namespace qx {
-
-QString EXECDIRECTORY;
-QString LOGDATADIRECTORY;
-QString LOGDATAPATHFILE;
-QString XMLDIRECTORY;
-QString ENVPATHFILE;
 
 namespace {
 QString withSlash(QString dir)
@@ -32,17 +24,22 @@ QString programDirectory()
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
-void initPaths(const QString &directory)
+ProgramPaths programPaths(const QString &directory, const QDate &startDate)
 {
-    EXECDIRECTORY = withSlash(directory);
-    LOGDATADIRECTORY = EXECDIRECTORY + QStringLiteral("LOG/");
-    LOGDATAPATHFILE = LOGDATADIRECTORY + clock().now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
-    XMLDIRECTORY = EXECDIRECTORY + QStringLiteral("XMLDOC/");
-    ENVPATHFILE = EXECDIRECTORY + QStringLiteral("QX_env.ini");
-    GS_EnvFile.setFileName(ENVPATHFILE);
-    QDir().mkpath(LOGDATADIRECTORY);
+    ProgramPaths paths;
+    paths.directory = withSlash(directory);
+    paths.logDirectory = paths.directory + QStringLiteral("LOG/");
+    paths.logFile = paths.logDirectory + startDate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    paths.settingsFile = paths.directory + QStringLiteral("QX_env.ini");
+    return paths;
+}
+
+void preparePaths(const ProgramPaths &paths)
+{
+    QDir().mkpath(paths.logDirectory);
     // Windows folds "Log" and "LOG" into one folder; here both exist.
-    QDir().mkpath(EXECDIRECTORY + QStringLiteral("Log"));
+    QDir().mkpath(paths.directory + QStringLiteral("Log"));
+    setLogFile(paths.logFile);
 }
 
 void swapDeliveredUpdater(const QString &directory, const QString &installedName)

@@ -12,11 +12,6 @@
 
 namespace qx {
 
-QString SERVER_IP = QStringLiteral("127.0.0.1");
-QString SERVER_PORT = QStringLiteral("19994");
-TSOCKET GT_SOCKET;
-Tdm *dm = nullptr;
-
 namespace {
 
 constexpr char ETX = wire::ETX;
@@ -60,15 +55,6 @@ QString pickServerPort(QRandomGenerator &generator)
     return serverPortForDraw(int(generator.bounded(1000)));
 }
 
-void setServerAddress(const QString &host, const QString &port, int connectTimeoutMs)
-{
-    SERVER_IP = host;
-    SERVER_PORT = port;
-    GT_SOCKET.IP = host.left(15);
-    GT_SOCKET.PORT = port.left(6);
-    GT_SOCKET.ConnectTimeoutMs = connectTimeoutMs;
-}
-
 QByteArray encodeFrame(const QString &body)
 {
     return wire::frameBytes(body == PING_BODY ? "9999" : "0000", body.toUtf8());
@@ -99,6 +85,13 @@ Tdm::~Tdm()
     disconnectClient();
 }
 
+void Tdm::setServer(const QString &host, const QString &port, int connectTimeoutMs)
+{
+    m_server.IP = host;
+    m_server.PORT = port;
+    m_server.ConnectTimeoutMs = connectTimeoutMs;
+}
+
 bool Tdm::Sessioned() const
 {
     return TCPClient->state() == QAbstractSocket::ConnectedState;
@@ -112,7 +105,7 @@ bool Tdm::SockConnect(int timeoutMs)
         FReConnectCheck = true;
         m_pending.clear();
         TCPClient->abort();
-        TCPClient->connectToHost(SERVER_IP, SERVER_PORT.toUShort(), QIODevice::ReadWrite,
+        TCPClient->connectToHost(m_server.IP, m_server.PORT.toUShort(), QIODevice::ReadWrite,
                                  QAbstractSocket::IPv4Protocol);
         connected = TCPClient->waitForConnected(timeoutMs);
         if (connected)
@@ -244,7 +237,7 @@ void Tdm::DoReConnect()
             FReconnectCount = 0;
             return;
         }
-        if (SockConnect(GT_SOCKET.ConnectTimeoutMs))
+        if (connectToServer())
             return;
         ++FReconnectCount;
     }

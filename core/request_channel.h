@@ -25,22 +25,16 @@ inline constexpr int TIMEOUT_CONNECT_MS = 3000;
 inline const QString ServerUnreachableNotice =
     QStringLiteral("서버에 접속할 수 없습니다. 연결되면 자동으로 다시 불러옵니다.");
 
-// Middleware address, set once at start-up before the first connect.
-extern QString SERVER_IP;
-extern QString SERVER_PORT;
-
+// The middleware's address, set at start-up before the first connect.
 struct TSOCKET {
-    QString IP;   // at most 15 characters
-    QString PORT; // at most 6
+    QString IP = QStringLiteral("127.0.0.1");
+    QString PORT = QStringLiteral("19994");
     int ConnectTimeoutMs = TIMEOUT_CONNECT_MS; // "[Server] ConnectTimeoutMs"
 };
-extern TSOCKET GT_SOCKET;
 
 // The eight middleware ports, chosen by a draw below 1000 taken modulo 8.
 QString serverPortForDraw(int draw);
 QString pickServerPort(QRandomGenerator &generator);
-// Sets SERVER_IP, SERVER_PORT and GT_SOCKET.
-void setServerAddress(const QString &host, const QString &port, int connectTimeoutMs = TIMEOUT_CONNECT_MS);
 
 // Encodes one frame: SOH, code, NUL, SOH, six-digit UTF-8 length, STX, body, ETX.
 QByteArray encodeFrame(const QString &body);
@@ -56,7 +50,13 @@ public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
 
+    // Where the next connect goes (the legacy SERVER_IP, SERVER_PORT, GT_SOCKET).
+    void setServer(const QString &host, const QString &port, int connectTimeoutMs = TIMEOUT_CONNECT_MS);
+    const TSOCKET &server() const { return m_server; }
+
     [[nodiscard]] bool SockConnect(int timeoutMs);
+    // Connects with the server's own connect timeout.
+    [[nodiscard]] bool connectToServer() { return SockConnect(m_server.ConnectTimeoutMs); }
     void SockDisconnect();
     [[nodiscard]] bool SendSock(const QString &sendData, QStringList &slList, int timeoutMs);
     // Tries to connect again up to RECONNECT_CNT times, then posts the
@@ -102,6 +102,7 @@ private:
     void handleDisconnected();
 
     QTcpSocket *TCPClient;
+    TSOCKET m_server;
     QTimer tmPing;
     QByteArray m_pending;
     int m_tag = Idle;
@@ -110,8 +111,5 @@ private:
     int FSendOTPCount = 0;
     bool m_linkLost = false; // a request found no server since the last answer
 };
-
-// The program's one data module; the programs create it at start.
-extern Tdm *dm;
 
 } // namespace qx

@@ -1,6 +1,5 @@
 #include "requests.h"
 #include "envelopes.h"
-#include "paths.h"
 #include "session.h"
 #include "clock.h"
 #include "log.h"
@@ -10,16 +9,16 @@
 
 namespace qx {
 
-ChannelRequests::ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, const TUSER_INFO &user)
+ChannelRequests::ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, ProgramSession &session)
     : m_dataModule(dataModule)
     , m_templates(templates)
-    , m_user(user)
+    , m_session(session)
 {
 }
 
 QString ChannelRequests::templateNamed(const char *name) const
 {
-    return templateText(m_templates, XMLDIRECTORY + QLatin1String(name) + QLatin1String(".XML"));
+    return templateText(m_templates, QLatin1String(name));
 }
 
 void ChannelRequests::setRenewal(SessionRenewalPlan plan)
@@ -52,8 +51,8 @@ QStringList ChannelRequests::send(const std::function<QString()> &envelope, int 
 bool ChannelRequests::sessionEnding() const
 {
     constexpr qint64 kRenewAheadSeconds = 600;
-    return m_renewal.login && !m_renewing && GS_SESSION_RENEWAL.expiresAt > 0
-        && clock().now().toSecsSinceEpoch() >= GS_SESSION_RENEWAL.expiresAt - kRenewAheadSeconds;
+    return m_renewal.login && !m_renewing && m_session.renewal.expiresAt > 0
+        && clock().now().toSecsSinceEpoch() >= m_session.renewal.expiresAt - kRenewAheadSeconds;
 }
 
 bool ChannelRequests::renewSession()
@@ -75,15 +74,15 @@ bool ChannelRequests::renewSession()
 
 bool ChannelRequests::renewSilently()
 {
-    if (GS_SESSION_RENEWAL.token.isEmpty())
+    if (m_session.renewal.token.isEmpty())
         return false;
-    const std::optional<QString> login = fillSql(m_renewal.login->text(), {m_user.ID, GS_SESSION_RENEWAL.token});
+    const std::optional<QString> login = fillSql(m_renewal.login->text(), {m_session.user.ID, m_session.renewal.token});
     if (!login)
         return false;
-    const QStringList pages = sendOnce(fillTemplate(templateNamed("SEL01"), {}, KEY_SELECT, *login), TIMEOUT_DEFAULT_MS);
-    if (pages.isEmpty() || !keepSession(pages.first(), GS_SESSION_TOKEN, GS_SESSION_RENEWAL)) {
+    const QStringList pages = sendOnce(fillTemplate(templateNamed("SEL01"), {}, KEY_SELECT, m_session.token, *login), TIMEOUT_DEFAULT_MS);
+    if (pages.isEmpty() || !keepSession(pages.first(), m_session.token, m_session.renewal)) {
         Log(QStringLiteral("dm[renewSession]:the session could not be renewed"));
-        GS_SESSION_RENEWAL = {};
+        m_session.renewal = {};
         return false;
     }
     Log(QStringLiteral("dm[renewSession]:session renewed"));
@@ -93,7 +92,7 @@ bool ChannelRequests::renewSilently()
 QString ChannelRequests::select(const QString &sql, int timeoutMs, const QString &userId)
 {
     const QStringList pages =
-        send([&] { return fillTemplate(templateNamed("SEL01"), userId, KEY_SELECT, sql); }, timeoutMs);
+        send([&] { return fillTemplate(templateNamed("SEL01"), userId, KEY_SELECT, m_session.token, sql); }, timeoutMs);
     return pages.isEmpty() ? QString() : pages.first();
 }
 
@@ -104,20 +103,14 @@ QStringList ChannelRequests::selectPages(const QString &sql, int timeoutMs)
 
 QString ChannelRequests::pagedSelectEnvelope(const QString &sql) const
 {
-    return fillTemplate(templateNamed("SEL02"), {}, KEY_SELECT, sql);
+    return fillTemplate(templateNamed("SEL02"), {}, KEY_SELECT, m_session.token, sql);
 }
 
 QString ChannelRequests::execute(const QString &sql, const QString &clientKey)
 {
     const QStringList pages =
-        send([&] { return fillTemplate(templateNamed("QUERY"), m_user.ID, clientKey, sql); }, TIMEOUT_DEFAULT_MS);
+        send([&] { return fillTemplate(templateNamed("QUERY"), m_session.user.ID, clientKey, m_session.token, sql); }, TIMEOUT_DEFAULT_MS);
     return pages.isEmpty() ? QString() : pages.first();
-}
-
-ChannelRequests &programRequests()
-{
-    static ChannelRequests channel(dm, GXML_DATA, GT_USERIF);
-    return channel;
 }
 
 } // namespace qx

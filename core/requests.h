@@ -12,7 +12,7 @@ struct NamedStatement;
 namespace qx {
 
 struct TXMLLIST;
-struct TUSER_INFO;
+struct ProgramSession;
 
 // The three request operations a screen sends through. Controllers receive
 // one in their constructor: the program passes its channel, a test may pass
@@ -37,12 +37,13 @@ struct SessionRenewalPlan {
     std::function<bool()> askPerson;                   // true when the person logged in again
 };
 
-// Requests filled from a template store and sent through a data module.
-// The data module is read at each request: reconnect handling may replace it.
-// A refused session is renewed and the request sent once more.
+// Requests filled from a template store and sent through a data module under
+// a session, whose token each envelope carries. The data module is read at
+// each request: a test may point it elsewhere. A refused session is renewed
+// (its token and renewal replaced) and the request sent once more.
 class ChannelRequests final : public Requests {
 public:
-    ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, const TUSER_INFO &user);
+    ChannelRequests(Tdm *const &dataModule, const TXMLLIST &templates, ProgramSession &session);
 
     void setRenewal(SessionRenewalPlan plan);
 
@@ -64,13 +65,10 @@ private:
 
     Tdm *const &m_dataModule;
     const TXMLLIST &m_templates;
-    const TUSER_INFO &m_user;
+    ProgramSession &m_session;
     SessionRenewalPlan m_renewal;
     bool m_renewing = false;
     bool m_personAsked = false;
 };
-
-// The program's one channel: `dm`, `GXML_DATA` and `GT_USERIF`.
-ChannelRequests &programRequests();
 
 } // namespace qx

@@ -4,13 +4,6 @@
 
 namespace qx {
 
-TUSER_INFO GT_USERIF;
-bool DeliveryUseDisable = false;
-QString GS_ADM_ID;
-QStringList GSL_AGENCY_ID;
-QStringList GSL_AGENCY_NAME;
-QStringList GSL_AGENCY_TEL;
-
 const QList<Province> &provinces()
 {
     static const QList<Province> list = {
@@ -120,16 +113,6 @@ void clearAgencyFields(TUSER_INFO &user)
     user.AgencyGPS = empty.AgencyGPS;
     user.Online_Acc = empty.Online_Acc;
     user.CType = empty.CType;
-}
-
-void resetSession()
-{
-    GT_USERIF = TUSER_INFO();
-    DeliveryUseDisable = false;
-    GS_ADM_ID.clear();
-    GSL_AGENCY_ID.clear();
-    GSL_AGENCY_NAME.clear();
-    GSL_AGENCY_TEL.clear();
 }
 
 } // namespace qx

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -82,21 +83,37 @@ struct TUSER_INFO {
     QString AgencyGPSLAT;
     QString AgencyGPSLON;
 };
-extern TUSER_INFO GT_USERIF;
 
-// Store program: true when the store MAY send delivery requests — the name
-// says the opposite of what it holds; read it through deliveryRequestsAllowed().
-extern bool DeliveryUseDisable;
-inline bool deliveryRequestsAllowed()
-{
-    return DeliveryUseDisable;
-}
-// Agency program: the login ID, passed to the management pages as "adm_id".
-extern QString GS_ADM_ID;
-// Agency program: every agency, index-parallel, in name order.
-extern QStringList GSL_AGENCY_ID;
-extern QStringList GSL_AGENCY_NAME;
-extern QStringList GSL_AGENCY_TEL;
+// What renews the session: the one-time token the last login answered and
+// when the session ends (seconds since the epoch on this desk's clock: the
+// login answers a span, so a wrong clock shifts nothing). Kept in memory only.
+struct SessionRenewal {
+    QString token;
+    qint64 expiresAt = 0;
+};
+
+// One agency of the agency program's list.
+struct Agency {
+    QString id;
+    QString name;
+    QString tel;
+};
+
+// What a login opens and the run keeps: the session record, the token every
+// envelope carries (placeholder "SessionTokenString"), what renews it, and
+// the login's other findings.
+struct ProgramSession {
+    TUSER_INFO user; // GT_USERIF
+    QString token;
+    SessionRenewal renewal;
+    // Store program: true when the store may send delivery requests (the
+    // legacy `DeliveryUseDisable`, whose name says the opposite).
+    bool deliveryRequestsAllowed = false;
+    // Agency program: the login ID, passed to the management pages as "adm_id".
+    QString adminId;
+    // Agency program: every agency, in name order.
+    QList<Agency> agencies;
+};
 
 // The province list of the store main window: a name and a code each; the
 // first entry ("선택하세요", choose) has no code and never matches.
@@ -125,8 +142,5 @@ void deriveAgencyPosition(TUSER_INFO &user);
 void clearStoreFields(TUSER_INFO &user);
 // Clears the agency fields of the login query.
 void clearAgencyFields(TUSER_INFO &user);
-
-// Empties the session and the session lists (between test cases, at shutdown).
-void resetSession();
 
 } // namespace qx

@@ -9,9 +9,6 @@
 
 namespace qx {
 
-IniFile GS_EnvFile;
-TUSER_SET GT_USERSET;
-
 namespace {
 
 // The file as lines, with what is needed to write it back the way it was.

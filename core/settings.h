@@ -36,9 +36,6 @@ private:
     QString m_fileName;
 };
 
-// The settings file of the run, on ENVPATHFILE (set by initPaths).
-extern IniFile GS_EnvFile;
-
 // Integer text as the classic settings format writes it: decimal, or hex
 // after "$" or "0x" (hex is taken as 32 bits, so "$FF000005" is negative).
 std::optional<qint32> parseIniInteger(const QString &text);
@@ -73,15 +70,13 @@ struct TUSER_SET {
     QString Msg5;
 };
 
-extern TUSER_SET GT_USERSET;
-
 // Reads section "User"; a flag that is not "0"/"1" or an index out of its
 // range falls back to its default.
-TUSER_SET readUserSet(const IniFile &ini = GS_EnvFile);
+TUSER_SET readUserSet(const IniFile &ini);
 // Updates one field and writes its key at once, e.g.
-// writeUserSet(GT_USERSET, &TUSER_SET::ReqTime, 2).
-bool writeUserSet(TUSER_SET &set, QString TUSER_SET::*field, const QString &value, IniFile &ini = GS_EnvFile);
-bool writeUserSet(TUSER_SET &set, int TUSER_SET::*field, int value, IniFile &ini = GS_EnvFile);
+// writeUserSet(userSet, &TUSER_SET::ReqTime, 2, settings).
+bool writeUserSet(TUSER_SET &set, QString TUSER_SET::*field, const QString &value, IniFile &ini);
+bool writeUserSet(TUSER_SET &set, int TUSER_SET::*field, int value, IniFile &ini);
 
 /* Deployment settings in QX_env.ini; every one defaults to loopback so that a
    fresh install talks to the servers of the demo set-up.
@@ -111,7 +106,7 @@ struct DeploymentSettings {
     QString mapMarkerBase = QStringLiteral("https://maps.google.com/mapfiles/");
     QString posDatabase = QStringLiteral("pos.db");
 
-    static DeploymentSettings load(const IniFile &ini = GS_EnvFile);
+    static DeploymentSettings load(const IniFile &ini);
 };
 
 } // namespace qx

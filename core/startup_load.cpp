@@ -2,6 +2,7 @@
 
 #include "envelopes.h"
 #include "request_channel.h"
+#include "requests.h"
 #include "sql_text.h"
 #include "core/statements/agency_statements.h"
 #include "core/statements/store_statements.h"
@@ -9,19 +10,6 @@
 #include <initializer_list>
 
 namespace qx {
-
-TSTMAP GSL_ST_MAP;
-TCHARGE GSL_CHARGE;
-TUSERMAP GSL_USERMAP;
-TUSERADDR GSL_USERADDR;
-
-StartupLists programStartupLists()
-{
-    return {GSL_ST_MAP, GSL_CHARGE, GSL_USERMAP};
-}
-
-QStringList GSL_SECTION_NAME;
-QStringList GSL_SECTION_CODE;
 
 namespace {
 
@@ -31,23 +19,35 @@ struct Target {
     int column;
 };
 
-// One load: the target lists are emptied (then given their fixed first
-// entry, if any) and filled with what the answer holds. False when the
-// answer ends the start-up load (does not parse or carries an error code);
-// the records read before that point are kept.
-bool loadInto(const QString &sql, std::initializer_list<Target> targets, const QString &firstEntry = {})
+// The records of one load and whether the start-up load goes on: false when
+// the answer does not parse or carries an error code.
+struct Loaded {
+    QList<QStringList> records;
+    bool goOn = false;
+};
+
+Loaded load(Requests &requests, const QString &sql)
+{
+    AnswerRecords answer = readAnswer(requests.selectPages(sql, TIMEOUT_DEFAULT_MS));
+    return {std::move(answer.records),
+            answer.status == AnswerRecords::Ok || answer.status == AnswerRecords::NoAnswer};
+}
+
+// One load into index-parallel lists, each given its fixed first entry (if
+// any) and then one column of every record.
+bool loadInto(Requests &requests, const QString &sql, std::initializer_list<Target> targets,
+              const QString &firstEntry = {})
 {
     for (const Target &target : targets) {
-        target.list->clear();
         if (!firstEntry.isEmpty())
             *target.list << firstEntry;
     }
-    const AnswerRecords answer = readAnswer(GTx_SelectPages(sql, TIMEOUT_DEFAULT_MS));
-    for (const QStringList &record : answer.records) {
+    const Loaded loaded = load(requests, sql);
+    for (const QStringList &record : loaded.records) {
         for (const Target &target : targets)
             *target.list << record.value(target.column);
     }
-    return answer.status == AnswerRecords::Ok || answer.status == AnswerRecords::NoAnswer;
+    return loaded.goOn;
 }
 
 // The favourites' distances scaled by the store's distance factor; a factor
@@ -78,69 +78,66 @@ void report(const StartupLoadHooks &hooks, const QString &step)
         hooks.progress(step);
 }
 
-bool loadStoreLists(const StartupLoadHooks &hooks)
+bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
 {
-    const TUSER_INFO &user = GT_USERIF;
+    TSTMAP &stMap = lists.stMap;
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadInto(fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
-                  {{&GSL_ST_MAP.slUid, 0}, {&GSL_ST_MAP.slAddr, 1}, {&GSL_ST_MAP.slType, 2},
-                   {&GSL_ST_MAP.slSAddr, 3}, {&GSL_ST_MAP.slGps, 4}, {&GSL_ST_MAP.slPrice, 5},
-                   {&GSL_ST_MAP.slGpsLen, 6}}))
+    if (!loadInto(requests, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
+                  {{&stMap.slUid, 0}, {&stMap.slAddr, 1}, {&stMap.slType, 2}, {&stMap.slSAddr, 3},
+                   {&stMap.slGps, 4}, {&stMap.slPrice, 5}, {&stMap.slGpsLen, 6}}))
         return false;
-    applyDisRate(GSL_ST_MAP.slGpsLen, user.DisRate);
+    applyDisRate(stMap.slGpsLen, user.DisRate);
 
+    TCHARGE &charge = lists.charge;
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadInto(fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
-                  {{&GSL_CHARGE.slDis_s, 0}, {&GSL_CHARGE.slDis_e, 1}, {&GSL_CHARGE.slPrice, 2}}))
+    if (!loadInto(requests, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
+                  {{&charge.slDis_s, 0}, {&charge.slDis_e, 1}, {&charge.slPrice, 2}}))
         return false;
 
+    TUSERMAP &userMap = lists.userMap;
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadInto(fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
-                  {{&GSL_USERMAP.slSidoNm, 0}, {&GSL_USERMAP.slSido, 1}, {&GSL_USERMAP.slWard, 2},
-                   {&GSL_USERMAP.slStreet, 3}}))
+    if (!loadInto(requests, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
+                  {{&userMap.slSidoNm, 0}, {&userMap.slSido, 1}, {&userMap.slWard, 2}, {&userMap.slStreet, 3}}))
         return false;
 
     if (user.AreaCode2.isEmpty())
         return true;
     report(hooks, QStringLiteral("구/군"));
-    if (!loadInto(provinceView(statements::ProvinceDistricts.text(), user.AreaCode2), {{&GSL_USERADDR.slWard, 0}},
-                  QStringLiteral("선택하세요")))
+    if (!loadInto(requests, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2),
+                  {{&lists.userAddr.slWard, 0}}, QStringLiteral("선택하세요")))
         return false;
 
     if (user.Area2.isEmpty())
         return true;
     report(hooks, QStringLiteral("동"));
-    return loadInto(fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
-                    {{&GSL_USERADDR.slStreet, 0}}, QStringLiteral("전체"));
+    return loadInto(requests,
+                    fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
+                    {{&lists.userAddr.slStreet, 0}}, QStringLiteral("전체"));
 }
 
-bool loadAgencyLists(const StartupLoadHooks &hooks)
+bool loadAgencyLists(Requests &requests, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("공통 코드"));
-    return loadInto(statements::SectionCodes.text(), {{&GSL_SECTION_NAME, 0}, {&GSL_SECTION_CODE, 1}});
+    const Loaded loaded = load(requests, statements::SectionCodes.text());
+    for (const QStringList &record : loaded.records)
+        lists.sections.append({record.value(0), record.value(1)});
+    return loaded.goOn;
 }
 
 } // namespace
 
-void clearStartupLists()
+StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_INFO &user,
+                             const StartupLoadHooks &hooks)
 {
-    GSL_ST_MAP = {};
-    GSL_CHARGE = {};
-    GSL_USERMAP = {};
-    GSL_USERADDR = {};
-    GSL_SECTION_NAME.clear();
-    GSL_SECTION_CODE.clear();
-}
-
-bool Proc_LoginData_List(Program program, const StartupLoadHooks &hooks)
-{
-    if (program == Program::Agency)
-        return loadAgencyLists(hooks);
-    if (!loadStoreLists(hooks))
-        return false;
-    if (hooks.proc_DelayChk)
+    StartupLoad result;
+    if (program == Program::Agency) {
+        result.completed = loadAgencyLists(requests, result.lists, hooks);
+        return result;
+    }
+    result.completed = loadStoreLists(requests, user, result.lists, hooks);
+    if (result.completed && hooks.proc_DelayChk)
         hooks.proc_DelayChk();
-    return true;
+    return result;
 }
 
 QString abnormalEndMessage(Program program)

@@ -7,6 +7,8 @@
 
 namespace qx {
 
+class Requests;
+
 // Reference lists loaded once after the login and kept for the run. Each
 // record holds index-parallel lists filled in answer order.
 
@@ -41,25 +43,20 @@ struct TUSERADDR {
     QStringList slStreet;
 };
 
-extern TSTMAP GSL_ST_MAP;
-extern TCHARGE GSL_CHARGE;
-extern TUSERMAP GSL_USERMAP;
-extern TUSERADDR GSL_USERADDR;
-// Agency program: common codes of type "05", in code order.
-// The start-up lists a screen reads, handed to it in one piece.
-struct StartupLists {
-    const TSTMAP &stMap;
-    const TCHARGE &charge;
-    const TUSERMAP &userMap;
+// Agency program: a common code of type "05".
+struct SectionCode {
+    QString name;
+    QString code;
 };
-// The program's own lists: GSL_ST_MAP, GSL_CHARGE, GSL_USERMAP.
-StartupLists programStartupLists();
 
-extern QStringList GSL_SECTION_NAME;
-extern QStringList GSL_SECTION_CODE;
-
-// Empties every list above (the main window frees them at shutdown).
-void clearStartupLists();
+// The lists the start-up load fills, kept for the run (the legacy GSL_*).
+struct StartupLists {
+    TSTMAP stMap;
+    TCHARGE charge;
+    TUSERMAP userMap;
+    TUSERADDR userAddr;
+    QList<SectionCode> sections; // in code order
+};
 
 struct StartupLoadHooks {
     // Called before each load with a short description, for the window's
@@ -70,12 +67,29 @@ struct StartupLoadHooks {
     std::function<void()> proc_DelayChk;
 };
 
-// Performs the program's loads in order from the session (GT_USERIF). A load
+// What a start-up load brought: the lists, also those loaded before it
+// ended early, and whether it went to its end.
+struct StartupLoad {
+    StartupLists lists;
+    bool completed = false;
+};
+
+// Performs the program's loads in order for the session's user. A load
 // without an answer leaves its lists empty and the next one follows. An
 // answer that does not parse or carries an error code (shown with "ZEMKE")
-// ends the sequence; the lists loaded so far are kept. Returns false in that
-// case: the caller then ends with Proc_Ending(false).
-bool Proc_LoginData_List(Program program, const StartupLoadHooks &hooks = {});
+// ends the sequence, not completed: the caller then ends with
+// Proc_Ending(false).
+StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_INFO &user,
+                             const StartupLoadHooks &hooks = {});
+
+// One program's start-up load as its window runs it: where it loads from and
+// where the lists go.
+struct StartupLoadJob {
+    Program program;
+    Requests &requests;
+    const TUSER_INFO &user;
+    StartupLists &lists;
+};
 
 // The message of an abnormal end ("ZEMKI"), shown by Proc_Ending(false)
 // before the window closes.

@@ -1,7 +1,5 @@
 #include "web_poster.h"
 
-#include "envelopes.h"
-
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,8 +14,8 @@ std::optional<QByteArray> NetworkWebPoster::postForm(const QUrl &url, const QByt
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
-    if (!GS_SESSION_TOKEN.isEmpty())
-        request.setRawHeader(SessionHeader, GS_SESSION_TOKEN.toLatin1());
+    if (!m_sessionToken.isEmpty())
+        request.setRawHeader(SessionHeader, m_sessionToken.toLatin1());
     QNetworkReply *reply = manager.post(request, form);
 
     QEventLoop loop;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -21,14 +22,18 @@ public:
 
 // Blocking post through QNetworkAccessManager: waits in a local event loop
 // that leaves user input alone, so the caller sees one synchronous step.
-// Sends the session token of the login with every post.
+// Sends the session's token (read at each post: a renewal replaces it).
 class NetworkWebPoster final : public WebPoster {
 public:
     static constexpr int DefaultTimeoutMs = 3000;
-    explicit NetworkWebPoster(int timeoutMs = DefaultTimeoutMs) : m_timeoutMs(timeoutMs) {}
+    explicit NetworkWebPoster(const QString &sessionToken, int timeoutMs = DefaultTimeoutMs)
+        : m_sessionToken(sessionToken), m_timeoutMs(timeoutMs)
+    {
+    }
     std::optional<QByteArray> postForm(const QUrl &url, const QByteArray &form) override;
 
 private:
+    const QString &m_sessionToken;
     int m_timeoutMs;
 };
 

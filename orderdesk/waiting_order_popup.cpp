@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/money.h"
+#include "core/requests.h"
 #include "orderdesk/order_record.h"
 
 #include <QUrlQuery>
@@ -67,10 +68,12 @@ int checkedState(const QString &text)
 
 } // namespace
 
-WaitingOrderPopup::WaitingOrderPopup(PopupProgram program, DeploymentSettings settings, QObject *parent)
+WaitingOrderPopup::WaitingOrderPopup(PopupProgram program, DeploymentSettings settings, Requests &requests,
+                                     QObject *parent)
     : NoticeSource(parent)
     , m_program(program)
     , m_settings(std::move(settings))
+    , m_requests(requests)
     , m_acceptState(program == PopupProgram::Store ? StoreAcceptState : DefaultAgencyAcceptState)
 {
     Timer1.setInterval(ReminderMs);
@@ -161,7 +164,7 @@ bool WaitingOrderPopup::OrderChangeState(const QString &uid, int code)
             Log(QStringLiteral("OrderChangeState:Uid:") + uid + QStringLiteral(",code:") + codeText);
             return false;
         }
-        if (!stillWaiting(uid) || !executeStatement(*update, KEY_ORDER_CHANGE))
+        if (!stillWaiting(uid) || !executeStatement(m_requests, *update, KEY_ORDER_CHANGE))
             return false;
         const int index = int(std::find_if(m_orders.cbegin(), m_orders.cend(),
                                            [&uid](const WaitingOrder &order) { return order.uid == uid; })
@@ -183,7 +186,7 @@ bool WaitingOrderPopup::stillWaiting(const QString &uid)
     const std::optional<QString> select = stateSelectStatement(uid);
     if (!select)
         return false;
-    const AnswerRecords answer = readAnswer({GTx_Select(*select)});
+    const AnswerRecords answer = readAnswer({m_requests.select(*select)});
     switch (answer.status) {
     case AnswerRecords::NoAnswer:
         return true;

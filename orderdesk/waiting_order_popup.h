@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+namespace qx {
+class Requests;
+}
+
 namespace qx::orderdesk {
 
 // Which program the popup serves: the store's delivery-app orders or the
@@ -40,7 +44,7 @@ public:
     static constexpr int ReminderMs = 3000;
     static constexpr int ReminderSound = 8;
 
-    WaitingOrderPopup(PopupProgram program, DeploymentSettings settings, QObject *parent = nullptr);
+    WaitingOrderPopup(PopupProgram program, DeploymentSettings settings, Requests &requests, QObject *parent = nullptr);
 
     PopupProgram program() const { return m_program; }
     QString caption() const;
@@ -105,6 +109,7 @@ private:
 
     PopupProgram m_program;
     DeploymentSettings m_settings;
+    Requests &m_requests; // the state check before a change
     int m_acceptState;
     QList<WaitingOrder> m_orders;
     int m_current = -1;

@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/paths.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,6 +142,8 @@ QStringList migrationTo(int version, sql::Dialect backend)
 PosDatabaseSettings PosDatabaseSettings::load(const IniFile &ini)
 {
     PosDatabaseSettings s;
+    if (!ini.fileName().isEmpty())
+        s.folder = QFileInfo(ini.fileName()).absolutePath();
     const QString section = QStringLiteral("Pos");
     const auto text = [&](const char *key, QString &field) {
         const QString value = ini.readString(section, QLatin1String(key)).trimmed();
@@ -202,7 +204,7 @@ bool TmsDB::DBConnect()
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
     } else {
-        db.setDatabaseName(QDir(EXECDIRECTORY.isEmpty() ? QDir::currentPath() : EXECDIRECTORY)
+        db.setDatabaseName(QDir(m_settings.folder.isEmpty() ? QDir::currentPath() : m_settings.folder)
                                .absoluteFilePath(m_settings.database));
         // A second station process on the same file waits instead of failing at once.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));

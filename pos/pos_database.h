@@ -34,8 +34,11 @@ struct PosDatabaseSettings {
     QString user;
     QString password;
     QString schema;
+    // Where a relative SQLite file lies: the settings file's folder (the
+    // program folder); empty for the working directory.
+    QString folder;
 
-    static PosDatabaseSettings load(const IniFile &ini = GS_EnvFile);
+    static PosDatabaseSettings load(const IniFile &ini);
 };
 
 // Newest layout of the tables; stored in pos_schema and raised step by step.

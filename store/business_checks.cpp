@@ -74,12 +74,13 @@ QString moneyGaugeText(double won)
 }
 
 BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web,
-                               QObject *parent)
+                               QString webBase, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_requests(requests)
     , m_sounds(sounds)
     , m_web(web)
+    , m_webBase(std::move(webBase))
 {
     m_overWorkTimer.setInterval(OverWorkIntervalMs);
     m_blinkTimer.setInterval(BlinkIntervalMs);
@@ -204,7 +205,7 @@ void BusinessChecks::showLoadState(const QString &status)
 
 QString BusinessChecks::func_DelayLoad()
 {
-    const auto body = m_web.postForm(delayCheckUrl(m_session.AgencyID), {});
+    const auto body = m_web.postForm(delayCheckUrl(m_session.AgencyID, m_webBase), {});
     return body ? QString::fromUtf8(*body) : QString();
 }
 

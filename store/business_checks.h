@@ -50,7 +50,8 @@ public:
     // The charge gauge warns below this many calls' worth at the store's fee.
     static constexpr int LowChargeCalls = 10;
 
-    BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web,
+    // `webBase`: the management web server ("http://host:port").
+    BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web, QString webBase,
                    QObject *parent = nullptr);
 
     bool func_OperatingHour();
@@ -108,6 +109,7 @@ private:
     Requests &m_requests;
     ProgramSounds &m_sounds;
     WebPoster &m_web;
+    QString m_webBase;
     StoreGauges m_gauges;
     QuickEntrySurcharges m_quickEntry;
     QTimer m_overWorkTimer;

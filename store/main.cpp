@@ -1,27 +1,19 @@
 // QX_Shop, the store counter program.
+#include "core/program_context.h"
 #include "core/system_clock_setter.h"
-#include "store/ui/main_window.h"
+#include "core/ui/korean_dialogs.h"
+#include "core/ui/main_window_placement.h"
+#include "core/ui/message_box_presenter.h"
 #include "core/ui/qt_sound_player.h"
 #include "core/web_poster.h"
-#include "pos/pos_database.h"
 #include "orderdesk/ui/session_header.h"
-
-#include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/requests.h"
-#include "core/statements/store_statements.h"
-#include "core/ui/login_window.h"
-#include "core/settings.h"
-#include "core/ui/korean_dialogs.h"
-#include "core/ui/message_box_presenter.h"
+#include "pos/pos_database.h"
+#include "store/ui/main_window.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFont>
 #include <QLoggingCategory>
-#include <QScreen>
-
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -33,42 +25,28 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QX_VERSION));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK KR"), 10));
     qx::installKoreanDialogTexts(app);
-
     qx::QMessageBoxPresenter presenter;
     qx::setMessagePresenter(&presenter);
 
-    qx::Tdm dataModule;
-    qx::dm = &dataModule;
-
+    qx::ProgramContext context(qx::programPaths(qx::programDirectory(), QDate::currentDate()));
     qx::QtSoundPlayer player;
-    qx::NetworkWebPoster web;
-    const auto setter = qx::configuredClockSetter(qx::IniFile(qx::programDirectory() + QStringLiteral("QX_env.ini")));
+    qx::NetworkWebPoster web(context.session.token);
+    const auto clockSetter = qx::configuredClockSetter(context.settings);
+    const qx::DeploymentSettings deployment = qx::DeploymentSettings::load(context.settings);
+    qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort, context.session.token);
     int result = 0;
     {
-        qx::store::Tfrm_Main frm_Main(qx::store::storeProgramState(), player, web, *setter);
-        frm_Main.controller().FormCreate(qx::programDirectory());
+        // The start sequence runs from the window: its files now, the login
+        // once the window shows (the login window stands over it).
+        qx::store::Tfrm_Main frm_Main(context, player, web, *clockSetter);
+        frm_Main.controller().FormCreate();
         // The point of sale's own database; it connects at its first statement.
-        qx::pos::TmsDB msDB(qx::pos::PosDatabaseSettings::load());
+        qx::pos::TmsDB msDB(qx::pos::PosDatabaseSettings::load(context.settings));
         frm_Main.setPosDatabase(&msDB);
-        const qx::DeploymentSettings deployment = qx::DeploymentSettings::load();
-        qx::orderdesk::sendSessionTokenTo(deployment.webHost, deployment.webPort);
-        const QRect screen = frm_Main.screen()->availableGeometry();
-        if (screen.width() > qx::store::Tfrm_Main::MaximiseAboveWidth) {
-            // Also fills the screen where no window manager maximises.
-            frm_Main.setGeometry(screen);
-            frm_Main.showMaximized();
-        } else
-            frm_Main.show();
-        // A refused or ending session logs in again by itself; only when that
-        // fails is the clerk asked, with the store's ID filled in.
-        qx::programRequests().setRenewal({&qx::statements::StoreLogin, [&frm_Main] {
-            qx::store::StoreMain &main = frm_Main.controller();
-            return qx::logInAgain(main.login(), main.state().session.user.ID, &frm_Main);
-        }});
+        qx::showMainWindow(frm_Main);
         frm_Main.controller().FormShow(QApplication::arguments());
         result = QApplication::exec();
     }
-    qx::dm = nullptr;
     qx::setMessagePresenter(nullptr);
     return result;
 }

@@ -1,7 +1,5 @@
 #include "management_pages.h"
 
-#include "core/session.h"
-#include "core/settings.h"
 
 namespace qx::store {
 
@@ -14,9 +12,8 @@ QString encoded(const QString &value)
 
 } // namespace
 
-QString managementServerBase()
+QString managementServerBase(const DeploymentSettings &settings)
 {
-    const DeploymentSettings settings = DeploymentSettings::load();
     return QStringLiteral("http://%1:%2").arg(settings.webHost).arg(settings.webPort);
 }
 

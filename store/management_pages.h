@@ -1,5 +1,6 @@
 #pragma once
 #include "core/session.h"
+#include "core/settings.h"
 
 #include <QString>
 #include <QUrl>
@@ -16,13 +17,13 @@ struct PageLink {
 
 // Base address "http://host:port" of the management web server from the
 // deployment settings.
-QString managementServerBase();
+QString managementServerBase(const DeploymentSettings &settings);
 
 // The page for the logged-in store (its IDs in the query). Query values are
 // percent-encoded, so an ID cannot add keys of its own.
-PageLink storePage(StorePage page, const TUSER_INFO &user, const QString &base = managementServerBase());
+PageLink storePage(StorePage page, const TUSER_INFO &user, const QString &base);
 
 // The agency's load-state file, posted to with an empty form.
-QUrl delayCheckUrl(const QString &agencyId, const QString &base = managementServerBase());
+QUrl delayCheckUrl(const QString &agencyId, const QString &base);
 
 } // namespace qx::store

@@ -3,7 +3,9 @@
 #include "core/sound_player.h"
 
 #include "core/login.h"
+#include "core/program_context.h"
 #include "core/request_channel.h"
+#include "core/start_sequence.h"
 
 #include <QObject>
 #include <QRandomGenerator>
@@ -25,8 +27,11 @@ public:
     virtual ~StoreShell() = default;
     // The modal login window over `login` (which logs in on OK).
     virtual void showLoginWindow(LoginController &login) = 0;
-    // The modal start-up load window ("초기화").
-    virtual void runStartupLoad() = 0;
+    // The login window again when the session could not renew itself, with
+    // the session's ID filled in; true when the person logged in.
+    virtual bool logInAgain(LoginController &login, const QString &loginId) = 0;
+    // The modal start-up load window ("초기화") running `job`.
+    virtual void runStartupLoad(const StartupLoadJob &job) = 0;
     // The delivery-app order window, then the order board.
     virtual void createChildWindows() = 0;
     // The order board's mute check box.
@@ -51,15 +56,6 @@ struct StatusPanes {
     QString sp_Version;
 };
 
-// The program-wide state the store's start sequence reads and fills: the
-// one GT_USERIF, channel, GT_USERSET and settings file that main creates.
-struct StoreProgramState {
-    LoginContext session;
-    TUSER_SET &userSet;
-    IniFile &settings;
-};
-StoreProgramState storeProgramState();
-
 // The store main window's controller: its start-up sequence after the
 // program entry, the post-login start-up, shutdown, the sound player of every
 // screen and the business checks with their gauges.
@@ -69,27 +65,23 @@ public:
     static constexpr int InitializationDelayMs = 300;
     static inline const QString InstalledUpdaterFile = QStringLiteral("QXUpdater");
 
-    StoreMain(StoreShell &shell, const StoreProgramState &state, SoundPlayer &player, WebPoster &web,
+    StoreMain(StoreShell &shell, ProgramContext &context, SoundPlayer &player, WebPoster &web,
               SystemClockSetter &clockSetter, QObject *parent = nullptr);
     ~StoreMain() override;
 
-    // Window creation: path globals, settings file, log directory, version,
-    // working lists.
-    void FormCreate(const QString &programDirectory);
+    // Window creation: log directory and file, a delivered updater, version.
+    void FormCreate();
     // Window shown: ends the program after an exit from the login window,
     // else runs the start-up with the program's command line.
     void FormShow(const QStringList &arguments);
+    // The shared start sequence from the templates to the login.
     void Proc_Initialization(const QStringList &arguments);
-    bool func_Login();
     // The post-login start-up, run once by tmr_Initialization.
     void tmr_InitializationTimer();
     // The database server's time as 14 digits; empty on failure.
     QString func_sysdate();
     void FormClose();
     void proc_Close();
-
-    // A delivered "Updater" replaces the installed "QXUpdater".
-    static void swapUpdater(const QString &directory);
 
     void proc_playsound(int iIdx) { m_sounds.proc_playsound(iIdx); }
 
@@ -104,8 +96,8 @@ public:
     QTimer &tmr_Initialization() { return m_initializationTimer; }
     BusinessChecks &checks() { return m_checks; }
     ProgramSounds &sounds() { return m_sounds; }
-    LoginController &login() { return m_login; }
-    const StoreProgramState &state() const { return m_state; }
+    LoginController &login() { return m_start.login(); }
+    ProgramContext &context() const { return m_context; }
     const StatusPanes &status() const { return m_status; }
     void setStatusMessage(const QString &text);
     // The status bar clock, "mm-dd hh:nn:ss".
@@ -119,12 +111,14 @@ private:
     void showSessionStatus();
     void alignSystemClock();
 
+    StartHooks startHooks();
+
     StoreShell &m_shell;
-    StoreProgramState m_state;
+    ProgramContext &m_context;
     SystemClockSetter &m_clockSetter;
     ProgramSounds m_sounds;
     BusinessChecks m_checks;
-    LoginController m_login;
+    StartSequence m_start;
     StatusPanes m_status;
     QTimer m_initializationTimer;
 };

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 
@@ -21,12 +22,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QXADMUpdater"));
-    qx::initPaths();
+    const qx::ProgramPaths paths = qx::programPaths(qx::programDirectory(), QDate::currentDate());
+    qx::preparePaths(paths);
+    const qx::IniFile settings(paths.settingsFile);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // An agency's own certificate or private CA, before the first request:
     // without it every HTTPS update fails its certificate check.
     QString certificateError;
-    if (!trustConfiguredCertificates(qx::GS_EnvFile, &certificateError))
+    if (!trustConfiguredCertificates(settings, &certificateError))
         qx::Log(QStringLiteral("[Updater.Certificate] ") + certificateError);
 
     QNetworkAccessManager network;
@@ -35,8 +38,8 @@ int main(int argc, char *argv[])
     LockFileInstanceLock lock;
     LoggingComponentRegistrar registrar;
     EventLoopPauser pauser;
-    UpdaterController controller(qx::EXECDIRECTORY, updateBaseUrl(),
-                                 {window, starter, lock, registrar, pauser, network}, loadTrust());
+    UpdaterController controller(paths.directory, updateBaseUrl(settings),
+                                 {window, starter, lock, registrar, pauser, network}, loadTrust(settings));
     if (!controller.start())
         return 0;
     return app.exec();

@@ -45,6 +45,6 @@ bool recordInstalledRelease(const QString &programDirectory, qint64 release);
 // "Updater"/"PublicKey" (Base64) of the settings file, else the key this
 // build was made with; "Updater"/"AllowUnsigned" = "1" allows old manifests;
 // "Updater"/"MaxFileBytes" bounds each download.
-ManifestTrust loadTrust(const IniFile &settings = GS_EnvFile);
+ManifestTrust loadTrust(const IniFile &settings);
 
 } // namespace qx::updater

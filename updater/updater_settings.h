@@ -14,7 +14,7 @@ quint16 variantWebPort();
 // port; the default port of the scheme is left out of the address.
 // "Web"/"Https"=1 asks for "https://" (the web server started with a
 // certificate); the certificate is then checked as any HTTPS client does.
-QString updateBaseUrl(const IniFile &settings = GS_EnvFile);
+QString updateBaseUrl(const IniFile &settings);
 
 // The certificates of "Web"/"CaCertificate" (a PEM file), trusted besides
 // the system's: an agency's own server certificate or its private CA. False

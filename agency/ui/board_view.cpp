@@ -11,9 +11,10 @@
 
 namespace qx::agency {
 
-BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
+BoardView::BoardView(AgencyBoard &board, BoardModel &model, IniFile &settings, QWidget *parent)
     : QTableView(parent)
     , m_board(board)
+    , m_settings(settings)
     , m_model(model)
 {
     setObjectName(QStringLiteral("sg_counsel"));
@@ -34,7 +35,7 @@ BoardView::BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent)
     horizontalHeader()->setFixedHeight(HeaderHeight);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
-    const QList<int> widths = restoredWidths(GS_EnvFile);
+    const QList<int> widths = restoredWidths(m_settings);
     for (int column = 0; column < ColumnCount; ++column) {
         setColumnWidth(column, widths.value(column));
         setColumnHidden(column, !boardColumns()[column].visible);
@@ -110,7 +111,7 @@ void BoardView::proc_Change_Title()
         layout.captions << layoutTitles()[column];
         layout.widths << (header->isSectionHidden(column) ? boardColumns()[column].width : header->sectionSize(column));
     }
-    orderdesk::saveGridLayout(layout, GS_EnvFile, LayoutSections);
+    orderdesk::saveGridLayout(layout, m_settings, LayoutSections);
 }
 
 } // namespace qx::agency

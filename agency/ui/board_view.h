@@ -1,6 +1,10 @@
 #pragma once
 #include <QTableView>
 
+namespace qx {
+class IniFile;
+}
+
 class QSortFilterProxyModel;
 
 namespace qx::agency {
@@ -19,7 +23,7 @@ public:
     static constexpr int RowHeight = 40;
     static constexpr int HeaderHeight = 24;
 
-    BoardView(AgencyBoard &board, BoardModel &model, QWidget *parent = nullptr);
+    BoardView(AgencyBoard &board, BoardModel &model, IniFile &settings, QWidget *parent = nullptr);
 
     // Selects the row of an order, as a click would.
     bool selectUid(const QString &uid);
@@ -35,6 +39,7 @@ private:
     void rowChosen(const QModelIndex &current);
 
     AgencyBoard &m_board;
+    IniFile &m_settings; // the column layout
     BoardModel &m_model;
     QSortFilterProxyModel *m_sorted = nullptr;
     bool m_restoring = false;

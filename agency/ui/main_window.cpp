@@ -68,9 +68,10 @@ QGroupBox *group(const QString &title, QWidget *parent)
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
+Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *parent)
     : QMainWindow(parent)
     , m_main(controller)
+    , m_context(context)
     , m_board(controller.board())
     , m_assignment(controller.board(), controller.requests(), controller.web(), controller.settings())
     , m_assist(controller.session(), controller.requests())
@@ -88,7 +89,7 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, QWidget *parent)
     layout->addWidget(buildToolbar());
 
     m_model = new BoardModel(m_board, this);
-    sg_counsel = new BoardView(m_board, *m_model, central);
+    sg_counsel = new BoardView(m_board, *m_model, context.settings, central);
     layout->addWidget(sg_counsel, 1);
     layout->addWidget(buildNearbyBar());
     lbFooter = new QLabel(central);
@@ -449,7 +450,7 @@ void Tfrm_Main::wireController()
 void Tfrm_Main::startupTimerFired()
 {
     m_main.initializationTimer().stop();
-    runStartupLoad(Program::Agency, {}, this);
+    runStartupLoad({Program::Agency, m_context.requests, m_context.session.user, m_context.lists}, {}, this);
     m_main.tmr_InitializationTimer();
 }
 
@@ -482,7 +483,7 @@ void Tfrm_Main::openStoreEntry()
     // The program folder, then beside this program's own file (a build or a
     // demo keeps its settings folder apart from the executables).
     auto *entry = new StoreEntry(*m_starter, m_main.requests(), m_main.session().agencyId,
-                                 {EXECDIRECTORY, QCoreApplication::applicationDirPath()});
+                                 {m_context.paths.directory, QCoreApplication::applicationDirPath()});
     frmSubAgent = new TfrmSubAgent(*entry, m_main.stores(), this);
     connect(frmSubAgent, &QObject::destroyed, this, [entry] { delete entry; });
     frmSubAgent->show();

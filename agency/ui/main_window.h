@@ -4,6 +4,7 @@
 #include "agency/riders/rider_assignment.h"
 #include "core/program_starter.h"
 #include "core/box_close_timer.h"
+#include "core/program_context.h"
 #include "core/ui/window_closer.h"
 
 #include <QMainWindow>
@@ -48,7 +49,7 @@ public:
     static constexpr int ToolbarHeight = 92;
     static constexpr int DetailedToolbarHeight = 112;
 
-    explicit Tfrm_Main(AgencyMain &controller, QWidget *parent = nullptr);
+    Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *parent = nullptr);
     ~Tfrm_Main() override;
 
     // The menu entry's action: opens its page, or the password panel first.
@@ -126,6 +127,7 @@ private:
     void startupTimerFired();
 
     AgencyMain &m_main;
+    ProgramContext &m_context;
     AgencyBoard &m_board;
     RiderAssignment m_assignment;
     DispatchAssist m_assist;
@@ -133,7 +135,7 @@ private:
     ProgramStarter *m_starter = &m_detachedStarter;
     BoardModel *m_model = nullptr;
     TopLevelWindowCloser m_windowCloser;
-    AgencyBoxCloseTimer m_boxCloseTimer{m_windowCloser};
+    AgencyBoxCloseTimer m_boxCloseTimer{m_windowCloser, m_context.settings};
     QTimer m_clockTimer;
     QPointer<orderdesk::TfrmJON02> frmJON02;
     QPlainTextEdit *cxMemo1 = nullptr;

@@ -13,8 +13,8 @@ constexpr int WindowWidth = 409;
 constexpr int StartDelayMs = 1000;
 } // namespace
 
-Tfrm_Initialization::Tfrm_Initialization(Program program, StartupLoadHooks hooks, QWidget *parent)
-    : QDialog(parent), m_program(program), m_hooks(std::move(hooks))
+Tfrm_Initialization::Tfrm_Initialization(StartupLoadJob job, StartupLoadHooks hooks, QWidget *parent)
+    : QDialog(parent), m_job(job), m_hooks(std::move(hooks))
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("초기화"));
@@ -69,14 +69,16 @@ void Tfrm_Initialization::tmr_StartTimer()
         if (report)
             report(step);
     };
-    Proc_Ending(Proc_LoginData_List(m_program, hooks));
+    StartupLoad load = loadStartupLists(m_job.program, m_job.requests, m_job.user, hooks);
+    m_job.lists = std::move(load.lists);
+    Proc_Ending(load.completed);
 }
 
 void Tfrm_Initialization::Proc_Ending(bool ss_Gubun)
 {
     m_succeeded = ss_Gubun;
     if (!ss_Gubun)
-        GMessagebox(abnormalEndMessage(m_program), QStringLiteral("ZEMKI"));
+        GMessagebox(abnormalEndMessage(m_job.program), QStringLiteral("ZEMKI"));
     done(ss_Gubun ? Accepted : Rejected);
 }
 
@@ -93,9 +95,9 @@ void Tfrm_Initialization::mouseDoubleClickEvent(QMouseEvent *event)
     QDialog::mouseDoubleClickEvent(event);
 }
 
-bool runStartupLoad(Program program, StartupLoadHooks hooks, QWidget *parent)
+bool runStartupLoad(const StartupLoadJob &job, StartupLoadHooks hooks, QWidget *parent)
 {
-    Tfrm_Initialization window(program, std::move(hooks), parent);
+    Tfrm_Initialization window(job, std::move(hooks), parent);
     window.exec();
     return window.loadSucceeded();
 }

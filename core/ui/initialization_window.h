@@ -18,7 +18,7 @@ namespace qx {
 class Tfrm_Initialization : public QDialog {
     Q_OBJECT
 public:
-    Tfrm_Initialization(Program program, StartupLoadHooks hooks, QWidget *parent = nullptr);
+    Tfrm_Initialization(StartupLoadJob job, StartupLoadHooks hooks, QWidget *parent = nullptr);
 
     static constexpr int CollapsedHeight = 100;
     static constexpr int ExpandedHeight = 500;
@@ -42,7 +42,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    Program m_program;
+    StartupLoadJob m_job;
     StartupLoadHooks m_hooks;
     QTimer tmr_Start;
     QProgressBar *progress;
@@ -52,7 +52,7 @@ private:
 };
 
 // Shows the window modally until the load has ended; returns whether it
-// ended normally.
-bool runStartupLoad(Program program, StartupLoadHooks hooks = {}, QWidget *parent = nullptr);
+// ended normally. The lists loaded go to the job's lists.
+bool runStartupLoad(const StartupLoadJob &job, StartupLoadHooks hooks = {}, QWidget *parent = nullptr);
 
 } // namespace qx

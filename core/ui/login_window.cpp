@@ -34,9 +34,9 @@ QLabel *makePicture(QWidget *parent)
 }
 
 // The company page: the management web server of the deployment.
-QUrl companyUrl()
+QUrl companyUrl(const IniFile &ini)
 {
-    const DeploymentSettings settings = DeploymentSettings::load();
+    const DeploymentSettings settings = DeploymentSettings::load(ini);
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(settings.webHost);
@@ -72,7 +72,7 @@ Tfrm_login::Tfrm_login(LoginController &controller, QWidget *parent)
     lbCompany->installEventFilter(this);
     lbLink = new QLabel(this);
     lbLink->setAlignment(Qt::AlignCenter);
-    lbLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(companyUrl().toString()));
+    lbLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(companyUrl(m_controller.settings()).toString()));
     lbLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(lbLink, &QLabel::linkActivated, this, [this] { openCompanyPage(); });
 
@@ -156,15 +156,13 @@ bool Tfrm_login::eventFilter(QObject *watched, QEvent *event)
 
 void Tfrm_login::openCompanyPage() const
 {
-    QDesktopServices::openUrl(companyUrl());
+    QDesktopServices::openUrl(companyUrl(m_controller.settings()));
 }
 
-bool loginAtStartup(LoginController &controller, QWidget *parent)
+void showLoginWindow(LoginController &controller, QWidget *parent)
 {
-    return controller.func_Login([&controller, parent] {
-        Tfrm_login window(controller, parent);
-        window.exec();
-    });
+    Tfrm_login window(controller, parent);
+    window.exec();
 }
 
 bool logInAgain(LoginController &controller, const QString &loginId, QWidget *parent)

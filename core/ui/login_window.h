@@ -49,16 +49,9 @@ private:
     QPushButton *btnExit;
 };
 
-// A main window's start-up, in short:
-//   presetLoginFromArgument(first argument);             // "id,pw"
-//   LoginController login(Program::Store, {loadOperatingState, {}});
-//   if (!loginAtStartup(login, this)) end the program;
-//   300 ms later: runStartupLoad(Program::Store, {{}, proc_DelayChk}, this);
-//
-// The main window's start-up login with the real login window: func_Login
-// of the controller, showing Tfrm_login modally when needed. True when the
-// program may go on; on false the caller ends the program.
-bool loginAtStartup(LoginController &controller, QWidget *parent = nullptr);
+// The login window shown modally over the controller, for the start-up
+// login (StartSequence::logIn).
+void showLoginWindow(LoginController &controller, QWidget *parent = nullptr);
 
 // When the session could not renew itself: the login window with the
 // session's ID filled in. True when the person logged in again; leaving the

@@ -1,15 +1,14 @@
 #include "map_view.h"
 
-#include "core/session.h"
-
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
 namespace qx::orderdesk {
 
-TfrmMapView::TfrmMapView(DeploymentSettings settings, QWidget *owner)
+TfrmMapView::TfrmMapView(DeploymentSettings settings, const TUSER_INFO &session, QWidget *owner)
     : ReusableWindow(owner)
     , m_settings(std::move(settings))
+    , m_session(session)
     , Chromium1(new QWebEngineView(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -21,7 +20,7 @@ TfrmMapView::TfrmMapView(DeploymentSettings settings, QWidget *owner)
 
 void TfrmMapView::showMapSearch()
 {
-    Chromium1->load(mapPageUrl(m_settings, GT_USERIF.MapX, GT_USERIF.MapY));
+    Chromium1->load(mapPageUrl(m_settings, m_session.MapX, m_session.MapY));
     centreOnOwner();
     show();
     raise();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/session.h"
 #include "core/settings.h"
 #include "orderdesk/web_pages.h"
 
@@ -18,7 +19,7 @@ public:
     static constexpr int WindowWidth = 1024;
     static constexpr int WindowHeight = 768;
 
-    explicit TfrmMapView(DeploymentSettings settings, QWidget *owner = nullptr);
+    TfrmMapView(DeploymentSettings settings, const TUSER_INFO &session, QWidget *owner = nullptr);
 
     // Loads the map page afresh around the store's coordinates (`MapX`,
     // `MapY` of the session, known only after the login) and shows it.
@@ -33,6 +34,7 @@ signals:
 
 private:
     DeploymentSettings m_settings;
+    const TUSER_INFO &m_session;
     QWebEngineView *Chromium1;
 };
 

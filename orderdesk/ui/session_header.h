@@ -7,7 +7,8 @@
 namespace qx::orderdesk {
 
 // Installs the header on the default browser profile for requests to
-// `webHost`:`webPort`; other sites never see the token.
-void sendSessionTokenTo(const QString &webHost, quint16 webPort);
+// `webHost`:`webPort`; other sites never see the token. The token is read at
+// each request (a renewal replaces it) and must outlive the profile's use.
+void sendSessionTokenTo(const QString &webHost, quint16 webPort, const QString &sessionToken);
 
 } // namespace qx::orderdesk

@@ -3,7 +3,6 @@
 #include "core/envelopes.h"
 #include "core/log.h"
 #include "core/message_box.h"
-#include "core/paths.h"
 #include "core/request_channel.h"
 #include "core/requests.h"
 #include "core/settings.h"
@@ -14,7 +13,6 @@
 #include "core/time_window.h"
 #include "core/statements/store_statements.h"
 
-#include <QFile>
 #include <QPointer>
 #include <algorithm>
 
@@ -231,11 +229,8 @@ bool BoardController::readPages(const QStringList &pages, QList<BoardRow> &loade
         pageCount = answer.pageCount;
         setMessage(QStringLiteral("로드중[ %1 / %2 ]").arg(i + 1).arg(answer.pageCount));
         if (!answer.isXml()) {
-            if (!page.trimmed().isEmpty()) {
-                QFile dump(LOGDATADIRECTORY + QStringLiteral("sList.xml"));
-                if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    dump.write(page.toUtf8());
-            }
+            if (!page.trimmed().isEmpty())
+                dumpBesideLog(QStringLiteral("sList.xml"), page.toUtf8());
             Log(QStringLiteral("XML PARSING ERROR"));
             return false;
         }

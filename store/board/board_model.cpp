@@ -1,6 +1,5 @@
 #include "board_model.h"
 #include "board_layout.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "core/money.h"
 #include "orderdesk/order_record.h"
@@ -38,9 +37,10 @@ bool isNumericColumn(int column)
 
 } // namespace
 
-BoardModel::BoardModel(BoardController *controller, QObject *parent)
+BoardModel::BoardModel(BoardController *controller, QString settingsFile, QObject *parent)
     : QAbstractTableModel(parent)
     , m_controller(controller)
+    , m_settingsFile(std::move(settingsFile))
 {
     reloadColours();
     connect(controller, &BoardController::rowsAboutToBeReset, this, &BoardModel::beginResetModel);
@@ -70,7 +70,7 @@ void BoardModel::reloadColours()
     m_colours.clear();
     for (const od::ColourKey &key : od::storeColourKeys()) {
         const QString name = QString::fromLatin1(key.key);
-        m_colours.insert(name, GetIniColor(ENVPATHFILE, QStringLiteral("Status"), name, od::defaultColourOf(name)));
+        m_colours.insert(name, GetIniColor(m_settingsFile, QStringLiteral("Status"), name, od::defaultColourOf(name)));
     }
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, BandCount - 1));

@@ -18,15 +18,16 @@ public:
         C_Settlement, C_Working, C_Pickup, C_Finish, C_Memo, C_Voice, C_Cancel, C_Position
     };
 
-    explicit BoardModel(BoardController *controller, QObject *parent = nullptr);
+    // Row colours come from section "Status" of `settingsFile`.
+    BoardModel(BoardController *controller, QString settingsFile, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Row colours come from section "Status" of the settings file.
     void reloadColours();
+    const QString &settingsFile() const { return m_settingsFile; }
     QColor colourOf(const QString &colourKey) const;
     // The text of every cell as shown, for the export.
     QString cellText(int row, int column) const;
@@ -35,6 +36,7 @@ private:
     QVariant sortValue(const BoardRow &row, int column) const;
 
     BoardController *m_controller;
+    QString m_settingsFile;
     QHash<QString, QColor> m_colours;
 };
 

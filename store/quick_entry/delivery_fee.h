@@ -18,11 +18,11 @@ qint64 bandFee(const TCHARGE &bands, double distance);
 qint64 surchargesInForce(const TUSER_INFO &user);
 
 // What the store is charged for a distance: band fee plus surcharges.
-qint64 deliveryFeeFor(double distance, const TCHARGE &bands = GSL_CHARGE, const TUSER_INFO &user = GT_USERIF);
+qint64 deliveryFeeFor(double distance, const TCHARGE &bands, const TUSER_INFO &user);
 
 // Distance to the destination as the fee table measures it: straight-line
 // kilometres from the store times the session's DisRate, to two decimals.
-double storeDistanceTo(const QString &latitude, const QString &longitude, const TUSER_INFO &user = GT_USERIF);
+double storeDistanceTo(const QString &latitude, const QString &longitude, const TUSER_INFO &user);
 
 // A distance as plain decimal text ("2.5", "3", "0.75").
 QString distanceText(double distance);

@@ -78,12 +78,15 @@ const QStringList &QuickEntryController::setPhrases()
     return phrases;
 }
 
-QuickEntryController::QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists,
-                                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate,
-                                         orderdesk::OutboxSender &outbox, Confirmer &confirmer, QObject *parent)
+QuickEntryController::QuickEntryController(ProgramSession &session, TUSER_SET &userSet, IniFile &settings,
+                                         const StartupLists &lists, Requests &requests, orderdesk::HttpGetter &http,
+                                         AcceptanceGate &gate, orderdesk::OutboxSender &outbox, Confirmer &confirmer,
+                                         QObject *parent)
     : NoticeSource(parent)
-    , m_session(session)
+    , m_programSession(session)
+    , m_session(session.user)
     , m_userSet(userSet)
+    , m_settings(settings)
     , m_lists(lists)
     , m_requests(requests)
     , m_http(http)
@@ -181,32 +184,32 @@ bool QuickEntryController::distanceShown() const
 
 void QuickEntryController::setGoodType(int index)
 {
-    writeUserSet(m_userSet, &TUSER_SET::GoodType, index);
+    writeUserSet(m_userSet, &TUSER_SET::GoodType, index, m_settings);
 }
 
 void QuickEntryController::setStockUse(bool on)
 {
-    writeUserSet(m_userSet, &TUSER_SET::StockUse, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::StockUse, flag(on), m_settings);
 }
 
 void QuickEntryController::setGoodsAdd(bool on)
 {
-    writeUserSet(m_userSet, &TUSER_SET::GoodsAdd, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::GoodsAdd, flag(on), m_settings);
 }
 
 void QuickEntryController::setQookStatus(bool on)
 {
-    writeUserSet(m_userSet, &TUSER_SET::QookStatus, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::QookStatus, flag(on), m_settings);
 }
 
 void QuickEntryController::setStoreCard(bool on)
 {
-    writeUserSet(m_userSet, &TUSER_SET::StoreCard, flag(on));
+    writeUserSet(m_userSet, &TUSER_SET::StoreCard, flag(on), m_settings);
 }
 
 void QuickEntryController::setReqTime(int index)
 {
-    writeUserSet(m_userSet, &TUSER_SET::ReqTime, index);
+    writeUserSet(m_userSet, &TUSER_SET::ReqTime, index, m_settings);
 }
 
 // ---- filling ---------------------------------------------------------------
@@ -239,7 +242,7 @@ void QuickEntryController::DeliveryRequest(const QString &Text)
 
 void QuickEntryController::proc_Calc_Dis()
 {
-    const double distance = storeDistanceTo(m_fields.mapX, m_fields.mapY);
+    const double distance = storeDistanceTo(m_fields.mapX, m_fields.mapY, m_session);
     m_fields.distance = distanceText(distance);
     m_fields.deliveryFee = deliveryFeeFor(distance, m_lists.charge, m_session);
     changed();
@@ -290,7 +293,7 @@ void QuickEntryController::addressPageTitleChanged(const QString &title)
 void QuickEntryController::geocodeChoice(const QString &address, const QString &detail)
 {
     QString httpError;
-    const QByteArray body = m_http.get(orderdesk::geocodeUrl(DeploymentSettings::load(), address), &httpError);
+    const QByteArray body = m_http.get(orderdesk::geocodeUrl(DeploymentSettings::load(m_settings), address), &httpError);
     const orderdesk::GeocodeAnswer answer = orderdesk::parseGeocodeAnswer(body);
     if (!answer.wellFormed) {
         const QString reason = httpError.isEmpty() ? answer.parseError : httpError;
@@ -341,14 +344,14 @@ QStringList QuickEntryController::memoTexts() const
 void QuickEntryController::saveMemoTexts(const QStringList &texts)
 {
     for (int i = 0; i < int(std::size(MemoKeys)); ++i)
-        writeUserSet(m_userSet, MemoKeys[i], texts.value(i));
+        writeUserSet(m_userSet, MemoKeys[i], texts.value(i), m_settings);
 }
 
 // ---- sending ---------------------------------------------------------------
 
 SendOutcome QuickEntryController::send(BuyType buyType)
 {
-    if (!deliveryRequestsAllowed()) {
+    if (!m_programSession.deliveryRequestsAllowed) {
         tell(QStringLiteral("배달대행 사용자가 아닙니다.."));
         return SendOutcome::NotDeliveryUser;
     }

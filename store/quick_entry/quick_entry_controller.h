@@ -63,9 +63,9 @@ public:
     static inline const QString WaitingMessage =
         QStringLiteral("서버 응답이 없어 전송 대기 중입니다.\n연결되면 자동으로 접수됩니다.");
 
-    QuickEntryController(TUSER_INFO &session, TUSER_SET &userSet, StartupLists lists, Requests &requests,
-                         orderdesk::HttpGetter &http, AcceptanceGate &gate, orderdesk::OutboxSender &outbox,
-                         Confirmer &confirmer, QObject *parent = nullptr);
+    QuickEntryController(ProgramSession &session, TUSER_SET &userSet, IniFile &settings, const StartupLists &lists,
+                         Requests &requests, orderdesk::HttpGetter &http, AcceptanceGate &gate,
+                         orderdesk::OutboxSender &outbox, Confirmer &confirmer, QObject *parent = nullptr);
 
     // The favourite areas, fee bands and delivery areas the panel shows.
     const StartupLists &lists() const { return m_lists; }
@@ -93,7 +93,7 @@ public:
     // The favourites' distance column shows unless the session's MapLine is "n".
     bool distanceShown() const;
 
-    // Options, each kept in GT_USERSET and written to section "User".
+    // Options, each kept in the user settings and written to section "User".
     void setGoodType(int index);
     void setStockUse(bool on);
     void setGoodsAdd(bool on);
@@ -106,7 +106,7 @@ public:
     // Distance and fee from the coordinates in the entry.
     void proc_Calc_Dis();
 
-    // Favourite areas (GSL_ST_MAP): rows passing a filter button, and a pick.
+    // Favourite areas (the start-up lists' stMap): rows passing a filter button, and a pick.
     QList<int> favouriteRows(const QString &key) const;
     void pickFavourite(int index);
 
@@ -151,9 +151,11 @@ private:
     void clearFields();
     void changed();
 
+    ProgramSession &m_programSession;
     TUSER_INFO &m_session;
     TUSER_SET &m_userSet;
-    StartupLists m_lists;
+    IniFile &m_settings; // where the options are kept
+    const StartupLists &m_lists;
     Requests &m_requests;
     orderdesk::HttpGetter &m_http;
     AcceptanceGate &m_gate;

@@ -4,7 +4,7 @@
 
 namespace qx::store {
 
-StoreOutboxGate::StoreOutboxGate(AcceptanceGate &gate, const TUSER_INFO &session)
+StoreOutboxGate::StoreOutboxGate(AcceptanceGate &gate, const ProgramSession &session)
     : m_gate(gate)
     , m_session(session)
 {
@@ -13,7 +13,7 @@ StoreOutboxGate::StoreOutboxGate(AcceptanceGate &gate, const TUSER_INFO &session
 orderdesk::GateVerdict StoreOutboxGate::check(const orderdesk::StoreOrderInsert &order)
 {
     using orderdesk::GateVerdict;
-    if (!deliveryRequestsAllowed())
+    if (!m_session.deliveryRequestsAllowed)
         return {GateVerdict::Refused, QStringLiteral("배달대행 사용자가 아닙니다..")};
     const GateRefusal refusal = m_gate.checkAcceptance(order.arriveCustomAddr);
     switch (refusal) {
@@ -22,7 +22,7 @@ orderdesk::GateVerdict StoreOutboxGate::check(const orderdesk::StoreOrderInsert 
     case GateRefusal::Unanswered:
         return {GateVerdict::Unanswered, {}};
     default:
-        return {GateVerdict::Refused, BusinessChecks::refusalMessage(refusal, m_session)};
+        return {GateVerdict::Refused, BusinessChecks::refusalMessage(refusal, m_session.user)};
     }
 }
 

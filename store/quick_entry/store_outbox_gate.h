@@ -1,4 +1,5 @@
 #pragma once
+#include "core/session.h"
 #include "orderdesk/outbox_sender.h"
 #include "store/business_checks.h"
 
@@ -8,12 +9,12 @@ namespace qx::store {
 // goes: delivery service allowed, then the acceptance gate of the main window.
 class StoreOutboxGate : public orderdesk::OutboxGate {
 public:
-    StoreOutboxGate(AcceptanceGate &gate, const TUSER_INFO &session);
+    StoreOutboxGate(AcceptanceGate &gate, const ProgramSession &session);
     orderdesk::GateVerdict check(const orderdesk::StoreOrderInsert &order) override;
 
 private:
     AcceptanceGate &m_gate;
-    const TUSER_INFO &m_session;
+    const ProgramSession &m_session;
 };
 
 } // namespace qx::store

@@ -95,10 +95,10 @@ QLabel *statusPane(QStatusBar *bar, int stretch = 0)
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPoster &web,
+Tfrm_Main::Tfrm_Main(ProgramContext &context, SoundPlayer &player, WebPoster &web,
                      SystemClockSetter &clockSetter, QWidget *parent)
     : QMainWindow(parent)
-    , m_main(*this, state, player, web, clockSetter)
+    , m_main(*this, context, player, web, clockSetter)
 {
     setWindowTitle(QStringLiteral("QX"));
     buildMenus();
@@ -268,33 +268,38 @@ void Tfrm_Main::tickClock()
 
 void Tfrm_Main::openStorePage(StorePage page)
 {
-    const PageLink link = storePage(page, m_main.state().session.user);
+    const PageLink link = storePage(page, m_main.context().session.user, managementServerBase(deployment()));
     openWebWindow(this, link.caption, link.url);
 }
 
 void Tfrm_Main::showLoginWindow(LoginController &login)
 {
-    Tfrm_login window(login, this);
-    window.exec();
+    qx::showLoginWindow(login, this);
 }
 
-void Tfrm_Main::runStartupLoad()
+bool Tfrm_Main::logInAgain(LoginController &login, const QString &loginId)
+{
+    return qx::logInAgain(login, loginId, this);
+}
+
+void Tfrm_Main::runStartupLoad(const StartupLoadJob &job)
 {
     StartupLoadHooks hooks;
     hooks.proc_DelayChk = [this] { m_main.checks().proc_DelayChk(); };
-    qx::runStartupLoad(Program::Store, hooks, this);
+    qx::runStartupLoad(job, hooks, this);
 }
 
 void Tfrm_Main::createChildWindows()
 {
-    m_waitingOrders = new orderdesk::WaitingOrderPopup(orderdesk::PopupProgram::Store, DeploymentSettings::load(), this);
+    m_waitingOrders = new orderdesk::WaitingOrderPopup(orderdesk::PopupProgram::Store, deployment(),
+                                                     m_main.context().requests, this);
     connect(m_waitingOrders, &orderdesk::WaitingOrderPopup::soundRequested, &m_main, &StoreMain::proc_playsound);
     frmJON02 = new orderdesk::TfrmJON02(*m_waitingOrders, this);
 
     BusinessChecks &checks = m_main.checks();
     checks.func_OperatingHour(); // the board's operating day follows the agency's hours
-    const LoginContext &session = m_main.state().session;
-    m_board = new BoardController(session.user, session.requests, m_confirmer, this);
+    ProgramContext &context = m_main.context();
+    m_board = new BoardController(context.session.user, context.requests, m_confirmer, this);
     connect(m_board, &BoardController::soundRequested, &m_main, &StoreMain::proc_playsound);
     connect(m_board, &BoardController::delayCheckDue, &checks, &BusinessChecks::proc_DelayChk);
     connect(m_board, &BoardController::waitingOrdersChanged, m_waitingOrders,
@@ -303,40 +308,41 @@ void Tfrm_Main::createChildWindows()
             &BoardController::proc_ManualSearch);
     checks.setSearchTimer(&m_board->searchTimer());
 
-    frm_JON = new Tfrm_JON(m_board, m_main.sounds(), m_boardArea);
+    frm_JON = new Tfrm_JON(m_board, m_main.sounds(), context.settings, m_boardArea);
     m_boardArea->layout()->addWidget(frm_JON);
 
     // Made here, not with the window: the settings file is known only once
     // the program directory is (FormCreate).
     if (!frmMapView)
-        frmMapView = new orderdesk::TfrmMapView(DeploymentSettings::load(), this);
-    createOutbox(session);
-    m_quickEntry = new QuickEntryController(session.user, m_main.state().userSet, programStartupLists(), session.requests,
-                                            m_geocodingHttp, checks, *m_outboxSender, m_confirmer, this);
+        frmMapView = new orderdesk::TfrmMapView(deployment(), context.session.user, this);
+    createOutbox(context);
+    m_quickEntry = new QuickEntryController(context.session, context.userSet, context.settings, context.lists,
+                                            context.requests, m_geocodingHttp, checks, *m_outboxSender, m_confirmer,
+                                            this);
     connect(m_quickEntry, &QuickEntryController::notice, this, &presentNotice);
     connect(m_quickEntry, &QuickEntryController::sendStarted, m_board, &BoardController::pauseTimer);
     connect(m_quickEntry, &QuickEntryController::sendFinished, m_board, &BoardController::proc_ManualSearch);
     connect(frmMapView, &orderdesk::TfrmMapView::placePicked, m_quickEntry, &QuickEntryController::placePicked);
-    m_quickPanel = new QuickEntryPanel(*m_quickEntry, DeploymentSettings::load(), frm_JON);
+    m_quickPanel = new QuickEntryPanel(*m_quickEntry, deployment(), frm_JON);
     connect(m_quickPanel, &QuickEntryPanel::mapSearchRequested, frmMapView, &orderdesk::TfrmMapView::showMapSearch);
     frm_JON->setSidePanel(m_quickPanel);
     connect(&checks, &BusinessChecks::quickEntryChanged, m_quickPanel,
             [this, &checks] { m_quickPanel->showSurcharges(checks.quickEntrySurcharges()); });
     m_quickPanel->showSurcharges(checks.quickEntrySurcharges());
 
-    m_callerId = new CallerIdDesk(DeploymentSettings::load(), m_main.state().session.user, GSL_CHARGE, this);
+    m_callerId = new CallerIdDesk(deployment(), context.session.user, context.lists.charge, this);
     connect(m_callerId, &CallerIdDesk::popupRequested, this, &Tfrm_Main::showCallerPopup);
     connect(m_callerId, &CallerIdDesk::statusMessage, &m_main, &StoreMain::setStatusMessage);
     m_callerId->start();
 }
 
-void Tfrm_Main::createOutbox(const LoginContext &session)
+void Tfrm_Main::createOutbox(ProgramContext &context)
 {
-    m_outbox = std::make_unique<orderdesk::RequestOutbox>(EXECDIRECTORY + orderdesk::RequestOutbox::FileName);
+    m_outbox = std::make_unique<orderdesk::RequestOutbox>(context.paths.directory + orderdesk::RequestOutbox::FileName);
     if (!m_outbox->isOpen())
         Log(QStringLiteral("outbox:") + m_outbox->lastError());
-    m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), session.user);
-    m_outboxSender = new orderdesk::OutboxSender(*m_outbox, session.requests, *m_outboxGate, session.user, this);
+    m_outboxGate = std::make_unique<StoreOutboxGate>(m_main.checks(), context.session);
+    m_outboxSender = new orderdesk::OutboxSender(*m_outbox, context.requests, *m_outboxGate, context.session.user, this);
     connect(m_outboxSender, &orderdesk::OutboxSender::notice, this, &presentNotice);
     const auto showOutbox = [this] {
         if (m_board && m_outboxSender)
@@ -347,8 +353,9 @@ void Tfrm_Main::createOutbox(const LoginContext &session)
     connect(m_outboxSender, &orderdesk::OutboxSender::stored, m_board, &BoardController::proc_ManualSearch,
             Qt::QueuedConnection);
     connect(m_board, &BoardController::outboxCancelRequested, m_outboxSender, &orderdesk::OutboxSender::cancel);
-    if (dm)
-        connect(dm, &Tdm::linkRestored, m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
+    if (context.dataModule)
+        connect(context.dataModule, &Tdm::linkRestored, m_outboxSender, &orderdesk::OutboxSender::flush,
+                Qt::QueuedConnection);
     showOutbox();
     // What waited when the program last closed goes now.
     QMetaObject::invokeMethod(m_outboxSender, &orderdesk::OutboxSender::flush, Qt::QueuedConnection);
@@ -412,7 +419,7 @@ pos::PosDevices *Tfrm_Main::posDevices()
 {
     if (!m_callerId || !msDB)
         return nullptr;
-    m_callerId->openPointOfSale(*msDB, m_serialLinks, GS_EnvFile, qx::clock());
+    m_callerId->openPointOfSale(*msDB, m_serialLinks, m_main.context().settings, qx::clock());
     return m_callerId->devices();
 }
 
@@ -423,11 +430,11 @@ void Tfrm_Main::openPos()
     if (!msDB)
         return;
     if (!frmPOSMain) {
-        frmPOSMain = new pos::TfrmPOSMain(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load());
+        frmPOSMain = new pos::TfrmPOSMain(m_main.context().session.user, *msDB, m_geocodingHttp, deployment());
         frmPOSMain->setDevices(posDevices());
         if (m_callerId)
             m_callerId->attachPointOfSale(frmPOSMain->controller());
-        m_memberChooser = std::make_unique<pos::MemberListChooser>(m_main.state().session.user, *msDB, this);
+        m_memberChooser = std::make_unique<pos::MemberListChooser>(m_main.context().session.user, *msDB, this);
         frmPOSMain->setMemberPicker(m_memberChooser.get());
         m_client->addWidget(frmPOSMain);
         connect(&frmPOSMain->controller(), &pos::PosMainController::deliveryRequested, this, [this](const QString &text) {
@@ -444,7 +451,7 @@ void Tfrm_Main::openPosSettings()
     if (!msDB)
         return;
     if (!frmPosSet)
-        frmPosSet = new pos::TfrmPosSet(m_main.state().session.user, *msDB, this);
+        frmPosSet = new pos::TfrmPosSet(m_main.context().session.user, *msDB, this);
     frmPosSet->show();
     frmPosSet->raise();
 }
@@ -455,7 +462,7 @@ void Tfrm_Main::openSalesList()
         return;
     pos::PosDevices *devices = posDevices();
     if (!frmOrderList)
-        frmOrderList = new pos::TfrmOrderList(m_main.state().session.user, *msDB, devices, this);
+        frmOrderList = new pos::TfrmOrderList(m_main.context().session.user, *msDB, devices, this);
     frmOrderList->show();
     frmOrderList->raise();
 }
@@ -465,7 +472,7 @@ void Tfrm_Main::openMembers()
     if (!msDB)
         return;
     if (!frmMember) {
-        frmMember = new pos::TfrmMember(m_main.state().session.user, *msDB, m_geocodingHttp, DeploymentSettings::load(), this);
+        frmMember = new pos::TfrmMember(m_main.context().session.user, *msDB, m_geocodingHttp, deployment(), this);
         connect(&frmMember->controller(), &pos::MemberController::deliveryRequested, this, [this](const QString &text) {
             if (m_quickEntry)
                 m_quickEntry->DeliveryRequest(text);
@@ -529,7 +536,7 @@ void Tfrm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!frmDaumZipcode)
-        frmDaumZipcode = new orderdesk::TfrmDaumZipcode(DeploymentSettings::load(), this);
+        frmDaumZipcode = new orderdesk::TfrmDaumZipcode(deployment(), this);
 }
 
 void Tfrm_Main::closeEvent(QCloseEvent *event)

@@ -56,9 +56,7 @@ struct CallerPopup;
 class Tfrm_Main : public QMainWindow, public StoreShell {
     Q_OBJECT
 public:
-    static constexpr int MaximiseAboveWidth = 1030;
-
-    Tfrm_Main(const StoreProgramState &state, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
+    Tfrm_Main(ProgramContext &context, SoundPlayer &player, WebPoster &web, SystemClockSetter &clockSetter,
               QWidget *parent = nullptr);
     ~Tfrm_Main() override;
 
@@ -66,7 +64,8 @@ public:
 
     // StoreShell
     void showLoginWindow(LoginController &login) override;
-    void runStartupLoad() override;
+    bool logInAgain(LoginController &login, const QString &loginId) override;
+    void runStartupLoad(const StartupLoadJob &job) override;
     void createChildWindows() override;
     void setBoardMute(bool muted) override;
     void showNotice(const QUrl &url) override;
@@ -123,7 +122,9 @@ private:
     void applyStatus();
     void tickClock();
     void showCallerPopup(const CallerPopup &popup);
-    void createOutbox(const LoginContext &session);
+    void createOutbox(ProgramContext &context);
+    // The deployment settings as the settings file holds them now.
+    DeploymentSettings deployment() const { return DeploymentSettings::load(m_main.context().settings); }
     pos::PosDevices *posDevices();
 
     StoreMain m_main;

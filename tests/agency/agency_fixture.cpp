@@ -2,9 +2,6 @@
 
 #include "core/envelopes.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
 
 namespace {
 // The test's own look at an order, outside the programs' statements.
@@ -14,20 +11,19 @@ const QString kOrderProbe = QStringLiteral(
 
 bool AgencyFixture::start(QString *reason)
 {
-    qx::initPaths(home.path());
+    qx::preparePaths(context.paths);
     qx::setMessagePresenter(&boxes);
     qx::setClock(&clock);
-    qx::resetSession();
-    qx::GT_USERIF.ID = Agency;
-    qx::GT_USERIF.AgencyID = Agency;
+    context.session.user.ID = Agency;
+    context.session.user.AgencyID = Agency;
     LiveMiddleware::Options options;
     options.pageSize = 3; // boards page over several answers
     options.probes = QStringList{kOrderProbe.arg(1)} + probes;
     live = LiveMiddleware::start(options, reason);
     if (!live)
         return false;
-    live->attachClient();
-    if (!qx::dm->SockConnect(3000)) {
+    live->attachClient(context);
+    if (!context.channel.SockConnect(3000)) {
         *reason = QStringLiteral("cannot connect");
         return false;
     }
@@ -101,13 +97,13 @@ bool AgencyFixture::exec(const QString &sql)
 QStringList AgencyFixture::probe(const QString &sql)
 {
     QStringList rows;
-    for (const QStringList &record : qx::readAnswer(qx::GTx_SelectPages(sql)).records)
+    for (const QStringList &record : qx::readAnswer(context.requests.selectPages(sql)).records)
         rows << record.join(QLatin1Char('/'));
     return rows;
 }
 
 QString AgencyFixture::orderInDatabase(int uid)
 {
-    const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kOrderProbe.arg(uid))});
+    const qx::AnswerRecords answer = qx::readAnswer({context.requests.select(kOrderProbe.arg(uid))});
     return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
 }

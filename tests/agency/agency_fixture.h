@@ -8,6 +8,7 @@
 
 #include "agency/agency_session.h"
 #include "core/clock.h"
+#include "core/program_context.h"
 #include "core/settings.h"
 #include "core/web_poster.h"
 #include "core/ui/notice_boxes.h"
@@ -37,9 +38,11 @@ struct AgencyFixture {
     RecordingPresenter boxes;
     qx::BoxConfirmer confirmer; // asks through `boxes`, as the windows do
     RecordingWebPoster web;
-    std::unique_ptr<LiveMiddleware> live;
     const QDateTime now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock clock{now};
+    // The agency program's context, its session the agency's.
+    qx::ProgramContext context{qx::programPaths(home.path(), now.date())};
+    std::unique_ptr<LiveMiddleware> live;
     int nextUid = 1;
     // The test's own statements that look into the database (set before start).
     QStringList probes;

@@ -17,12 +17,13 @@ namespace {
 // The program's channel, with failures and duplicated answers on demand.
 class ScriptedRequests : public qx::Requests {
 public:
+    explicit ScriptedRequests(qx::Requests &channel) : m_channel(channel) {}
     int failPages = 0;       // board loads that get no answer
     bool duplicate = false;  // every page of a board load is answered twice
     int pageRequests = 0;
     QString select(const QString &sql, int timeoutMs, const QString &userId) override
     {
-        return qx::programRequests().select(sql, timeoutMs, userId);
+        return m_channel.select(sql, timeoutMs, userId);
     }
     QStringList selectPages(const QString &sql, int timeoutMs) override
     {
@@ -31,13 +32,16 @@ public:
             --failPages;
             return {};
         }
-        const QStringList pages = qx::programRequests().selectPages(sql, timeoutMs);
+        const QStringList pages = m_channel.selectPages(sql, timeoutMs);
         return duplicate ? pages + pages : pages;
     }
     QString execute(const QString &sql, const QString &clientKey) override
     {
-        return qx::programRequests().execute(sql, clientKey);
+        return m_channel.execute(sql, clientKey);
     }
+
+private:
+    qx::Requests &m_channel;
 };
 
 } // namespace
@@ -48,7 +52,8 @@ class TestAgencyBoard : public QObject {
     std::unique_ptr<AgencyFixture> f;
     QList<int> m_played;
 
-    std::unique_ptr<AgencyBoard> board(qx::Requests &requests = qx::programRequests())
+    std::unique_ptr<AgencyBoard> board() { return board(f->context.requests); }
+    std::unique_ptr<AgencyBoard> board(qx::Requests &requests)
     {
         auto b = std::make_unique<AgencyBoard>(f->session(), requests, f->web, f->settings(), f->confirmer);
         AgencyFixture::present(*b);
@@ -319,7 +324,7 @@ private slots:
     void failedLoadIsRetriedAtTheNextTick()
     {
         f->addOrder(4, 3);
-        ScriptedRequests requests;
+        ScriptedRequests requests(f->context.requests);
         auto b = board(requests);
         requests.failPages = 1;
         b->proc_ManualSearch();
@@ -333,7 +338,7 @@ private slots:
     void duplicateUidsReloadOnce()
     {
         f->addOrder(4, 3);
-        ScriptedRequests requests;
+        ScriptedRequests requests(f->context.requests);
         requests.duplicate = true;
         auto b = board(requests);
         b->proc_ManualSearch();

@@ -26,7 +26,7 @@ class TestAgencyMain : public QObject {
 
     std::unique_ptr<AgencyMain> desk(AgencySession session)
     {
-        auto main = std::make_unique<AgencyMain>(session, qx::programRequests(), f->web, m_clockSetter, *m_sounds,
+        auto main = std::make_unique<AgencyMain>(session, f->context.requests, f->web, m_clockSetter, *m_sounds,
                                                  f->settings(), f->confirmer);
         AgencyFixture::present(*main);
         AgencyFixture::present(main->board());
@@ -41,8 +41,8 @@ private slots:
         QX_START_AGENCY_FIXTURE(*f);
         m_clockSetter.calls.clear();
         m_player.played.clear();
-        m_sounds = std::make_unique<qx::ProgramSounds>(m_player, qx::GT_USERSET);
-        qx::GT_USERSET.MuteSound = QStringLiteral("0");
+        m_sounds = std::make_unique<qx::ProgramSounds>(m_player, f->context.userSet);
+        f->context.userSet.MuteSound = QStringLiteral("0");
     }
     void cleanup()
     {

@@ -57,9 +57,9 @@ private slots:
     void stateColumnShowsTheLongestStateWhole()
     {
         f->addOrder(2, 1, "STORE_ID = ''");
-        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main);
+        qx::ProgramSounds sounds(m_player, f->context.userSet);
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
+        Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -83,9 +83,9 @@ private slots:
         const int assigned = f->addOrder(5, 3, "RIDER_ID = 'r1'");
         f->addOrder(4, 2);
         f->addOrder(1, 1, "STORE_ID = ''");
-        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main);
+        qx::ProgramSounds sounds(m_player, f->context.userSet);
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
+        Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -16,7 +16,7 @@ class TestTwoDesks : public QObject {
 
     std::unique_ptr<AgencyBoard> desk()
     {
-        auto b = std::make_unique<AgencyBoard>(f->session(), qx::programRequests(), f->web, f->settings(), f->confirmer);
+        auto b = std::make_unique<AgencyBoard>(f->session(), f->context.requests, f->web, f->settings(), f->confirmer);
         AgencyFixture::present(*b);
         b->setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         b->proc_ManualSearch();

@@ -1,8 +1,6 @@
 #include "core/envelopes.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
+#include "core/program_context.h"
 #include "core/sql_text.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
@@ -45,14 +43,13 @@ class TestEnvelopes : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
     }
     void init()
     {
-        qx::GXML_DATA = {};
         m_boxes.shown.clear();
-        QFile::remove(qx::LOGDATAPATHFILE);
+        QFile::remove(qx::logFile());
     }
 
     void codecIsTwoLettersLowNibbleFirst()
@@ -70,10 +67,10 @@ private slots:
         const QString path = m_home.filePath(QStringLiteral("three.dt"));
         writeLines(path, {QStringLiteral("SEL01,\"MY NAME\",QUERY"), QStringLiteral("<one/>"),
                           QStringLiteral("<two/>"), QStringLiteral("<three/>")});
-        qx::XmlDataFileRead(path);
-        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList({"SEL01", "MY NAME"}));
-        QCOMPARE(qx::GXML_DATA.slXmlData, QStringList({"<one/>", "<two/>"}));
-        QCOMPARE(qx::GTx_XmlFileLoad(QStringLiteral("QUERY.XML")), QString());
+        const qx::TXMLLIST templates = qx::readTemplates(path);
+        QCOMPARE(templates.slXmlName, QStringList({"SEL01", "MY NAME"}));
+        QCOMPARE(templates.slXmlData, QStringList({"<one/>", "<two/>"}));
+        QCOMPARE(qx::templateText(templates, QStringLiteral("QUERY.XML")), QString());
     }
 
     void namesAreACommaText_data()
@@ -92,17 +89,16 @@ private slots:
         QFETCH(QStringList, loaded);
         const QString path = m_home.filePath(QStringLiteral("names.dt"));
         writeLines(path, {line, QStringLiteral("<one/>"), QStringLiteral("<two/>"), QStringLiteral("<three/>")});
-        qx::XmlDataFileRead(path);
-        QCOMPARE(qx::GXML_DATA.slXmlName, loaded);
-        QCOMPARE(qx::GTx_XmlFileLoad(QStringLiteral("SEL02.XML")).isEmpty(), !loaded.contains(QStringLiteral("SEL02")));
+        const qx::TXMLLIST templates = qx::readTemplates(path);
+        QCOMPARE(templates.slXmlName, loaded);
+        QCOMPARE(qx::templateText(templates, QStringLiteral("SEL02.XML")).isEmpty(), !loaded.contains(QStringLiteral("SEL02")));
     }
 
     void tooFewLinesKeepsWhatWasLoaded()
     {
         const QString path = m_home.filePath(QStringLiteral("short.dt"));
         writeLines(path, {QStringLiteral("A,B,C,SPARE"), QStringLiteral("<a/>")});
-        qx::XmlDataFileRead(path);
-        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList{"A"});
+        QCOMPARE(qx::readTemplates(path).slXmlName, QStringList{"A"});
         QVERIFY(runLogText().contains(QStringLiteral(") XmlDataFileRead:")));
     }
 
@@ -110,24 +106,23 @@ private slots:
     {
         const QString path = m_home.filePath(QStringLiteral("one.dt"));
         writeLines(path, {QStringLiteral("SEL01"), QStringLiteral("<a/>")});
-        qx::XmlDataFileRead(path);
-        QVERIFY(qx::GXML_DATA.slXmlName.isEmpty());
+        QVERIFY(qx::readTemplates(path).slXmlName.isEmpty());
     }
 
     void missingFileShowsTheInformationBox()
     {
-        qx::XmlDataFileRead(m_home.filePath(QStringLiteral("absent.dt")));
+        const qx::TXMLLIST templates = qx::readTemplates(m_home.filePath(QStringLiteral("absent.dt")));
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
         QVERIFY(m_boxes.shown.first().text.startsWith(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다.")));
-        QVERIFY(qx::GXML_DATA.slXmlName.isEmpty());
+        QVERIFY(templates.slXmlName.isEmpty());
     }
 
     void templateFoundByBareNameCaseSensitively_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("found");
-        QTest::newRow("program XMLDOC") << qx::XMLDIRECTORY + QStringLiteral("SEL01.XML") << true;
+        QTest::newRow("program XMLDOC") << QStringLiteral("/opt/qx/XMLDOC/SEL01.XML") << true;
         QTest::newRow("other dir and ext") << QStringLiteral("C:\\x\\y\\SEL01.xml") << true;
         QTest::newRow("no dir") << QStringLiteral("SEL01") << true;
         QTest::newRow("other case") << QStringLiteral("sel01.xml") << false;
@@ -136,26 +131,28 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, found);
-        qx::GXML_DATA.slXmlName = {QStringLiteral("SEL01")};
-        qx::GXML_DATA.slXmlData = {QStringLiteral("<t/>")};
-        QCOMPARE(qx::GTx_XmlFileLoad(path), found ? QStringLiteral("<t/>") : QString());
+        const qx::TXMLLIST templates{{QStringLiteral("SEL01")}, {QStringLiteral("<t/>")}};
+        QCOMPARE(qx::templateText(templates, path), found ? QStringLiteral("<t/>") : QString());
     }
 
     void builtTemplateStoreRoundTrips()
     {
-        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
-        QCOMPARE(qx::GXML_DATA.slXmlName, QStringList({"SEL01", "SEL02", "QUERY"}));
-        const QString filled = qx::fillTemplate(qx::GTx_XmlFileLoad(QStringLiteral("x/SEL02.XML")), QStringLiteral("store1"),
-                                                qx::KEY_SELECT, QStringLiteral("SELECT 1 WHERE a < 2 AND b = ']]>'"));
+        const qx::TXMLLIST templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
+        QCOMPARE(templates.slXmlName, QStringList({"SEL01", "SEL02", "QUERY"}));
+        const QString filled =
+            qx::fillTemplate(qx::templateText(templates, QStringLiteral("x/SEL02.XML")), QStringLiteral("store1"),
+                             qx::KEY_SELECT, QStringLiteral("token-1"), QStringLiteral("SELECT 1 WHERE a < 2 AND b = ']]>'"));
         QCOMPARE(queryOf(filled.toUtf8()), QStringLiteral("SELECT 1 WHERE a < 2 AND b = ']]>'"));
         QVERIFY(filled.contains(QStringLiteral("Paging=\"Y\"")));
         QVERIFY(filled.contains(QStringLiteral("<![CDATA[store1]]>")));
         QVERIFY(filled.contains(QStringLiteral("Value=\"1.01\"")));
+        QVERIFY(filled.contains(QStringLiteral("token-1")));
     }
 
     void operationsSendFilledTemplatesAndReadRecords()
     {
-        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+        qx::ProgramContext context{qx::ProgramPaths{}};
+        context.templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
         FakeMiddleware server([](const QByteArray &) {
             FakeMiddleware::Reply reply;
             reply.frames << FakeMiddleware::frame(FakeMiddleware::page("Count=\"2\" CurPage=\"1/2\" HasMore=\"Y\"",
@@ -164,13 +161,11 @@ private slots:
                                                                        {"\xea\xb0\x80"}));
             return reply;
         });
-        qx::Tdm channel;
-        channel.pagePauseMs = 0;
-        qx::dm = &channel;
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QVERIFY(channel.SockConnect(3000));
+        context.channel.pagePauseMs = 0;
+        context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(context.channel.SockConnect(3000));
 
-        const QStringList answer = qx::GTx_SelectPages(QStringLiteral("SELECT 1"), 2000);
+        const QStringList answer = context.requests.selectPages(QStringLiteral("SELECT 1"), 2000);
         QCOMPARE(answer.size(), 2);
         QCOMPARE(qx::readAnswerPage(answer.first()).pageCount, 2);
         QCOMPARE(qx::readAnswerPage(answer.first()).records.size(), 2);
@@ -178,13 +173,14 @@ private slots:
         QVERIFY(records.ok());
         QCOMPARE(records.records, (QList<QStringList>{{"12", "", "abc"}, {"x", ""}, {QStringLiteral("가")}}));
 
-        qx::GT_USERIF.ID = QStringLiteral("store01");
-        QVERIFY(!qx::GTx_Execute(QStringLiteral("UPDATE T SET A=1"), qx::KEY_ORDER_CHANGE).isEmpty());
+        context.session.user.ID = QStringLiteral("store01");
+        context.session.token = QStringLiteral("token-of-store01");
+        QVERIFY(!context.requests.execute(QStringLiteral("UPDATE T SET A=1"), qx::KEY_ORDER_CHANGE).isEmpty());
         const QByteArray sent = server.bodies().last();
         QVERIFY(sent.contains("<![CDATA[store01]]>"));
         QVERIFY(sent.contains("<![CDATA[ORDERCHANGE]]>"));
+        QVERIFY(sent.contains("token-of-store01"));
         QVERIFY(sent.contains("Kind=\"execute\""));
-        qx::dm = nullptr;
     }
 
     void emptyTemplateStoreSendsNothingUsable()
@@ -195,22 +191,22 @@ private slots:
                                                                  : FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\""));
             return reply;
         });
-        qx::Tdm channel;
-        qx::dm = &channel;
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QVERIFY(channel.SockConnect(3000));
-        const QString page = qx::GTx_Select(QStringLiteral("SELECT 1"));
+        qx::ProgramContext context{qx::ProgramPaths{}};
+        context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(context.channel.SockConnect(3000));
+        const QString page = context.requests.select(QStringLiteral("SELECT 1"));
         QCOMPARE(server.bodies(), QList<QByteArray>{QByteArray()});
         QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("9003 : failed"));
         QCOMPARE(qx::readAnswer({page}).status, qx::AnswerRecords::ServerError);
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
-        qx::dm = nullptr;
     }
 
     void noChannelMeansNoAnswer()
     {
-        QCOMPARE(qx::GTx_Select(QStringLiteral("SELECT 1")), QString());
+        qx::ProgramContext context{qx::ProgramPaths{}};
+        context.dataModule = nullptr;
+        QCOMPARE(context.requests.select(QStringLiteral("SELECT 1")), QString());
         QCOMPARE(qx::readAnswer({}).status, qx::AnswerRecords::NoAnswer);
         QCOMPARE(qx::readAnswer({QStringLiteral("  ")}).status, qx::AnswerRecords::NoAnswer);
     }

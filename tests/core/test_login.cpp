@@ -3,17 +3,14 @@
 #include "core/clock.h"
 #include "core/login.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using qx::GT_USERIF;
 using qx::MessageKind;
 using qx::Program;
 
@@ -69,6 +66,14 @@ QVariantMap storeRow(const QString &id, const QString &password, const QVariantM
     return row;
 }
 
+QStringList agencyColumn(const QList<qx::Agency> &agencies, QString qx::Agency::*field)
+{
+    QStringList column;
+    for (const qx::Agency &agency : agencies)
+        column << agency.*field;
+    return column;
+}
+
 QStringList texts(const QList<RecordingPresenter::Box> &boxes)
 {
     QStringList out;
@@ -85,16 +90,19 @@ class TestLogin : public QObject {
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
     qx::ManualClock m_clock{Today};
+    qx::ProgramContext m_context{qx::programPaths(m_home.path(), Today.date())};
     std::unique_ptr<LiveMiddleware> m_live;
 
+    qx::TUSER_INFO &user() { return m_context.session.user; }
+
     void seed();
-    bool connect() { return qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS); }
+    bool connect() { return m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS); }
     qx::LoginOutcome loginAs(Program program, const QString &id, const QString &password,
                              const qx::LoginHooks &hooks = {})
     {
-        GT_USERIF.ID = id;
-        GT_USERIF.PW = password;
-        return qx::func_login(program, hooks);
+        user().ID = id;
+        user().PW = password;
+        return qx::func_login(program, m_context.login(), hooks);
     }
 
 private slots:
@@ -137,12 +145,12 @@ private slots:
 void TestLogin::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qx::initPaths(m_home.path());
+    logInto(m_home.path());
     qx::setMessagePresenter(&m_boxes);
     qx::setClock(&m_clock);
     // Two records per page, so the agency list arrives over several pages.
     QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{2});
-    m_live->attachClient();
+    m_live->attachClient(m_context);
     seed();
 }
 
@@ -180,9 +188,9 @@ void TestLogin::seed()
 
 void TestLogin::init()
 {
-    qx::resetSession();
+    m_context.session = {};
     m_boxes.shown.clear();
-    qx::dm->SockDisconnect();
+    m_context.channel.SockDisconnect();
 }
 
 void TestLogin::cleanupTestCase()
@@ -203,31 +211,31 @@ void TestLogin::storeLoginFillsTheSession()
     QVERIFY(outcome.closeWindow);
     QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(texts(m_boxes.shown).join('|')));
     QCOMPARE(operatingStateLoads, 1);
-    QVERIFY(qx::DeliveryUseDisable);
-    QCOMPARE(GT_USERIF.StoreID, "store1");
-    QCOMPARE(GT_USERIF.StoreName, "역삼치킨");
-    QCOMPARE(GT_USERIF.AgencyID, "AG001");
-    QCOMPARE(GT_USERIF.AgencyComName, "강남대리점");
-    QCOMPARE(GT_USERIF.ComID, "SOLE1");
-    QCOMPARE(GT_USERIF.EndDate, "2024-12-31");
-    QCOMPARE(GT_USERIF.OperatingHour, "09");
-    QCOMPARE(GT_USERIF.EnterpricePrice, "50000");
-    QCOMPARE(GT_USERIF.RemainPrice, 12345.0);
-    QCOMPARE(GT_USERIF.DisRate, 1.2);
-    QCOMPARE(GT_USERIF.DeliveryFee, 500.0);
-    QCOMPARE(GT_USERIF.F1TableCnt, 12);
-    QCOMPARE(GT_USERIF.F2TableCnt, 8);
-    QCOMPARE(GT_USERIF.COMTEL, "025551234");
-    QCOMPARE(GT_USERIF.POS_MAIN_YN, "y");
-    QCOMPARE(GT_USERIF.MapLine, "y");
-    QCOMPARE(GT_USERIF.WaitCount, "5");
-    QCOMPARE(GT_USERIF.MapX, "37.5001");
-    QCOMPARE(GT_USERIF.MapY, "127.0362");
-    QCOMPARE(GT_USERIF.Area1, "서울특별시");
-    QCOMPARE(GT_USERIF.Area2, "강남구");
-    QCOMPARE(GT_USERIF.Area3, "역삼동");
-    QCOMPARE(GT_USERIF.AreaCode2, "SEOUL");
-    QStringList grouped = GT_USERIF.aliance_agency.split('^');
+    QVERIFY(m_context.session.deliveryRequestsAllowed);
+    QCOMPARE(user().StoreID, "store1");
+    QCOMPARE(user().StoreName, "역삼치킨");
+    QCOMPARE(user().AgencyID, "AG001");
+    QCOMPARE(user().AgencyComName, "강남대리점");
+    QCOMPARE(user().ComID, "SOLE1");
+    QCOMPARE(user().EndDate, "2024-12-31");
+    QCOMPARE(user().OperatingHour, "09");
+    QCOMPARE(user().EnterpricePrice, "50000");
+    QCOMPARE(user().RemainPrice, 12345.0);
+    QCOMPARE(user().DisRate, 1.2);
+    QCOMPARE(user().DeliveryFee, 500.0);
+    QCOMPARE(user().F1TableCnt, 12);
+    QCOMPARE(user().F2TableCnt, 8);
+    QCOMPARE(user().COMTEL, "025551234");
+    QCOMPARE(user().POS_MAIN_YN, "y");
+    QCOMPARE(user().MapLine, "y");
+    QCOMPARE(user().WaitCount, "5");
+    QCOMPARE(user().MapX, "37.5001");
+    QCOMPARE(user().MapY, "127.0362");
+    QCOMPARE(user().Area1, "서울특별시");
+    QCOMPARE(user().Area2, "강남구");
+    QCOMPARE(user().Area3, "역삼동");
+    QCOMPARE(user().AreaCode2, "SEOUL");
+    QStringList grouped = user().aliance_agency.split('^');
     QCOMPARE(grouped.takeLast(), QString()); // every ID is followed by "^"
     grouped.sort();
     QCOMPARE(grouped, QStringList({"AG001", "AG002"}));
@@ -274,7 +282,7 @@ void TestLogin::storeLoginGates()
     // Only a login that lets delivery requests through closes the window.
     QCOMPARE(outcome.closeWindow, deliveryAllowed);
     QCOMPARE(operatingStateLoads, deliveryAllowed ? 1 : 0);
-    QCOMPARE(qx::DeliveryUseDisable, deliveryAllowed);
+    QCOMPARE(m_context.session.deliveryRequestsAllowed, deliveryAllowed);
     if (message.isEmpty()) {
         QVERIFY(m_boxes.shown.isEmpty());
     } else {
@@ -282,7 +290,7 @@ void TestLogin::storeLoginGates()
         QCOMPARE(int(m_boxes.shown.first().kind), kind);
     }
     if (!result)
-        QVERIFY(GT_USERIF.StoreID.isEmpty());
+        QVERIFY(user().StoreID.isEmpty());
 }
 
 void TestLogin::storeLoginWithoutAnswerKeepsTheSessionAndRefuses()
@@ -290,7 +298,7 @@ void TestLogin::storeLoginWithoutAnswerKeepsTheSessionAndRefuses()
     QString skip;
     auto gone = LiveMiddleware::start({}, &skip);
     QVERIFY2(gone, qPrintable(skip));
-    qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
+    m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
     QVERIFY(connect());
     gone->stop();
 
@@ -301,20 +309,20 @@ void TestLogin::storeLoginWithoutAnswerKeepsTheSessionAndRefuses()
     QVERIFY(!outcome.result);
     QVERIFY(!outcome.closeWindow);
     QVERIFY(texts(m_boxes.shown).contains(NoCharge));
-    QVERIFY(!qx::DeliveryUseDisable);
-    QVERIFY(GT_USERIF.StoreID.isEmpty());
+    QVERIFY(!m_context.session.deliveryRequestsAllowed);
+    QVERIFY(user().StoreID.isEmpty());
 
     // An earlier attempt that filled the session lets nobody in without an answer either.
     m_boxes.shown.clear();
-    GT_USERIF.EnterpricePrice = "50000";
-    GT_USERIF.EndDate = "2024-12-31";
+    user().EnterpricePrice = "50000";
+    user().EndDate = "2024-12-31";
     QVERIFY(!connect());
-    const qx::LoginOutcome again = qx::func_login(Program::Store);
+    const qx::LoginOutcome again = qx::func_login(Program::Store, m_context.login());
     QVERIFY(!again.result);
     QVERIFY(!again.closeWindow);
 
-    qx::dm->SockDisconnect();
-    qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+    m_context.channel.SockDisconnect();
+    m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
 }
 
 void TestLogin::storeEmptyFields_data()
@@ -331,7 +339,7 @@ void TestLogin::storeEmptyFields()
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
+    qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
 
     QVERIFY(!controller.storeFieldsFilled(id, password));
 
@@ -350,25 +358,25 @@ void TestLogin::agencyLoginFillsTheSessionAndAgencyList()
     QVERIFY(outcome.closeWindow);
     QVERIFY(m_boxes.shown.isEmpty());
     QCOMPARE(statusTexts, QStringList{"대리점명 : 강남대리점"});
-    QCOMPARE(qx::GS_ADM_ID, "AG001");
-    QCOMPARE(GT_USERIF.SoleAgencyID, "SOLE1");
+    QCOMPARE(m_context.session.adminId, "AG001");
+    QCOMPARE(user().SoleAgencyID, "SOLE1");
     // CATESOLENAME is looked up by the row's own COMID.
-    QCOMPARE(GT_USERIF.SoleAgencyName, "강남대리점");
-    QCOMPARE(GT_USERIF.AgencyID, "AG001");
-    QCOMPARE(GT_USERIF.AgencyName, "강남대리점");
-    QCOMPARE(GT_USERIF.AgencyTEL, "02-1000-G001");
-    QCOMPARE(GT_USERIF.AgencyAddr, "서울특별시 강남구 테헤란로 1");
-    QCOMPARE(GT_USERIF.AgencyGPS, "37.501, 127.039");
-    QCOMPARE(GT_USERIF.Online_Acc, "1");
-    QCOMPARE(GT_USERIF.CType, "3");
-    QCOMPARE(GT_USERIF.AgencyGPSLAT, "37.501");
-    QCOMPARE(GT_USERIF.AgencyGPSLON, "127.039");
+    QCOMPARE(user().SoleAgencyName, "강남대리점");
+    QCOMPARE(user().AgencyID, "AG001");
+    QCOMPARE(user().AgencyName, "강남대리점");
+    QCOMPARE(user().AgencyTEL, "02-1000-G001");
+    QCOMPARE(user().AgencyAddr, "서울특별시 강남구 테헤란로 1");
+    QCOMPARE(user().AgencyGPS, "37.501, 127.039");
+    QCOMPARE(user().Online_Acc, "1");
+    QCOMPARE(user().CType, "3");
+    QCOMPARE(user().AgencyGPSLAT, "37.501");
+    QCOMPARE(user().AgencyGPSLON, "127.039");
     // Every agency (type 3) in name order, over several answer pages.
-    QCOMPARE(qx::GSL_AGENCY_NAME,
+    const QList<qx::Agency> &agencies = m_context.session.agencies;
+    QCOMPARE(agencyColumn(agencies, &qx::Agency::name),
              QStringList({"강남대리점", "관리본부", "마포대리점", "서초대리점", "송파대리점", "은평대리점"}));
-    QCOMPARE(qx::GSL_AGENCY_ID, QStringList({"AG001", "ADM01", "AG004", "AG002", "AG003", "AG005"}));
-    QCOMPARE(qx::GSL_AGENCY_TEL.size(), 6);
-    QCOMPARE(qx::GSL_AGENCY_TEL.at(1), "02-9999-0000");
+    QCOMPARE(agencyColumn(agencies, &qx::Agency::id), QStringList({"AG001", "ADM01", "AG004", "AG002", "AG003", "AG005"}));
+    QCOMPARE(agencies.at(1).tel, "02-9999-0000");
 }
 
 void TestLogin::agencyAdministratorHasNoAgency()
@@ -379,21 +387,21 @@ void TestLogin::agencyAdministratorHasNoAgency()
         loginAs(Program::Agency, "ADM01", "1234", {{}, [&](const QString &text) { statusTexts << text; }});
 
     QVERIFY(outcome.closeWindow);
-    QCOMPARE(GT_USERIF.SoleAgencyID, "ADM01");
-    QCOMPARE(GT_USERIF.SoleAgencyName, "관리본부");
-    QVERIFY(GT_USERIF.AgencyID.isEmpty());
-    QVERIFY(GT_USERIF.AgencyName.isEmpty());
-    QVERIFY(GT_USERIF.AgencyTEL.isEmpty()); // not taken from an administrator row
+    QCOMPARE(user().SoleAgencyID, "ADM01");
+    QCOMPARE(user().SoleAgencyName, "관리본부");
+    QVERIFY(user().AgencyID.isEmpty());
+    QVERIFY(user().AgencyName.isEmpty());
+    QVERIFY(user().AgencyTEL.isEmpty()); // not taken from an administrator row
     QCOMPARE(statusTexts, QStringList{"대리점명 : "});
-    QCOMPARE(qx::GS_ADM_ID, "ADM01");
+    QCOMPARE(m_context.session.adminId, "ADM01");
 }
 
 void TestLogin::agencyWithoutGpsGetsTheDefaultLocation()
 {
     QVERIFY(connect());
     QVERIFY(loginAs(Program::Agency, "AG003", "1234").closeWindow);
-    QCOMPARE(GT_USERIF.AgencyGPSLAT, "37.478172321668055");
-    QCOMPARE(GT_USERIF.AgencyGPSLON, "126.89020837572707");
+    QCOMPARE(user().AgencyGPSLAT, "37.478172321668055");
+    QCOMPARE(user().AgencyGPSLON, "126.89020837572707");
 }
 
 void TestLogin::agencyLoginRefusals_data()
@@ -421,8 +429,8 @@ void TestLogin::agencyLoginRefusals()
     QVERIFY(!outcome.closeWindow);
     QCOMPARE(texts(m_boxes.shown), QStringList{WrongUser});
     QCOMPARE(m_boxes.shown.first().kind, MessageKind::Error);
-    QVERIFY(qx::GS_ADM_ID.isEmpty());
-    QVERIFY(qx::GSL_AGENCY_ID.isEmpty());
+    QVERIFY(m_context.session.adminId.isEmpty());
+    QVERIFY(m_context.session.agencies.isEmpty());
 }
 
 void TestLogin::connectFailureStaysInTheWindow()
@@ -431,30 +439,30 @@ void TestLogin::connectFailureStaysInTheWindow()
     auto gone = LiveMiddleware::start({}, &skip);
     QVERIFY2(gone, qPrintable(skip));
     gone->stop();
-    qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
+    m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
     qx::IniFile settings(m_home.filePath("down.ini"));
-    qx::LoginController controller(Program::Agency, {}, settings, qx::programLogin());
+    qx::LoginController controller(Program::Agency, {}, settings, m_context.login());
 
     QVERIFY(!controller.logIn("AG001", "1234"));
 
     QCOMPARE(texts(m_boxes.shown), QStringList{ConnectFailed});
     QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
-    QVERIFY(qx::GS_ADM_ID.isEmpty());
-    qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+    QVERIFY(m_context.session.adminId.isEmpty());
+    m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
 }
 
 void TestLogin::commandLineLoginGoesOnWithoutWindow()
 {
-    QVERIFY(qx::presetLoginFromArgument("store1,pw1", GT_USERIF));
-    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
+    QVERIFY(qx::presetLoginFromArgument("store1,pw1", user()));
+    qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
     int windows = 0;
 
     QVERIFY(controller.func_Login([&] { ++windows; }));
 
     QCOMPARE(windows, 0);
-    QCOMPARE(GT_USERIF.LOGIN, "0");
-    QCOMPARE(GT_USERIF.StoreName, "역삼치킨");
-    QVERIFY(qx::DeliveryUseDisable);
+    QCOMPARE(user().LOGIN, "0");
+    QCOMPARE(user().StoreName, "역삼치킨");
+    QVERIFY(m_context.session.deliveryRequestsAllowed);
 }
 
 void TestLogin::commandLineLoginFailureFallsBackToTheWindow_data()
@@ -476,43 +484,43 @@ void TestLogin::commandLineLoginFailureFallsBackToTheWindow()
         gone = LiveMiddleware::start({}, &skip);
         QVERIFY2(gone, qPrintable(skip));
         gone->stop();
-        qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
+        m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
     }
-    QVERIFY(qx::presetLoginFromArgument("AG001,wrong", GT_USERIF));
+    QVERIFY(qx::presetLoginFromArgument("AG001,wrong", user()));
     qx::IniFile settings(m_home.filePath("fallback.ini"));
-    qx::LoginController controller(Program::Agency, {}, settings, qx::programLogin());
+    qx::LoginController controller(Program::Agency, {}, settings, m_context.login());
     QStringList idsWhenWindowOpened;
 
     // The window: the user types the right password.
     const bool goesOn = controller.func_Login([&] {
-        idsWhenWindowOpened << GT_USERIF.ID;
-        qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+        idsWhenWindowOpened << user().ID;
+        m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
         QVERIFY(controller.logIn("AG001", "1234"));
     });
 
     QVERIFY(goesOn);
     QCOMPARE(idsWhenWindowOpened, QStringList{QString()});
     QCOMPARE(texts(m_boxes.shown), QStringList{message});
-    QCOMPARE(qx::GS_ADM_ID, "AG001");
+    QCOMPARE(m_context.session.adminId, "AG001");
 }
 
 void TestLogin::commandLineStoreWithoutChargeStartsWithDeliveryRefused()
 {
-    QVERIFY(qx::presetLoginFromArgument("nocash,pw1", GT_USERIF));
-    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
+    QVERIFY(qx::presetLoginFromArgument("nocash,pw1", user()));
+    qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
     int windows = 0;
 
     QVERIFY(controller.func_Login([&] { ++windows; }));
 
     QCOMPARE(windows, 0);
     QCOMPARE(texts(m_boxes.shown), QStringList{NoCharge});
-    QVERIFY(!qx::DeliveryUseDisable);
+    QVERIFY(!m_context.session.deliveryRequestsAllowed);
 }
 
 void TestLogin::windowExitEndsTheProgram()
 {
     qx::IniFile settings(m_home.filePath("exit.ini"));
-    qx::LoginController controller(Program::Store, {}, settings, qx::programLogin());
+    qx::LoginController controller(Program::Store, {}, settings, m_context.login());
 
     // A failed attempt leaves the typed ID in the session; exit still ends.
     const bool goesOn = controller.func_Login([&] {
@@ -521,7 +529,7 @@ void TestLogin::windowExitEndsTheProgram()
     });
 
     QVERIFY(!goesOn);
-    QCOMPARE(GT_USERIF.ID, "store1");
+    QCOMPARE(user().ID, "store1");
 }
 
 void TestLogin::reconnectingLoginGivesUpAfterRetries()
@@ -530,10 +538,10 @@ void TestLogin::reconnectingLoginGivesUpAfterRetries()
     auto gone = LiveMiddleware::start({}, &skip);
     QVERIFY2(gone, qPrintable(skip));
     gone->stop();
-    qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
-    GT_USERIF.ID = "store1";
-    GT_USERIF.PW = "pw1";
-    qx::LoginController controller(Program::Store, {}, qx::GS_EnvFile, qx::programLogin());
+    m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
+    user().ID = "store1";
+    user().PW = "pw1";
+    qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
     int windows = 0;
 
     QVERIFY(!controller.OnLogIn(true, [&] { ++windows; }));
@@ -541,7 +549,7 @@ void TestLogin::reconnectingLoginGivesUpAfterRetries()
     QCOMPARE(texts(m_boxes.shown), QStringList{"현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요."});
     QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
     QCOMPARE(windows, 1);
-    qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+    m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
 }
 
 void TestLogin::rememberedValuesRoundTrip_data()
@@ -564,7 +572,7 @@ void TestLogin::rememberedValuesRoundTrip()
     QCOMPARE(qx::decodeRemembered(stored), typed);
 
     qx::IniFile settings(m_home.filePath("round.ini"));
-    qx::LoginController controller(Program::Store, {}, settings, qx::programLogin());
+    qx::LoginController controller(Program::Store, {}, settings, m_context.login());
     controller.rememberTyped(typed, typed + "!");
     QCOMPARE(settings.readString("LOGIN", "ID"), stored);
     QCOMPARE(controller.rememberedId(), typed);
@@ -574,8 +582,8 @@ void TestLogin::rememberedValuesRoundTrip()
 void TestLogin::rememberedKeysPerProgram()
 {
     qx::IniFile settings(m_home.filePath("keys.ini"));
-    qx::LoginController(Program::Store, {}, settings, qx::programLogin()).rememberTyped("shop", "s");
-    qx::LoginController(Program::Agency, {}, settings, qx::programLogin()).rememberTyped("office", "o");
+    qx::LoginController(Program::Store, {}, settings, m_context.login()).rememberTyped("shop", "s");
+    qx::LoginController(Program::Agency, {}, settings, m_context.login()).rememberTyped("office", "o");
 
     QCOMPARE(qx::decodeRemembered(settings.readString("LOGIN", "ID")), "shop");
     QCOMPARE(qx::decodeRemembered(settings.readString("LOGIN", "PW")), "s");
@@ -603,9 +611,9 @@ void TestLogin::commandLineArgument()
     QFETCH(QString, id);
     QFETCH(QString, password);
 
-    QCOMPARE(qx::presetLoginFromArgument(argument, GT_USERIF), preset);
-    QCOMPARE(GT_USERIF.ID, id);
-    QCOMPARE(GT_USERIF.PW, password);
+    QCOMPARE(qx::presetLoginFromArgument(argument, user()), preset);
+    QCOMPARE(user().ID, id);
+    QCOMPARE(user().PW, password);
 }
 
 void TestLogin::storeDerivedFields_data()

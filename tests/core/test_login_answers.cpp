@@ -5,18 +5,16 @@
 #include "core/envelopes.h"
 #include "core/login.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
+#include "core/program_context.h"
 #include "core/text.h"
 #include "fake_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
-using qx::GT_USERIF;
 using qx::Program;
 
 namespace {
@@ -80,14 +78,17 @@ class TestLoginAnswers : public QObject {
     qx::ManualClock m_clock{QDateTime(QDate(2024, 5, 10), QTime(10, 0))};
     Answers m_answers;
     std::unique_ptr<FakeMiddleware> m_server;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
+
+    qx::TUSER_INFO &user() { return m_context.session.user; }
 
     qx::LoginOutcome loginAs(Program program)
     {
-        GT_USERIF.ID = "store1";
-        GT_USERIF.PW = "pw1";
-        if (!qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS))
+        user().ID = "store1";
+        user().PW = "pw1";
+        if (!m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
             qFatal("no connection to the scripted server");
-        return qx::func_login(program);
+        return qx::func_login(program, m_context.login());
     }
     void setAnswers(QList<QByteArray> Answers::*which, QList<QByteArray> pages)
     {
@@ -106,32 +107,29 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
-        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
+        m_context.templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
         m_server = std::make_unique<FakeMiddleware>([this](const QByteArray &body) {
             FakeMiddleware::Reply reply;
             for (const QByteArray &page : m_answers.answerTo(body))
                 reply.frames << FakeMiddleware::frame(page);
             return reply;
         });
-        qx::dm = new qx::Tdm;
-        qx::dm->pagePauseMs = 0;
-        qx::setServerAddress("127.0.0.1", QString::number(m_server->port()));
+        m_context.channel.pagePauseMs = 0;
+        m_context.channel.setServer("127.0.0.1", QString::number(m_server->port()));
     }
     void init()
     {
-        qx::resetSession();
+        m_context.session = {};
         m_boxes.shown.clear();
-        qx::dm->SockDisconnect();
+        m_context.channel.SockDisconnect();
         setAnswers(&Answers::login, {lastPage("1", {storeRecord()})});
         setAnswers(&Answers::alliance, {lastPage("2", {"AG001", "AG002"})});
     }
     void cleanupTestCase()
     {
-        delete qx::dm;
-        qx::dm = nullptr;
         m_server.reset();
         qx::setClock(nullptr);
         qx::setMessagePresenter(nullptr);
@@ -143,33 +141,33 @@ private slots:
 
         QVERIFY(loginAs(Program::Store).closeWindow);
 
-        QCOMPARE(GT_USERIF.RemainPrice, 0.0);
-        QCOMPARE(GT_USERIF.DisRate, 1.0);
-        QCOMPARE(GT_USERIF.DeliveryFee, 0.0);
-        QCOMPARE(GT_USERIF.F1TableCnt, 0);
-        QCOMPARE(GT_USERIF.F2TableCnt, 8);
-        QCOMPARE(GT_USERIF.aliance_agency, "AG001^AG002^");
+        QCOMPARE(user().RemainPrice, 0.0);
+        QCOMPARE(user().DisRate, 1.0);
+        QCOMPARE(user().DeliveryFee, 0.0);
+        QCOMPARE(user().F1TableCnt, 0);
+        QCOMPARE(user().F2TableCnt, 8);
+        QCOMPARE(user().aliance_agency, "AG001^AG002^");
     }
 
     void storeCountWithoutRecordsClearsTheSession()
     {
-        GT_USERIF.StoreName = "earlier";
-        GT_USERIF.DisRate = 2;
-        GT_USERIF.MapLine = "y";
-        GT_USERIF.F1TableCnt = 3;
+        user().StoreName = "earlier";
+        user().DisRate = 2;
+        user().MapLine = "y";
+        user().F1TableCnt = 3;
         setAnswers(&Answers::login, {lastPage("1")});
 
         const qx::LoginOutcome outcome = loginAs(Program::Store);
 
         QVERIFY(!outcome.result);
         QVERIFY(!outcome.closeWindow);
-        QVERIFY(GT_USERIF.StoreName.isEmpty());
-        QCOMPARE(GT_USERIF.DisRate, 1.0);
-        QCOMPARE(GT_USERIF.MapLine, "n");
-        QCOMPARE(GT_USERIF.WaitCount, "8");
-        QCOMPARE(GT_USERIF.F1TableCnt, 0);
+        QVERIFY(user().StoreName.isEmpty());
+        QCOMPARE(user().DisRate, 1.0);
+        QCOMPARE(user().MapLine, "n");
+        QCOMPARE(user().WaitCount, "8");
+        QCOMPARE(user().F1TableCnt, 0);
         QCOMPARE(boxTexts(), QStringList{"배달 대행 사용에 대한 충전금이 없어\n배달 대행은 사용 하실 수 없습니다."});
-        QVERIFY(!qx::DeliveryUseDisable);
+        QVERIFY(!m_context.session.deliveryRequestsAllowed);
     }
 
     void storeUnusableAnswers_data()
@@ -190,7 +188,7 @@ private slots:
         QVERIFY(!outcome.result);
         QVERIFY(!outcome.closeWindow);
         QCOMPARE(boxTexts(), messages);
-        QVERIFY(GT_USERIF.StoreName.isEmpty());
+        QVERIFY(user().StoreName.isEmpty());
     }
 
     void allianceAnswers_data()
@@ -209,26 +207,26 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(bool, closes);
         QFETCH(QString, alliance);
-        GT_USERIF.aliance_agency = "stale^";
+        user().aliance_agency = "stale^";
         setAnswers(&Answers::alliance, {page});
 
         const qx::LoginOutcome outcome = loginAs(Program::Store);
 
         QVERIFY(outcome.result);
         QCOMPARE(outcome.closeWindow, closes);
-        QCOMPARE(GT_USERIF.aliance_agency, alliance);
+        QCOMPARE(user().aliance_agency, alliance);
     }
 
     void agencyCountWithoutRecordsKeepsOnlyTheLoginId()
     {
-        GT_USERIF.AgencyName = "earlier";
+        user().AgencyName = "earlier";
         setAnswers(&Answers::login, {lastPage("1")});
 
         const qx::LoginOutcome outcome = loginAs(Program::Agency);
 
         QVERIFY(!outcome.result);
-        QVERIFY(GT_USERIF.AgencyName.isEmpty());
-        QCOMPARE(qx::GS_ADM_ID, "store1");
+        QVERIFY(user().AgencyName.isEmpty());
+        QCOMPARE(m_context.session.adminId, "store1");
         QVERIFY(m_boxes.shown.isEmpty());
     }
 
@@ -258,15 +256,18 @@ private slots:
         QFETCH(int, messages);
         setAnswers(&Answers::login, {lastPage("1", {agencyRecord()})});
         setAnswers(&Answers::agencyList, pages);
-        qx::GSL_AGENCY_ID = QStringList{"stale"};
+        m_context.session.agencies = {{QStringLiteral("stale"), {}, {}}};
 
         const qx::LoginOutcome outcome = loginAs(Program::Agency);
 
         QVERIFY(outcome.result);
         QCOMPARE(outcome.closeWindow, closes);
-        QCOMPARE(qx::GSL_AGENCY_ID, ids);
+        QStringList loadedIds;
+        for (const qx::Agency &agency : m_context.session.agencies)
+            loadedIds << agency.id;
+        QCOMPARE(loadedIds, ids);
         QCOMPARE(m_boxes.shown.size(), messages);
-        QCOMPARE(GT_USERIF.AgencyName, "강남대리점");
+        QCOMPARE(user().AgencyName, "강남대리점");
     }
 };
 

@@ -1,15 +1,12 @@
 // The login and start-up load windows on the offscreen platform, logging in
 // against the real middleware.
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/startup_load.h"
+#include "core/program_context.h"
 #include "core/ui/initialization_window.h"
 #include "core/ui/login_window.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-using qx::GT_USERIF;
 using qx::Program;
 
 class TestLoginWindow : public QObject {
@@ -27,8 +23,14 @@ class TestLoginWindow : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
     std::unique_ptr<qx::IniFile> m_settings;
+
+    qx::StartupLoadJob startupLoad(Program program)
+    {
+        return {program, m_context.requests, m_context.session.user, m_context.lists};
+    }
 
 private slots:
     void initTestCase();
@@ -55,13 +57,13 @@ private slots:
 void TestLoginWindow::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qx::initPaths(m_home.path());
+    logInto(m_home.path());
     qx::setMessagePresenter(&m_boxes);
     LiveMiddleware::Options options;
     // A session whose province has no address view.
     options.probes = {QStringLiteral("SELECT ADDR04 FROM VW_ZIPCODE_NOWHERE GROUP BY ADDR04")};
     QX_START_LIVE_MIDDLEWARE(m_live, options);
-    m_live->attachClient();
+    m_live->attachClient(m_context);
     QString error;
     QVERIFY2(m_live->insert("C_ENTERPRISE", {{"COMID", "AG001"}, {"PASSWD", "1234"}, {"CTYPE", "3"},
                                              {"CATE", "SOLE1"}, {"COMNAME", "강남대리점"}, {"CSTATE", "0403"},
@@ -79,10 +81,10 @@ void TestLoginWindow::initTestCase()
 
 void TestLoginWindow::init()
 {
-    qx::resetSession();
-    qx::clearStartupLists();
+    m_context.session = {};
+    m_context.lists = {};
     m_boxes.shown.clear();
-    qx::dm->SockDisconnect();
+    m_context.channel.SockDisconnect();
     QFile::remove(m_home.filePath("login.ini"));
     m_settings = std::make_unique<qx::IniFile>(m_home.filePath("login.ini"));
 }
@@ -103,7 +105,7 @@ void TestLoginWindow::windowShape_data()
 void TestLoginWindow::windowShape()
 {
     QFETCH(bool, store);
-    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, m_context.login());
     qx::Tfrm_login window(controller);
 
     QCOMPARE(window.size(), QSize(276, 364));
@@ -117,7 +119,7 @@ void TestLoginWindow::windowShape()
 
 void TestLoginWindow::showsRememberedValues()
 {
-    qx::LoginController controller(Program::Store, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(Program::Store, {}, *m_settings, m_context.login());
     controller.rememberTyped("store1", "pw");
     qx::Tfrm_login window(controller);
     window.idEdit()->setText("leftover");
@@ -132,7 +134,7 @@ void TestLoginWindow::showsRememberedValues()
 void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 {
     int operatingStateLoads = 0;
-    qx::LoginController controller(Program::Store, {[&] { ++operatingStateLoads; }, {}}, *m_settings, qx::programLogin());
+    qx::LoginController controller(Program::Store, {[&] { ++operatingStateLoads; }, {}}, *m_settings, m_context.login());
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -150,7 +152,7 @@ void TestLoginWindow::enterMovesToPasswordThenLogsIn()
     QVERIFY2(m_boxes.shown.isEmpty(), m_boxes.shown.isEmpty() ? "" : qPrintable(m_boxes.shown.first().text));
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QVERIFY(!window.isVisible());
-    QCOMPARE(GT_USERIF.StoreName, "역삼치킨");
+    QCOMPARE(m_context.session.user.StoreName, "역삼치킨");
     QCOMPARE(operatingStateLoads, 1);
     QVERIFY(!controller.exitRequested());
     QCOMPARE(controller.rememberedId(), "store1");
@@ -159,7 +161,7 @@ void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 
 void TestLoginWindow::wrongPasswordKeepsTheWindowOpen()
 {
-    qx::LoginController controller(Program::Agency, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(Program::Agency, {}, *m_settings, m_context.login());
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText("AG001");
@@ -174,7 +176,7 @@ void TestLoginWindow::wrongPasswordKeepsTheWindowOpen()
     window.passwordEdit()->setText("1234");
     QTest::mouseClick(window.okButton(), Qt::LeftButton);
     QCOMPARE(window.result(), int(QDialog::Accepted));
-    QCOMPARE(qx::GS_ADM_ID, "AG001");
+    QCOMPARE(m_context.session.adminId, "AG001");
 }
 
 void TestLoginWindow::requiredFields_data()
@@ -195,7 +197,7 @@ void TestLoginWindow::requiredFields()
     QFETCH(QString, id);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, m_context.login());
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText(id);
@@ -207,16 +209,16 @@ void TestLoginWindow::requiredFields()
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown.first().text, message);
     QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
-    QVERIFY(!qx::dm->Sessioned());
+    QVERIFY(!m_context.channel.Sessioned());
     // The typed values were remembered before the check.
     QCOMPARE(controller.rememberedId(), id);
     QCOMPARE(controller.rememberedPassword(), password);
-    QVERIFY(GT_USERIF.ID.isEmpty());
+    QVERIFY(m_context.session.user.ID.isEmpty());
 }
 
 void TestLoginWindow::escapeMeansExit()
 {
-    qx::LoginController controller(Program::Store, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(Program::Store, {}, *m_settings, m_context.login());
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -237,7 +239,7 @@ void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses_data()
 void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses()
 {
     QFETCH(bool, pressExit);
-    qx::LoginController controller(Program::Agency, {}, *m_settings, qx::programLogin());
+    qx::LoginController controller(Program::Agency, {}, *m_settings, m_context.login());
     bool windowSeen = false;
     // The user, once the modal window is up.
     QTimer::singleShot(0, [&] {
@@ -258,16 +260,16 @@ void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses()
     });
     guard.start(10000);
 
-    const bool goesOn = qx::loginAtStartup(controller);
+    const bool goesOn = controller.func_Login([&controller] { qx::showLoginWindow(controller); });
 
     QVERIFY(windowSeen);
     QCOMPARE(goesOn, !pressExit);
-    QCOMPARE(qx::GS_ADM_ID, pressExit ? QString() : QStringLiteral("AG001"));
+    QCOMPARE(m_context.session.adminId, pressExit ? QString() : QStringLiteral("AG001"));
 }
 
 void TestLoginWindow::initializationWindowShape()
 {
-    qx::Tfrm_Initialization window(Program::Store, {});
+    qx::Tfrm_Initialization window(startupLoad(Program::Store), {});
 
     QCOMPARE(window.size(), QSize(409, 100));
     QCOMPARE(window.windowTitle(), "초기화");
@@ -280,7 +282,7 @@ void TestLoginWindow::initializationWindowShape()
 
 void TestLoginWindow::doubleClickTogglesTheDetailPanel()
 {
-    qx::Tfrm_Initialization window(Program::Agency, {});
+    qx::Tfrm_Initialization window(startupLoad(Program::Agency), {});
     window.show();
     QVERIFY(!window.detailVisible());
 
@@ -295,9 +297,10 @@ void TestLoginWindow::doubleClickTogglesTheDetailPanel()
 
 void TestLoginWindow::initializationLoadsAndCloses()
 {
-    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
-    GT_USERIF.ID = "AG001";
-    qx::Tfrm_Initialization window(Program::Agency, {});
+    QVERIFY(m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS));
+    m_context.session.user.ID = "AG001";
+    m_live->signIn(true, m_context.session.user.ID);
+    qx::Tfrm_Initialization window(startupLoad(Program::Agency), {});
     window.show();
     QVERIFY(window.startTimer().isActive());
 
@@ -307,17 +310,19 @@ void TestLoginWindow::initializationLoadsAndCloses()
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QVERIFY(!window.isVisible());
     QVERIFY(m_boxes.shown.isEmpty());
-    QCOMPARE(qx::GSL_SECTION_NAME, QStringList{"음식"});
+    QCOMPARE(m_context.lists.sections.size(), 1);
+    QCOMPARE(m_context.lists.sections.first().name, "음식");
+    QCOMPARE(m_context.lists.sections.first().code, "01");
     QVERIFY(!window.detailMemo()->toPlainText().isEmpty());
 }
 
 void TestLoginWindow::initializationErrorShowsAbnormalEnd()
 {
-    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
-    GT_USERIF.ID = "store1";
-    m_live->signIn(false, GT_USERIF.ID); // the store's loads run in the store's session
-    GT_USERIF.AreaCode2 = "NOWHERE"; // no address view: the server answers with an error
-    qx::Tfrm_Initialization window(Program::Store, {});
+    QVERIFY(m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS));
+    m_context.session.user.ID = "store1";
+    m_live->signIn(false, m_context.session.user.ID); // the store's loads run in the store's session
+    m_context.session.user.AreaCode2 = "NOWHERE"; // no address view: the server answers with an error
+    qx::Tfrm_Initialization window(startupLoad(Program::Store), {});
     window.show();
 
     window.tmr_StartTimer();

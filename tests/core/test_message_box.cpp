@@ -1,4 +1,5 @@
 #include "core/box_close_timer.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "recording_presenter.h"
@@ -94,11 +95,11 @@ private slots:
     void headlessDefaultLogsAndAnswersOk()
     {
         QTemporaryDir dir;
-        const QString savedLog = LOGDATAPATHFILE;
-        LOGDATAPATHFILE = dir.filePath(QStringLiteral("run.log"));
+        const QString savedLog = logFile();
+        setLogFile(dir.filePath(QStringLiteral("run.log")));
         const int result = GMessagebox(QStringLiteral("서버 오류"), QStringLiteral("ZEMKE"));
-        QFile log(LOGDATAPATHFILE);
-        LOGDATAPATHFILE = savedLog;
+        QFile log(logFile());
+        setLogFile(savedLog);
         QCOMPARE(result, mrOk);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[QX] 서버 오류")));

@@ -30,7 +30,7 @@ class TestNoticeBoxes : public QObject {
 private slots:
     void initTestCase()
     {
-        initPaths(m_home.path());
+        logInto(m_home.path());
         setMessagePresenter(&m_boxes);
     }
     void cleanupTestCase() { setMessagePresenter(nullptr); }

@@ -38,20 +38,20 @@ class TestRequestChannel : public QObject {
 
     void connectTo(qx::Tdm &dm, const FakeMiddleware &server)
     {
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        dm.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
         QVERIFY(dm.SockConnect(qx::TIMEOUT_CONNECT_MS));
     }
 
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
     }
     void init()
     {
         m_boxes.shown.clear();
-        QFile::remove(qx::LOGDATAPATHFILE);
+        QFile::remove(qx::logFile());
     }
 
     void frameCountsUtf8BytesOfTheBody()
@@ -229,7 +229,7 @@ private slots:
     {
         FakeMiddleware server(echoPing);
         qx::Tdm dm;
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        dm.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
         dm.FReConnectCheck = true;
         QStringList received;
         QVERIFY(dm.SendSock(QStringLiteral("<q/>"), received, 2000));

@@ -5,19 +5,16 @@
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/login.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/requests.h"
-#include "core/session.h"
+#include "core/program_context.h"
 #include "core/sql_text.h"
 #include "core/statements/store_statements.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using qx::GT_USERIF;
 
 namespace {
 
@@ -32,38 +29,39 @@ class TestSessionRenewal : public QObject {
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
     qx::ManualClock m_clock{QDateTime::currentDateTime()};
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
     int m_asked = 0;
     bool m_personLogsIn = false;
 
     QString charge()
     {
-        return qx::GetXmlRecords(qx::GTx_Select(*qx::fillSql(qx::statements::StoreCharge.text(), {"st01"}))).value(0);
+        return qx::GetXmlRecords(m_context.requests.select(*qx::fillSql(qx::statements::StoreCharge.text(), {"st01"}))).value(0);
     }
     bool logIn()
     {
-        GT_USERIF.ID = QStringLiteral("st01");
-        GT_USERIF.PW = QStringLiteral("1234");
-        return qx::func_login(qx::Program::Store).result;
+        m_context.session.user.ID = QStringLiteral("st01");
+        m_context.session.user.PW = QStringLiteral("1234");
+        return qx::func_login(qx::Program::Store, m_context.login()).result;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
         LiveMiddleware::Options options;
         options.protect = true;
         options.expectFirewallBreaches = true; // the refusals are the point
         QX_START_LIVE_MIDDLEWARE(m_live, options);
-        m_live->attachClient();
+        m_live->attachClient(m_context);
         QVERIFY(m_live->insert("C_ENTERPRISE", {{"COMID", "AG001"}, {"PASSWD", "1234"}, {"CTYPE", "3"}, {"CATE", "SOLE1"},
                                                 {"CSTATE", "0403"}, {"PRICE", 50000}}));
         QVERIFY(m_live->insert("C_COMPANY", {{"COMID", "st01"}, {"PASSWD", "1234"}, {"CATE", "AG001"}, {"CSTATE", "0403"},
                                              {"EDATE", "2099-12-31"}, {"PRICE", 12345}}));
-        qx::programRequests().setRenewal({&qx::statements::StoreLogin, [this] {
+        m_context.requests.setRenewal({&qx::statements::StoreLogin, [this] {
                                               ++m_asked;
                                               return m_personLogsIn && logIn();
                                           }});
@@ -73,15 +71,15 @@ private slots:
         m_asked = 0;
         m_personLogsIn = false;
         m_clock.set(QDateTime::currentDateTime());
-        QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
+        QVERIFY(m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS));
         QVERIFY(logIn());
-        QVERIFY(!qx::GS_SESSION_RENEWAL.token.isEmpty());
-        QVERIFY(qx::GS_SESSION_RENEWAL.expiresAt > QDateTime::currentSecsSinceEpoch());
+        QVERIFY(!m_context.session.renewal.token.isEmpty());
+        QVERIFY(m_context.session.renewal.expiresAt > QDateTime::currentSecsSinceEpoch());
         m_boxes.shown.clear();
     }
     void cleanupTestCase()
     {
-        qx::programRequests().setRenewal({});
+        m_context.requests.setRenewal({});
         m_live.reset();
         qx::setClock(nullptr);
         qx::setMessagePresenter(nullptr);
@@ -89,15 +87,15 @@ private slots:
 
     void refusedSessionRenewsItselfAndRepeatsTheRequest()
     {
-        const QString renewal = qx::GS_SESSION_RENEWAL.token;
-        qx::GS_SESSION_TOKEN = ForeignToken;
+        const QString renewal = m_context.session.renewal.token;
+        m_context.session.token = ForeignToken;
         QCOMPARE(charge(), QStringLiteral("12345"));
-        QVERIFY(qx::GS_SESSION_TOKEN != ForeignToken && !qx::GS_SESSION_TOKEN.isEmpty());
-        QVERIFY(qx::GS_SESSION_RENEWAL.token != renewal); // each renewal answers a new one
+        QVERIFY(m_context.session.token != ForeignToken && !m_context.session.token.isEmpty());
+        QVERIFY(m_context.session.renewal.token != renewal); // each renewal answers a new one
         QCOMPARE(m_asked, 0);
         QVERIFY(m_boxes.shown.isEmpty());
         // And again later: the new renewal token works the same way.
-        qx::GS_SESSION_TOKEN = ForeignToken;
+        m_context.session.token = ForeignToken;
         QCOMPARE(charge(), QStringLiteral("12345"));
         QCOMPARE(m_asked, 0);
     }
@@ -118,20 +116,20 @@ private slots:
 
     void failedRenewalAsksThePersonOnce()
     {
-        qx::GS_SESSION_TOKEN = ForeignToken;
-        qx::GS_SESSION_RENEWAL.token = QStringLiteral("spent");
+        m_context.session.token = ForeignToken;
+        m_context.session.renewal.token = QStringLiteral("spent");
         QCOMPARE(charge(), QString());
         QCOMPARE(m_asked, 1);
         QCOMPARE(charge(), QString());
         QCOMPARE(m_asked, 1); // not a window per request
 
         m_personLogsIn = true;
-        qx::programRequests().setRenewal({&qx::statements::StoreLogin, [this] {
+        m_context.requests.setRenewal({&qx::statements::StoreLogin, [this] {
                                               ++m_asked;
                                               return m_personLogsIn && logIn();
                                           }});
-        qx::GS_SESSION_TOKEN = ForeignToken;
-        qx::GS_SESSION_RENEWAL.token = QStringLiteral("spent");
+        m_context.session.token = ForeignToken;
+        m_context.session.renewal.token = QStringLiteral("spent");
         QCOMPARE(charge(), QStringLiteral("12345"));
         QCOMPARE(m_asked, 2);
     }
@@ -140,14 +138,14 @@ private slots:
     {
         // A renewal shows in the renewal token: the session token of the same
         // second can read the same.
-        const QString renewal = qx::GS_SESSION_RENEWAL.token;
-        const qint64 end = qx::GS_SESSION_RENEWAL.expiresAt;
+        const QString renewal = m_context.session.renewal.token;
+        const qint64 end = m_context.session.renewal.expiresAt;
         m_clock.set(QDateTime::fromSecsSinceEpoch(end - 3600));
         QCOMPARE(charge(), QStringLiteral("12345"));
-        QCOMPARE(qx::GS_SESSION_RENEWAL.token, renewal); // an hour left: nothing to do
+        QCOMPARE(m_context.session.renewal.token, renewal); // an hour left: nothing to do
         m_clock.set(QDateTime::fromSecsSinceEpoch(end - 120));
         QCOMPARE(charge(), QStringLiteral("12345"));
-        QVERIFY(qx::GS_SESSION_RENEWAL.token != renewal);
+        QVERIFY(m_context.session.renewal.token != renewal);
         QCOMPARE(m_asked, 0);
     }
 };

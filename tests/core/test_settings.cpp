@@ -1,4 +1,6 @@
+#include "core/log.h"
 #include "core/paths.h"
+#include "core/program_context.h"
 #include "core/settings.h"
 
 #include <QFile>
@@ -194,11 +196,11 @@ private slots:
     {
         QFETCH(QString, text);
         writeAll(m_file, "[Status]\nCB_4=" + text.toUtf8() + "\n");
-        const QString savedLog = LOGDATAPATHFILE;
-        LOGDATAPATHFILE = m_dir.filePath(QStringLiteral("run.log"));
+        const QString savedLog = logFile();
+        setLogFile(m_dir.filePath(QStringLiteral("run.log")));
         const QColor color = GetIniColor(m_file, QStringLiteral("Status"), QStringLiteral("CB_4"), QColor(Qt::green));
-        const QByteArray log = readAll(LOGDATAPATHFILE);
-        LOGDATAPATHFILE = savedLog;
+        const QByteArray log = readAll(logFile());
+        setLogFile(savedLog);
         QCOMPARE(color, QColor(Qt::green));
         QVERIFY2(log.contains("GetIniColor [Status] CB_4: '" + text.toUtf8() + "'"), log.constData());
     }
@@ -323,12 +325,16 @@ private slots:
         QCOMPARE(s.posDatabase, QStringLiteral("/var/lib/qx/pos.db"));
     }
 
-    void initPathsOpensTheSettingsFile()
+    void aProgramContextKeepsItsFilesInItsDirectory()
     {
-        initPaths(m_dir.path());
-        QCOMPARE(GS_EnvFile.fileName(), m_file);
-        QVERIFY(GS_EnvFile.writeString(QStringLiteral("User"), QStringLiteral("MuteSound"), QStringLiteral("1")));
-        QCOMPARE(readUserSet().MuteSound, QStringLiteral("1"));
+        const ProgramPaths paths = programPaths(m_dir.path(), QDate(2024, 6, 15));
+        QCOMPARE(paths.directory, m_dir.path() + QStringLiteral("/"));
+        QCOMPARE(paths.settingsFile, m_file);
+        QCOMPARE(paths.logFile, m_dir.path() + QStringLiteral("/LOG/2024-06-15.log"));
+        QCOMPARE(paths.templatesFile(), m_dir.path() + QStringLiteral("/dr.dt"));
+        ProgramContext context(paths);
+        QVERIFY(context.settings.writeString(QStringLiteral("User"), QStringLiteral("MuteSound"), QStringLiteral("1")));
+        QCOMPARE(readUserSet(IniFile(m_file)).MuteSound, QStringLiteral("1"));
     }
 
 private:

@@ -1,17 +1,14 @@
 // Start-up loads of both programs against the real middleware, with two
 // records per answer page so that every list arrives over several pages.
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
-#include "core/startup_load.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using qx::GT_USERIF;
 using qx::Program;
 
 namespace {
@@ -44,16 +41,25 @@ class TestStartupLoad : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
+
+    // The load as the start-up window runs it: its lists become the context's.
+    bool load(Program program, const qx::StartupLoadHooks &hooks = {})
+    {
+        qx::StartupLoad loaded = qx::loadStartupLists(program, m_context.requests, m_context.session.user, hooks);
+        m_context.lists = std::move(loaded.lists);
+        return loaded.completed;
+    }
 
     void seed();
     void logInAs(const QString &id, double disRate, const QString &areaCode, const QString &area2)
     {
-        GT_USERIF.ID = id;
+        m_context.session.user.ID = id;
         m_live->signIn(false, id);
-        GT_USERIF.DisRate = disRate;
-        GT_USERIF.AreaCode2 = areaCode;
-        GT_USERIF.Area2 = area2;
+        m_context.session.user.DisRate = disRate;
+        m_context.session.user.AreaCode2 = areaCode;
+        m_context.session.user.Area2 = area2;
     }
 
 private slots:
@@ -76,14 +82,14 @@ private slots:
 void TestStartupLoad::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qx::initPaths(m_home.path());
+    logInto(m_home.path());
     qx::setMessagePresenter(&m_boxes);
     LiveMiddleware::Options options;
     options.pageSize = 2;
     // Sessions of a province the programs do not know.
     options.probes = {QStringLiteral("SELECT ADDR04 FROM VW_ZIPCODE_ATLANTIS GROUP BY ADDR04")};
     QX_START_LIVE_MIDDLEWARE(m_live, options);
-    m_live->attachClient();
+    m_live->attachClient(m_context);
     seed();
 }
 
@@ -124,10 +130,10 @@ void TestStartupLoad::seed()
 
 void TestStartupLoad::init()
 {
-    qx::resetSession();
-    qx::clearStartupLists();
+    m_context.session = {};
+    m_context.lists = {};
     m_boxes.shown.clear();
-    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
+    QVERIFY(m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS));
 }
 
 void TestStartupLoad::cleanupTestCase()
@@ -144,12 +150,12 @@ void TestStartupLoad::storeLoadsEveryListInOrder()
     // Pages of the favourites' answer, counted from the channel's page notices.
     QStringList favouritePages;
     const QMetaObject::Connection pages =
-        QObject::connect(qx::dm, &qx::Tdm::pageReceived, [&](const QString &page, const QString &) {
+        QObject::connect(&m_context.channel, &qx::Tdm::pageReceived, [&](const QString &page, const QString &) {
             if (steps.size() == 1)
                 favouritePages << page;
         });
 
-    const bool normal = qx::Proc_LoginData_List(
+    const bool normal = load(
         Program::Store, {[&](const QString &step) { steps << step; }, [&] { ++delayChecks; }});
 
     QObject::disconnect(pages);
@@ -159,25 +165,25 @@ void TestStartupLoad::storeLoadsEveryListInOrder()
     QVERIFY(m_boxes.shown.isEmpty());
     QCOMPARE(steps.size(), 5);
     QCOMPARE(delayChecks, 1);
-    QCOMPARE(qx::GSL_ST_MAP.slAddr,
+    QCOMPARE(m_context.lists.stMap.slAddr,
              QStringList({"논현동 빌라", "대치동 은마", "도곡동 타워팰리스", "삼성동 센트럴", "역삼동 래미안"}));
-    QCOMPARE(qx::GSL_ST_MAP.slType, QStringList({"빌라", "아파트", "아파트", "오피스텔", "아파트"}));
-    QCOMPARE(qx::GSL_ST_MAP.slSAddr.last(), "서울특별시 강남구 역삼동 래미안");
-    QCOMPARE(qx::GSL_ST_MAP.slGps.first(), "37.5,127.0");
-    QCOMPARE(qx::GSL_ST_MAP.slPrice.first(), "3000");
-    QCOMPARE(qx::GSL_ST_MAP.slGpsLen, QStringList({"0.8", "3.2", "1.7", "1", "2.5"}));
-    QCOMPARE(qx::GSL_ST_MAP.slUid.size(), 5);
-    QCOMPARE(qx::GSL_CHARGE.slDis_s, QStringList({"0", "2", "4"}));
-    QCOMPARE(qx::GSL_CHARGE.slDis_e, QStringList({"2", "4", "9"}));
-    QCOMPARE(qx::GSL_CHARGE.slPrice, QStringList({"3000", "4000", "5000"}));
-    QCOMPARE(qx::GSL_USERMAP.slSidoNm, QStringList(3, "서울특별시"));
-    QCOMPARE(qx::GSL_USERMAP.slSido, QStringList(3, "SEOUL"));
-    QCOMPARE(qx::GSL_USERMAP.slWard, QStringList(3, "강남구"));
-    QCOMPARE(qx::GSL_USERMAP.slStreet, QStringList({"대치동", "삼성동", "역삼동"}));
-    QCOMPARE(qx::GSL_USERADDR.slWard.first(), "선택하세요");
-    QCOMPARE(sortedTail(qx::GSL_USERADDR.slWard), QStringList({"강남구", "마포구", "서초구"}));
-    QCOMPARE(qx::GSL_USERADDR.slStreet.first(), "전체");
-    QCOMPARE(sortedTail(qx::GSL_USERADDR.slStreet), QStringList({"삼성동", "역삼동"}));
+    QCOMPARE(m_context.lists.stMap.slType, QStringList({"빌라", "아파트", "아파트", "오피스텔", "아파트"}));
+    QCOMPARE(m_context.lists.stMap.slSAddr.last(), "서울특별시 강남구 역삼동 래미안");
+    QCOMPARE(m_context.lists.stMap.slGps.first(), "37.5,127.0");
+    QCOMPARE(m_context.lists.stMap.slPrice.first(), "3000");
+    QCOMPARE(m_context.lists.stMap.slGpsLen, QStringList({"0.8", "3.2", "1.7", "1", "2.5"}));
+    QCOMPARE(m_context.lists.stMap.slUid.size(), 5);
+    QCOMPARE(m_context.lists.charge.slDis_s, QStringList({"0", "2", "4"}));
+    QCOMPARE(m_context.lists.charge.slDis_e, QStringList({"2", "4", "9"}));
+    QCOMPARE(m_context.lists.charge.slPrice, QStringList({"3000", "4000", "5000"}));
+    QCOMPARE(m_context.lists.userMap.slSidoNm, QStringList(3, "서울특별시"));
+    QCOMPARE(m_context.lists.userMap.slSido, QStringList(3, "SEOUL"));
+    QCOMPARE(m_context.lists.userMap.slWard, QStringList(3, "강남구"));
+    QCOMPARE(m_context.lists.userMap.slStreet, QStringList({"대치동", "삼성동", "역삼동"}));
+    QCOMPARE(m_context.lists.userAddr.slWard.first(), "선택하세요");
+    QCOMPARE(sortedTail(m_context.lists.userAddr.slWard), QStringList({"강남구", "마포구", "서초구"}));
+    QCOMPARE(m_context.lists.userAddr.slStreet.first(), "전체");
+    QCOMPARE(sortedTail(m_context.lists.userAddr.slStreet), QStringList({"삼성동", "역삼동"}));
 }
 
 void TestStartupLoad::distancesFollowTheDistanceFactor_data()
@@ -195,9 +201,9 @@ void TestStartupLoad::distancesFollowTheDistanceFactor()
     QFETCH(QStringList, expected);
     logInAs("store1", disRate, {}, {});
 
-    QVERIFY(qx::Proc_LoginData_List(Program::Store));
+    QVERIFY(load(Program::Store));
 
-    QCOMPARE(qx::GSL_ST_MAP.slGpsLen, expected);
+    QCOMPARE(m_context.lists.stMap.slGpsLen, expected);
 }
 
 void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict_data()
@@ -220,13 +226,13 @@ void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict()
     int reported = 0;
     int delayChecks = 0;
 
-    QVERIFY(qx::Proc_LoginData_List(Program::Store, {[&](const QString &) { ++reported; }, [&] { ++delayChecks; }}));
+    QVERIFY(load(Program::Store, {[&](const QString &) { ++reported; }, [&] { ++delayChecks; }}));
 
     QCOMPARE(reported, steps);
     QCOMPARE(delayChecks, 1);
-    QCOMPARE(qx::GSL_USERADDR.slWard, wards);
-    QVERIFY(qx::GSL_USERADDR.slStreet.isEmpty());
-    QCOMPARE(qx::GSL_ST_MAP.slAddr.size(), 5);
+    QCOMPARE(m_context.lists.userAddr.slWard, wards);
+    QVERIFY(m_context.lists.userAddr.slStreet.isEmpty());
+    QCOMPARE(m_context.lists.stMap.slAddr.size(), 5);
 }
 
 void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
@@ -236,16 +242,16 @@ void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
     logInAs("store1", 1, "ATLANTIS", "강남구");
     int delayChecks = 0;
 
-    QVERIFY(!qx::Proc_LoginData_List(Program::Store, {{}, [&] { ++delayChecks; }}));
+    QVERIFY(!load(Program::Store, {{}, [&] { ++delayChecks; }}));
 
     QCOMPARE(delayChecks, 0);
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
     QVERIFY(!m_boxes.shown.first().text.startsWith("0000"));
-    QCOMPARE(qx::GSL_ST_MAP.slAddr.size(), 5);
-    QCOMPARE(qx::GSL_CHARGE.slPrice.size(), 3);
-    QCOMPARE(qx::GSL_USERMAP.slStreet.size(), 3);
-    QVERIFY(qx::GSL_USERADDR.slStreet.isEmpty());
+    QCOMPARE(m_context.lists.stMap.slAddr.size(), 5);
+    QCOMPARE(m_context.lists.charge.slPrice.size(), 3);
+    QCOMPARE(m_context.lists.userMap.slStreet.size(), 3);
+    QVERIFY(m_context.lists.userAddr.slStreet.isEmpty());
 }
 
 void TestStartupLoad::loadsWithoutAnswerLeaveListsEmptyAndGoOn()
@@ -254,45 +260,50 @@ void TestStartupLoad::loadsWithoutAnswerLeaveListsEmptyAndGoOn()
     auto gone = LiveMiddleware::start({}, &skip);
     QVERIFY2(gone, qPrintable(skip));
     gone->stop();
-    qx::setServerAddress("127.0.0.1", QString::number(gone->port()));
-    qx::dm->SockDisconnect();
+    m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
+    m_context.channel.SockDisconnect();
     logInAs("store1", 1.2, {}, {});
     int delayChecks = 0;
 
-    const bool normal = qx::Proc_LoginData_List(Program::Store, {{}, [&] { ++delayChecks; }});
+    const bool normal = load(Program::Store, {{}, [&] { ++delayChecks; }});
 
-    qx::setServerAddress("127.0.0.1", QString::number(m_live->port()));
+    m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
     QVERIFY(normal);
     QCOMPARE(delayChecks, 1);
-    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
-    QVERIFY(qx::GSL_CHARGE.slPrice.isEmpty());
-    QVERIFY(qx::GSL_USERMAP.slSido.isEmpty());
+    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
+    QVERIFY(m_context.lists.charge.slPrice.isEmpty());
+    QVERIFY(m_context.lists.userMap.slSido.isEmpty());
 }
 
 void TestStartupLoad::storeValuesCannotChangeTheStatements()
 {
     logInAs("x' OR '1'='1", 1, "SEOUL", "x' OR '1'='1");
 
-    QVERIFY(qx::Proc_LoginData_List(Program::Store));
+    QVERIFY(load(Program::Store));
 
     QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(boxTexts(m_boxes).join('|')));
-    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
-    QVERIFY(qx::GSL_CHARGE.slPrice.isEmpty());
-    QCOMPARE(qx::GSL_USERADDR.slStreet, QStringList{"전체"});
+    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
+    QVERIFY(m_context.lists.charge.slPrice.isEmpty());
+    QCOMPARE(m_context.lists.userAddr.slStreet, QStringList{"전체"});
 }
 
 void TestStartupLoad::agencyLoadsSectionCodes()
 {
-    GT_USERIF.ID = "AG001";
-    m_live->signIn(true, GT_USERIF.ID);
+    m_context.session.user.ID = "AG001";
+    m_live->signIn(true, m_context.session.user.ID);
     QStringList steps;
 
-    QVERIFY(qx::Proc_LoginData_List(Program::Agency, {[&](const QString &step) { steps << step; }, {}}));
+    QVERIFY(load(Program::Agency, {[&](const QString &step) { steps << step; }, {}}));
 
     QCOMPARE(steps.size(), 1);
-    QCOMPARE(qx::GSL_SECTION_CODE, QStringList({"01", "02", "03"}));
-    QCOMPARE(qx::GSL_SECTION_NAME, QStringList({"음식", "꽃", "퀵"}));
-    QVERIFY(qx::GSL_ST_MAP.slAddr.isEmpty());
+    QStringList codes, names;
+    for (const qx::SectionCode &section : m_context.lists.sections) {
+        codes << section.code;
+        names << section.name;
+    }
+    QCOMPARE(codes, QStringList({"01", "02", "03"}));
+    QCOMPARE(names, QStringList({"음식", "꽃", "퀵"}));
+    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
 }
 
 void TestStartupLoad::abnormalEndMessages()

@@ -2,7 +2,7 @@
 // server, through the program's HTTP client, which sends the desk's session.
 #include "live_web_server.h"
 #include "orderdesk/waiting_order_popup.h"
-#include "core/envelopes.h"
+#include "core/program_context.h"
 #include "core/web_poster.h"
 
 #include <QTcpServer>
@@ -14,14 +14,15 @@ class TestOrderCancelPost : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LiveWebServer> m_web;
-    qx::NetworkWebPoster m_http;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
+    qx::NetworkWebPoster m_http{m_context.session.token};
     QStringList m_memo;
 
     std::unique_ptr<WaitingOrderPopup> popupFor(quint16 port)
     {
         qx::DeploymentSettings settings;
         settings.webPort = port;
-        auto popup = std::make_unique<WaitingOrderPopup>(PopupProgram::Agency, settings);
+        auto popup = std::make_unique<WaitingOrderPopup>(PopupProgram::Agency, settings, m_context.requests);
         popup->postForm = [this](const QUrl &url, const QByteArray &form) { return m_http.postForm(url, form); };
         connect(popup.get(), &WaitingOrderPopup::postAnswered, this, [this](const QString &answer) { m_memo << answer; });
         return popup;
@@ -37,7 +38,7 @@ private slots:
     {
         QX_START_LIVE_WEB_SERVER(m_web);
         m_memo.clear();
-        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01"));
+        m_context.session.token = LiveWebServer::tokenFor(qx::mw::SessionRole::Agency, QStringLiteral("admin01"));
     }
     void cleanup() { m_web.reset(); }
 
@@ -83,7 +84,7 @@ private slots:
     void aPostWithoutTheDesksSessionChangesNothing()
     {
         QFETCH(QString, token);
-        qx::GS_SESSION_TOKEN = token;
+        m_context.session.token = token;
         const QString uid = m_web->insertOrder(1);
         popupFor(m_web->port())->OrderCancelPost(uid, 9);
         QVERIFY(m_memo.isEmpty());

@@ -3,14 +3,13 @@
 #include "core/clock.h"
 #include "core/envelopes.h"
 #include "core/message_box.h"
+#include "core/program_context.h"
 #include "core/ui/notice_boxes.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
 #include "fake_middleware.h"
 #include "live_middleware.h"
 #include "orderdesk/waiting_order_popup.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,7 @@ class TestWaitingOrderPopup : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
     const QDateTime m_now{QDate(2026, 12, 13), QTime(12, 0, 30)};
     qx::ManualClock m_clock{m_now};
@@ -57,7 +57,7 @@ class TestWaitingOrderPopup : public QObject {
         "CONVERT(VARCHAR(19), FINISH_TIME, 120) FROM ORDERS WHERE UID = %1";
     QStringList orderInDatabase(int uid)
     {
-        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(QString(kOrderProbe).arg(uid))});
+        const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(QString(kOrderProbe).arg(uid))});
         return answer.records.value(0);
     }
 
@@ -71,7 +71,7 @@ class TestWaitingOrderPopup : public QObject {
 
     std::unique_ptr<WaitingOrderPopup> popup(PopupProgram program = PopupProgram::Store)
     {
-        auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{});
+        auto controller = std::make_unique<WaitingOrderPopup>(program, qx::DeploymentSettings{}, m_context.requests);
         // The person reads what the popup window would show.
         connect(controller.get(), &WaitingOrderPopup::notice, this, &qx::presentNotice);
         connect(controller.get(), &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
@@ -87,10 +87,10 @@ class TestWaitingOrderPopup : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
-        qx::GT_USERIF.ID = QStringLiteral("st01");
+        m_context.session.user.ID = QStringLiteral("st01");
     }
     void cleanupTestCase()
     {
@@ -102,9 +102,9 @@ private slots:
         LiveMiddleware::Options options;
         options.probes = {QString(kOrderProbe).arg(1)};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
-        m_live->attachClient();
-        m_live->signIn(false, qx::GT_USERIF.ID);
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_live->attachClient(m_context);
+        m_live->signIn(false, m_context.session.user.ID);
+        QVERIFY(m_context.channel.SockConnect(3000));
         m_boxes.shown.clear();
         m_played.clear();
         m_reloads = 0;
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(!p->OrderChangeState(uid, 9));
         QCOMPARE(orderInDatabase(1).value(0), QStringLiteral("1"));
         QVERIFY(m_boxes.shown.isEmpty());
-        QFile log(qx::LOGDATAPATHFILE);
+        QFile log(qx::logFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(") OrderChangeState:Uid:") + uid
                                                          + QStringLiteral(",code:9\n")));
@@ -436,8 +436,8 @@ private slots:
             reply.frames << FakeMiddleware::frame(body.contains("SELECT ORDER_STATE") ? checkReply : updateReply);
             return reply;
         });
-        qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        QVERIFY(m_context.channel.SockConnect(3000));
         auto p = popup();
         p->setWaitingOrders({order(QStringLiteral("6"))});
         p->rejectClick();

@@ -25,6 +25,8 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return m_server.serverPort(); }
+    // Stops listening: later connections are refused.
+    void stop() { m_server.close(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
 private:

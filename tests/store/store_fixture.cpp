@@ -2,10 +2,6 @@
 
 #include "core/login.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
-#include "core/settings.h"
 
 #include <QFile>
 
@@ -24,8 +20,6 @@ bool StoreFixture::start(QString *skipReason)
 {
     qx::setClock(&clock);
     qx::setMessagePresenter(&boxes);
-    qx::resetSession();
-    qx::GT_USERSET = {};
 
     // Settings of the program directory: the web server is the stub.
     QFile ini(programDir.filePath(QStringLiteral("QX_env.ini")));
@@ -33,7 +27,7 @@ bool StoreFixture::start(QString *skipReason)
         return false;
     ini.write("[Web]\nHost=127.0.0.1\nPort=" + QByteArray::number(web.port()) + "\n");
     ini.close();
-    qx::initPaths(programDir.path() + QLatin1Char('/'));
+    qx::preparePaths(context.paths);
 
     LiveMiddleware::Options options;
     options.probes = probes;
@@ -42,7 +36,7 @@ bool StoreFixture::start(QString *skipReason)
     live = LiveMiddleware::start(options, skipReason);
     if (!live)
         return false;
-    live->attachClient();
+    live->attachClient(context);
     if (!addAgency() || !addStore()) {
         *skipReason = QStringLiteral("cannot write the agency and store rows");
         return false;
@@ -126,9 +120,9 @@ bool StoreFixture::addOrders(int count, int state, const QDateTime &when, bool a
 
 bool StoreFixture::logIn()
 {
-    qx::GT_USERIF.ID = Store;
-    qx::GT_USERIF.PW = Password;
-    if (!qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS))
+    context.session.user.ID = Store;
+    context.session.user.PW = Password;
+    if (!context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
         return false;
-    return qx::func_login(qx::Program::Store).result;
+    return qx::func_login(qx::Program::Store, context.login()).result;
 }

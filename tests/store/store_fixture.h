@@ -8,6 +8,7 @@
 #include "recording_presenter.h"
 
 #include "core/clock.h"
+#include "core/program_context.h"
 
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -21,10 +22,12 @@ struct StoreFixture {
 
     // 2024-06-15 12:00 unless a test moves it.
     qx::ManualClock clock{QDateTime(QDate(2024, 6, 15), QTime(12, 0))};
-    std::unique_ptr<LiveMiddleware> live;
     HttpStub web;
     RecordingPresenter boxes;
     QTemporaryDir programDir;
+    // The store program's context in the program directory.
+    qx::ProgramContext context{qx::programPaths(programDir.path(), clock.now().date())};
+    std::unique_ptr<LiveMiddleware> live;
 
     // Statements the test sends itself to check the database (see
     // LiveMiddleware::Options::probes); set before start().

@@ -2,22 +2,29 @@
 // Test doubles of the store program's seams to the platform.
 #include "tests/support/recording_seams.h"
 
-#include "core/requests.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "store/business_checks.h"
+#include "core/program_context.h"
 #include "core/web_poster.h"
+#include "store/business_checks.h"
+#include "store/management_pages.h"
 
 #include <QList>
 #include <functional>
 
 // The store's acceptance gates wired as the main window wires them, with
-// the sounds recorded and the load state read over real HTTP.
+// the sounds recorded and the load state read over real HTTP from the web
+// server of the context's settings.
 struct RecordedGates {
+    explicit RecordedGates(qx::ProgramContext &context)
+        : sounds(player, context.userSet)
+        , web(context.session.token)
+        , checks(context.session.user, context.requests, sounds, web,
+                 qx::store::managementServerBase(qx::DeploymentSettings::load(context.settings)))
+    {
+    }
     RecordingSoundPlayer player;
-    qx::ProgramSounds sounds{player, qx::GT_USERSET};
+    qx::ProgramSounds sounds;
     qx::NetworkWebPoster web;
-    qx::store::BusinessChecks checks{qx::GT_USERIF, qx::programRequests(), sounds, web};
+    qx::store::BusinessChecks checks;
 };
 
 // A gate that answers as the test says.

@@ -44,7 +44,7 @@ private slots:
         fixture = std::make_unique<StoreFixture>();
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
-        gates = std::make_unique<RecordedGates>();
+        gates = std::make_unique<RecordedGates>(fixture->context);
         fixture->boxes.shown.clear();
     }
     void cleanup()
@@ -68,10 +68,10 @@ private slots:
         QFETCH(bool, open);
         fixture->clock.set(now);
         QCOMPARE(gates->checks.func_OperatingHour(), open);
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("09"));
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour, QStringLiteral("02"));
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour2, QStringLiteral("00"));
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour2, QStringLiteral("00"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingSHour, QStringLiteral("09"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingEHour, QStringLiteral("02"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingSHour2, QStringLiteral("00"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingEHour2, QStringLiteral("00"));
     }
 
     void emptyOperatingHoursCountAsClosed()
@@ -79,8 +79,8 @@ private slots:
         QVERIFY(fixture->addAgency({{"OPERATING_HOUR", ""}, {"OPERATING_EHOUR", ""}, {"OPERATING_HOUR2", ""},
                                     {"OPERATING_EHOUR2", ""}}));
         QVERIFY(!gates->checks.func_OperatingHour());
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("00"));
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingEHour2, QStringLiteral("00"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingSHour, QStringLiteral("00"));
+        QCOMPARE(fixture->context.session.user.AgencyOperatingEHour2, QStringLiteral("00"));
     }
 
     void callQuota_data()
@@ -102,9 +102,9 @@ private slots:
         QVERIFY(fixture->addOrders(live, 4, onJune15(10)));
         QVERIFY(fixture->addOrders(archived, 8, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), true));
         QCOMPARE(gates->checks.func_Callcount(StoreFixture::Store), callOk);
-        QCOMPARE(qx::GT_USERIF.CallCount, 100);
-        QCOMPARE(qx::GT_USERIF.CallUseCount, live + archived);
-        QCOMPARE(qx::GT_USERIF.CallOK, callOk);
+        QCOMPARE(fixture->context.session.user.CallCount, 100);
+        QCOMPARE(fixture->context.session.user.CallUseCount, live + archived);
+        QCOMPARE(fixture->context.session.user.CallOK, callOk);
         QCOMPARE(gates->checks.gauges().lb_CallCount.text, gauge);
     }
 
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(fixture->addOrders(7, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0))));   // last month
         QVERIFY(fixture->addOrders(1, 8, QDateTime(QDate(2024, 5, 31), QTime(23, 0)), true));
         gates->checks.func_Callcount(StoreFixture::Store);
-        QCOMPARE(qx::GT_USERIF.CallUseCount, 2);
+        QCOMPARE(fixture->context.session.user.CallUseCount, 2);
     }
 
     void callQuotaCountsFromContractStart()
@@ -125,15 +125,15 @@ private slots:
         QVERIFY(fixture->addOrders(3, 8, QDateTime(QDate(2024, 5, 20), QTime(0, 1)), true));
         QVERIFY(fixture->addOrders(4, 8, QDateTime(QDate(2024, 5, 19), QTime(23, 59))));
         gates->checks.func_Callcount(StoreFixture::Store);
-        QCOMPARE(qx::GT_USERIF.CallUseCount, 5);
+        QCOMPARE(fixture->context.session.user.CallUseCount, 5);
     }
 
     void unknownStoreHasNoCalls()
     {
         fixture->live->signIn(false, QStringLiteral("nobody")); // the session of a store the database lacks
         QCOMPARE(gates->checks.func_Callcount(QStringLiteral("nobody")), 0);
-        QCOMPARE(qx::GT_USERIF.CallCount, 0);
-        QCOMPARE(qx::GT_USERIF.CallUseCount, 0);
+        QCOMPARE(fixture->context.session.user.CallCount, 0);
+        QCOMPARE(fixture->context.session.user.CallUseCount, 0);
         QCOMPARE(gates->checks.gauges().lb_CallCount.text, QStringLiteral("0 / 0"));
     }
 
@@ -141,7 +141,7 @@ private slots:
     {
         QVERIFY(fixture->addStore({{"PRICE", 1234567}}));
         gates->checks.proc_RemainPay();
-        QCOMPARE(qx::GT_USERIF.RemainPrice, 1234567.0);
+        QCOMPARE(fixture->context.session.user.RemainPrice, 1234567.0);
         QCOMPARE(gates->checks.gauges().lb_CompanyCash.text, QStringLiteral("1,234,567"));
     }
 
@@ -162,7 +162,7 @@ private slots:
         QFETCH(double, fee);
         QFETCH(QString, callsLeft);
         QVERIFY(fixture->addStore({{"PRICE", charge}}));
-        qx::GT_USERIF.DeliveryFee = fee;
+        fixture->context.session.user.DeliveryFee = fee;
         gates->checks.proc_RemainPay();
         const StoreGauges &gauges = gates->checks.gauges();
         QCOMPARE(gauges.lb_CallsLeft.visible, !callsLeft.isEmpty());
@@ -218,9 +218,9 @@ private slots:
     {
         fixture->clock.set(onJune15(3));
         QCOMPARE(gates->checks.checkAcceptance(QStringLiteral("x")), GateRefusal::Closed);
-        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed, qx::GT_USERIF),
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::Closed, fixture->context.session.user),
                  QStringLiteral("배달가능 시간이 종료되었습니다.\n영업시간안내 : 09:00 부터 02:00까지 입니다."));
-        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None, qx::GT_USERIF), QString());
+        QCOMPARE(BusinessChecks::refusalMessage(GateRefusal::None, fixture->context.session.user), QString());
     }
 
     void loadState_data()
@@ -276,7 +276,7 @@ private slots:
     {
         fixture->web.body = "3";
         gates->checks.proc_DelayChk();
-        qx::GS_EnvFile.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QStringLiteral("1"));
+        fixture->web.stop();
         gates->checks.proc_DelayChk();
         QCOMPARE(gates->checks.gauges().lbDelayStatus.text, QStringLiteral("원활"));
         QCOMPARE(gates->checks.gauges().lbDelayStatus.color, Green);
@@ -354,12 +354,12 @@ private slots:
         QVERIFY(fixture->addStore({{"EXTRA_CHARGE_URGENCY", storeUrgency}}));
         gates->checks.proc_OverWork();
 
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, fixedFlag);
-        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, urgencyFlag);
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedSTime, QStringLiteral("22:00"));
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedETime, QStringLiteral("06:00"));
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixedPrice, 500.0);
-        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgencyPrice, 1000.0);
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixed, fixedFlag);
+        QCOMPARE(fixture->context.session.user.ExtrChargeUrgency, urgencyFlag);
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixedSTime, QStringLiteral("22:00"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixedETime, QStringLiteral("06:00"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixedPrice, 500.0);
+        QCOMPARE(fixture->context.session.user.ExtrChargeUrgencyPrice, 1000.0);
 
         // Main window: urgency in lbOverTime, fixed in lbOverTime2.
         const StoreGauges &gauges = gates->checks.gauges();
@@ -384,8 +384,8 @@ private slots:
         QVERIFY(fixture->addStore({{"EXTRA_CHARGE_URGENCY", "1"}}));
         QVERIFY(fixture->live->exec(QStringLiteral("UPDATE C_ENTERPRISE SET EXTRA_CHARGE_FIXED_HOUR = '2x'")));
         gates->checks.proc_OverWork();
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("0"));
-        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, QStringLiteral("1"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixed, QStringLiteral("0"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeUrgency, QStringLiteral("1"));
         QVERIFY(gates->checks.gauges().lbOverTime.visible);
         QVERIFY(!gates->checks.gauges().lbOverTime2.visible);
         const QuickEntrySurcharges &entry = gates->checks.quickEntrySurcharges();
@@ -402,8 +402,8 @@ private slots:
 
         QVERIFY(fixture->addStore({{"CATE", "no-such-agency"}}));
         gates->checks.proc_OverWork();
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("0"));
-        QCOMPARE(qx::GT_USERIF.ExtrChargeUrgency, QStringLiteral("0"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixed, QStringLiteral("0"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeUrgency, QStringLiteral("0"));
         QVERIFY(!gates->checks.gauges().lbOverTime.visible);
         QVERIFY(!gates->checks.gauges().lbOverTime2.visible);
         // The quick entry keeps what it showed.
@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(search.isActive(), searching);
         QVERIFY(gates->checks.tmr_OverWork().isActive());
         QCOMPARE(gates->checks.tmr_OverWork().interval(), 10000);
-        QCOMPARE(qx::GT_USERIF.ExtrChargeFixed, QStringLiteral("1"));
+        QCOMPARE(fixture->context.session.user.ExtrChargeFixed, QStringLiteral("1"));
     }
 
     void lostServerKeepsGauges()
@@ -448,7 +448,7 @@ private slots:
         gates->checks.proc_RemainPay();
         QCOMPARE(gates->checks.gauges().lb_CallCount, before.lb_CallCount);
         QCOMPARE(gates->checks.gauges().lb_CompanyCash, before.lb_CompanyCash);
-        QCOMPARE(qx::GT_USERIF.RemainPrice, 12345.0);
+        QCOMPARE(fixture->context.session.user.RemainPrice, 12345.0);
     }
 
     void serverErrorIsShownAndKeepsGauges()

@@ -4,9 +4,8 @@
 
 #include "store/business_checks.h"
 
-#include "core/paths.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/program_context.h"
+#include "store/management_pages.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,25 +19,32 @@ class TestLoadStateWeb : public QObject {
 
     std::unique_ptr<LiveWebServer> web;
     QTemporaryDir programDir;
+    std::unique_ptr<ProgramContext> context;
+
+    QString webBase() const { return managementServerBase(DeploymentSettings::load(context->settings)); }
 
 private slots:
     void init()
     {
         QX_START_LIVE_WEB_SERVER(web);
-        qx::initPaths(programDir.path());
-        qx::GS_EnvFile.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QString::number(web->port()));
-        qx::resetSession();
-        qx::GT_USERSET = {};
-        qx::GT_USERIF.AgencyID = QStringLiteral("admin01"); // an agency of the demo data
+        const ProgramPaths paths = programPaths(programDir.path(), QDate::currentDate());
+        preparePaths(paths);
+        context = std::make_unique<ProgramContext>(paths);
+        context->settings.writeString(QStringLiteral("Web"), QStringLiteral("Port"), QString::number(web->port()));
+        context->session.user.AgencyID = QStringLiteral("admin01"); // an agency of the demo data
     }
-    void cleanup() { web.reset(); }
+    void cleanup()
+    {
+        context.reset();
+        web.reset();
+    }
 
     void stateSetByTheAgencyReachesTheStore()
     {
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
-        NetworkWebPoster poster;
-        BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
+        ProgramSounds sounds(player, context->userSet);
+        NetworkWebPoster poster(context->session.token);
+        BusinessChecks checks(context->session.user, context->requests, sounds, poster, webBase());
         // Only the load state: the waiting-call count needs the middleware.
         checks.gauges().lb_DelayCall.visible = false;
 
@@ -56,11 +62,11 @@ private slots:
     void unknownAgencyReadsAsSmooth()
     {
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
-        NetworkWebPoster poster;
-        BusinessChecks checks(qx::GT_USERIF, qx::programRequests(), sounds, poster);
+        ProgramSounds sounds(player, context->userSet);
+        NetworkWebPoster poster(context->session.token);
+        BusinessChecks checks(context->session.user, context->requests, sounds, poster, webBase());
         checks.gauges().lb_DelayCall.visible = false;
-        qx::GT_USERIF.AgencyID = QStringLiteral("no-such-agency");
+        context->session.user.AgencyID = QStringLiteral("no-such-agency");
         checks.proc_DelayChk();
         QCOMPARE(checks.gauges().lbDelayStatus.text, QStringLiteral("원활"));
     }

@@ -56,7 +56,7 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<StoreFixture> fixture;
     RecordingSoundPlayer player;
-    NetworkWebPoster web;
+    std::unique_ptr<NetworkWebPoster> web;
     RecordingClockSetter clockSetter;
     std::unique_ptr<Tfrm_Main> window;
     QTemporaryDir posDir;
@@ -69,8 +69,9 @@ private slots:
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
-        window = std::make_unique<Tfrm_Main>(qx::store::storeProgramState(), player, web, clockSetter);
-        window->controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        web = std::make_unique<NetworkWebPoster>(fixture->context.session.token);
+        window = std::make_unique<Tfrm_Main>(fixture->context, player, *web, clockSetter);
+        window->controller().FormCreate();
         window->resize(1280, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -79,6 +80,7 @@ private slots:
     {
         window.reset();
         posDb.reset();
+        web.reset();
         fixture.reset();
     }
 
@@ -89,7 +91,7 @@ private slots:
         fixture->web.body = "3";
         BusinessChecks &checks = window->controller().checks();
         checks.proc_RemainPay();
-        checks.func_Callcount(qx::GT_USERIF.StoreID);
+        checks.func_Callcount(fixture->context.session.user.StoreID);
         checks.proc_DelayChk();
         checks.proc_OverWork();
 
@@ -140,7 +142,7 @@ private slots:
         posDb = std::make_unique<pos::TmsDB>(settings);
         QVERIFY(posDb->insert(QStringLiteral("insert into member (cid, tel, names, zip1, zip2, gps_lat, gps_lon)"
                                              " values (:cid, '01012345678', '김손님', '서울 중구 세종대로 110', '3층', '37.5665', '126.9780')"),
-                              {{"cid", qx::GT_USERIF.StoreID}}));
+                              {{"cid", fixture->context.session.user.StoreID}}));
         window->setPosDatabase(posDb.get());
         window->createChildWindows();
         QVERIFY(posButton->isEnabled());
@@ -185,7 +187,7 @@ private slots:
         settings.database = posDir.filePath(QStringLiteral("pos.db"));
         posDb = std::make_unique<pos::TmsDB>(settings);
         QVERIFY(posDb->insert(QStringLiteral("insert into member (cid, tel, names) values (:cid, '01012345678', '김손님')"),
-                              {{"cid", qx::GT_USERIF.StoreID}}));
+                              {{"cid", fixture->context.session.user.StoreID}}));
         window->setPosDatabase(posDb.get());
         window->createChildWindows();
         QVERIFY(salesButton->isEnabled());
@@ -218,7 +220,7 @@ private slots:
         pos::PosDatabaseSettings settings;
         settings.database = posDir.filePath(QStringLiteral("pos.db"));
         posDb = std::make_unique<pos::TmsDB>(settings);
-        const QVariantMap store{{"cid", qx::GT_USERIF.StoreID}};
+        const QVariantMap store{{"cid", fixture->context.session.user.StoreID}};
         QVERIFY(posDb->insert(QStringLiteral("insert into store_set (shop_id, use_check, comport1, comport1_rate)"
                                              " values (:cid, 1, 'COM3', '9600')"), store));
         for (const char *table : {"0", "1"})
@@ -313,9 +315,9 @@ private slots:
     void requestLeftInTheOutboxGoesAtTheStart()
     {
         orderdesk::OutboxEntry left;
-        left.order.soleAgencyId = GT_USERIF.ComID;
-        left.order.agencyId = GT_USERIF.AgencyID;
-        left.order.storeId = GT_USERIF.StoreID;
+        left.order.soleAgencyId = fixture->context.session.user.ComID;
+        left.order.agencyId = fixture->context.session.user.AgencyID;
+        left.order.storeId = fixture->context.session.user.StoreID;
         left.order.arriveCustomAddr = QStringLiteral("서울특별시 강남구 테헤란로 152");
         left.order.requestKey = QStringLiteral("0b7e4c1a-left-over");
         left.typedAt = fixture->clock.now().addSecs(-3600);
@@ -323,21 +325,19 @@ private slots:
         QVERIFY(orderdesk::RequestOutbox(file).add(left));
 
         window->createChildWindows();
-        const QString byKey = orderdesk::storeOrderByKeyStatement(GT_USERIF.StoreID, left.order.requestKey);
-        QTRY_COMPARE(readAnswer({GTx_Select(byKey)}).records.size(), 1);
-        QCOMPARE(orderdesk::RequestOutbox(file).entries(GT_USERIF.StoreID).size(), 0);
+        const QString byKey = orderdesk::storeOrderByKeyStatement(fixture->context.session.user.StoreID, left.order.requestKey);
+        QTRY_COMPARE(readAnswer({fixture->context.requests.select(byKey)}).records.size(), 1);
+        QCOMPARE(orderdesk::RequestOutbox(file).entries(fixture->context.session.user.StoreID).size(), 0);
     }
 
-    // As the program starts: the window is made before the program folder,
-    // and so the settings file, is known; nothing reads a file without a
-    // name, and the map window still takes the store's web server.
-    void windowMadeBeforeTheProgramFolderReadsItsSettingsLater()
+    // A second window of the same program: nothing reads a file without a
+    // name, and the map window takes the web server of the context's settings.
+    void mapWindowTakesTheWebServerOfTheSettings()
     {
         window.reset();
         QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
-        qx::GS_EnvFile.setFileName(QString());
-        Tfrm_Main fresh(qx::store::storeProgramState(), player, web, clockSetter);
-        fresh.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        Tfrm_Main fresh(fixture->context, player, *web, clockSetter);
+        fresh.controller().FormCreate();
         fresh.createChildWindows();
         fresh.mapView()->showMapSearch();
         QWebEngineView *map = fresh.mapView()->browser();
@@ -363,8 +363,8 @@ private slots:
                 return QByteArray("1");
             }
         } poster;
-        Tfrm_Main main(qx::store::storeProgramState(), player, poster, clockSetter);
-        main.controller().FormCreate(fixture->programDir.path() + QLatin1Char('/'));
+        Tfrm_Main main(fixture->context, player, poster, clockSetter);
+        main.controller().FormCreate();
         main.show();
         main.createChildWindows();
         QPointer<BoardController> board = main.findChild<BoardController *>();

@@ -13,13 +13,24 @@ const QString Base = QStringLiteral("http://web.example:9090");
 
 class TestManagementPages : public QObject {
     Q_OBJECT
+
+    qx::TUSER_INFO user;
+
 private slots:
     void init()
     {
-        qx::resetSession();
-        qx::GT_USERIF.StoreID = QStringLiteral("store01");
-        qx::GT_USERIF.AgencyID = QStringLiteral("agency01");
-        qx::GT_USERIF.StoreComnumber = QStringLiteral("123-45-67890");
+        user = {};
+        user.StoreID = QStringLiteral("store01");
+        user.AgencyID = QStringLiteral("agency01");
+        user.StoreComnumber = QStringLiteral("123-45-67890");
+    }
+
+    void baseIsTheWebServerOfTheSettings()
+    {
+        qx::DeploymentSettings settings;
+        settings.webHost = QStringLiteral("web.example");
+        settings.webPort = 9191;
+        QCOMPARE(managementServerBase(settings), QStringLiteral("http://web.example:9191"));
     }
 
     void pages_data()
@@ -41,15 +52,15 @@ private slots:
         QFETCH(StorePage, page);
         QFETCH(QString, caption);
         QFETCH(QString, url);
-        const PageLink link = storePage(page, qx::GT_USERIF, Base);
+        const PageLink link = storePage(page, user, Base);
         QCOMPARE(link.caption, caption);
         QCOMPARE(link.url.toString(), url);
     }
 
     void idCannotAddQueryKeys()
     {
-        qx::GT_USERIF.StoreID = QStringLiteral("s1&adm_ctype=1");
-        const QUrl url = storePage(StorePage::StoreSettlement, qx::GT_USERIF, Base).url;
+        user.StoreID = QStringLiteral("s1&adm_ctype=1");
+        const QUrl url = storePage(StorePage::StoreSettlement, user, Base).url;
         QCOMPARE(url.toString(QUrl::FullyEncoded),
                  Base + "/calculate_company.php?adm_id=s1%26adm_ctype%3D1&adm_ctype=7");
     }

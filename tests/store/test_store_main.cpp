@@ -4,11 +4,7 @@
 
 #include "store/store_main.h"
 
-#include "core/envelopes.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +20,7 @@ namespace {
 class RecordingShell : public StoreShell {
 public:
     QStringList calls;
+    QString loadFor; // the user the start-up load was for
     QUrl notice;
     bool muted = false;
     // What the login window does when shown: nothing (the user leaves it).
@@ -36,7 +33,16 @@ public:
         calls << QStringLiteral("login window");
         onLoginWindow(login);
     }
-    void runStartupLoad() override { calls << QStringLiteral("startup load"); }
+    bool logInAgain(qx::LoginController &, const QString &) override
+    {
+        calls << QStringLiteral("login again");
+        return false;
+    }
+    void runStartupLoad(const StartupLoadJob &job) override
+    {
+        calls << QStringLiteral("startup load");
+        loadFor = job.user.ID;
+    }
     void createChildWindows() override { calls << QStringLiteral("child windows"); }
     void setBoardMute(bool on) override
     {
@@ -78,7 +84,7 @@ class TestStoreMain : public QObject {
     std::unique_ptr<StoreFixture> fixture;
     RecordingShell shell;
     RecordingSoundPlayer player;
-    NetworkWebPoster web;
+    std::unique_ptr<NetworkWebPoster> web;
     RecordingClockSetter clockSetter;
     std::unique_ptr<StoreMain> main;
 
@@ -87,7 +93,7 @@ class TestStoreMain : public QObject {
     // The program's start up to the login.
     void startWithArgument(const QString &argument)
     {
-        main->FormCreate(programDir());
+        main->FormCreate();
         main->Proc_Initialization({QStringLiteral("QX_Shop"), argument});
     }
 
@@ -99,12 +105,13 @@ private slots:
         shell = RecordingShell();
         player.played.clear();
         clockSetter.calls.clear();
-        main = std::make_unique<StoreMain>(shell, qx::store::storeProgramState(), player, web, clockSetter);
+        web = std::make_unique<NetworkWebPoster>(fixture->context.session.token);
+        main = std::make_unique<StoreMain>(shell, fixture->context, player, *web, clockSetter);
         // The live middleware listens on one port, not on the eight.
         main->serverPort = [this] { return QString::number(fixture->live->port()); };
         // dr.dt lives beside the program.
         QVERIFY(QFile::copy(QStringLiteral(QX_DRDT_PATH), programDir() + QStringLiteral("dr.dt")));
-        qx::GXML_DATA = {};
+        fixture->context.templates = {};
         fixture->boxes.shown.clear();
     }
     void cleanup()
@@ -116,12 +123,11 @@ private slots:
     void formCreate()
     {
         QCoreApplication::setApplicationVersion(QStringLiteral("2.3.4.5"));
-        const QString dir = programDir() + QStringLiteral("fresh/");
-        QVERIFY(QDir().mkpath(dir));
-        main->FormCreate(dir);
-        QCOMPARE(qx::EXECDIRECTORY, dir);
-        QVERIFY(QDir(dir + QStringLiteral("LOG")).exists());
-        QCOMPARE(qx::ENVPATHFILE, dir + QStringLiteral("QX_env.ini"));
+        QVERIFY(QDir(programDir() + QStringLiteral("LOG")).removeRecursively());
+        qx::setLogFile({});
+        main->FormCreate();
+        QVERIFY(QDir(programDir() + QStringLiteral("LOG")).exists());
+        QCOMPARE(qx::logFile(), programDir() + QStringLiteral("LOG/2024-06-15.log"));
         QCOMPARE(main->GS_PRJ_VERSION, QStringLiteral("2.3.4.5"));
         QCOMPARE(main->status().sp_Version, QStringLiteral("Ver.2.3.4.5"));
     }
@@ -145,7 +151,7 @@ private slots:
             writeFile(dir + "Updater", "new");
         if (installed)
             writeFile(dir + "QXUpdater", "old");
-        StoreMain::swapUpdater(dir);
+        main->FormCreate();
         QVERIFY(!QFile::exists(dir + "Updater"));
         QCOMPARE(readFile(dir + "QXUpdater"), result);
     }
@@ -153,25 +159,25 @@ private slots:
     void commandLineLogin()
     {
         startWithArgument(StoreFixture::Store + QLatin1Char(',') + StoreFixture::Password);
-        QCOMPARE(qx::GT_USERIF.ID, StoreFixture::Store);
-        QCOMPARE(qx::GT_USERIF.StoreName, QStringLiteral("맛나치킨"));
+        QCOMPARE(fixture->context.session.user.ID, StoreFixture::Store);
+        QCOMPARE(fixture->context.session.user.StoreName, QStringLiteral("맛나치킨"));
         QVERIFY(!shell.calls.contains(QStringLiteral("login window")));
         QVERIFY(!shell.calls.contains(QStringLiteral("terminate")));
         QVERIFY(main->tmr_Initialization().isActive());
         QCOMPARE(main->tmr_Initialization().interval(), 300);
         QVERIFY(main->tmr_Initialization().isSingleShot());
         // The login loaded today's operating hours and call counts.
-        QCOMPARE(qx::GT_USERIF.AgencyOperatingSHour, QStringLiteral("09"));
-        QCOMPARE(qx::GT_USERIF.CallCount, 100);
+        QCOMPARE(fixture->context.session.user.AgencyOperatingSHour, QStringLiteral("09"));
+        QCOMPARE(fixture->context.session.user.CallCount, 100);
         // Templates, settings and the address were set on the way.
-        QVERIFY(!qx::GXML_DATA.slXmlName.isEmpty());
-        QCOMPARE(qx::SERVER_IP, QStringLiteral("127.0.0.1"));
-        QCOMPARE(qx::SERVER_PORT, QString::number(fixture->live->port()));
+        QVERIFY(!fixture->context.templates.slXmlName.isEmpty());
+        QCOMPARE(fixture->context.channel.server().IP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(fixture->context.channel.server().PORT, QString::number(fixture->live->port()));
     }
 
     void portIsDrawnFromTheEight()
     {
-        const StoreMain fresh(shell, qx::store::storeProgramState(), player, web, clockSetter);
+        const StoreMain fresh(shell, fixture->context, player, *web, clockSetter);
         QSet<QString> drawn;
         for (int i = 0; i < 200; ++i)
             drawn << fresh.serverPort();
@@ -208,21 +214,21 @@ private slots:
 
     void exitFromTheLoginWindowEndsAtShow()
     {
-        main->FormCreate(programDir());
+        main->FormCreate();
         main->Tag = 99;
         main->FormShow({QStringLiteral("QX_Shop"), StoreFixture::Store + ",pw01"});
         QCOMPARE(shell.calls, QStringList{"terminate"});
-        QVERIFY(qx::GT_USERIF.ID.isEmpty());
+        QVERIFY(fixture->context.session.user.ID.isEmpty());
     }
 
     void userSettingsAreRead()
     {
-        main->FormCreate(programDir());
-        qx::GS_EnvFile.writeString(QStringLiteral("User"), QStringLiteral("MuteSound"), QStringLiteral("1"));
-        qx::GS_EnvFile.writeString(QStringLiteral("User"), QStringLiteral("Msg2"), QStringLiteral("문 앞에 두세요"));
+        main->FormCreate();
+        fixture->context.settings.writeString(QStringLiteral("User"), QStringLiteral("MuteSound"), QStringLiteral("1"));
+        fixture->context.settings.writeString(QStringLiteral("User"), QStringLiteral("Msg2"), QStringLiteral("문 앞에 두세요"));
         main->Proc_Initialization({QStringLiteral("QX_Shop"), StoreFixture::Store + ",pw01"});
-        QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("1"));
-        QCOMPARE(qx::GT_USERSET.Msg2, QStringLiteral("문 앞에 두세요"));
+        QCOMPARE(fixture->context.userSet.MuteSound, QStringLiteral("1"));
+        QCOMPARE(fixture->context.userSet.Msg2, QStringLiteral("문 앞에 두세요"));
         main->tmr_InitializationTimer();
         QVERIFY(shell.muted);
     }
@@ -236,6 +242,7 @@ private slots:
 
         QVERIFY(!main->tmr_Initialization().isActive());
         QCOMPARE(shell.calls, (QStringList{"startup load", "child windows", "mute", "notice", "board"}));
+        QCOMPARE(shell.loadFor, StoreFixture::Store);
         QVERIFY(!shell.muted);
         QCOMPARE(shell.notice.path(), QStringLiteral("/notice_list2.php"));
         QCOMPARE(shell.notice.query(), QStringLiteral("adm_id=agency01&store_id=store01"));

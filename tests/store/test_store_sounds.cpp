@@ -12,13 +12,16 @@ using namespace qx;
 
 class TestProgramSounds : public QObject {
     Q_OBJECT
+
+    TUSER_SET userSet;
+
 private slots:
-    void init() { qx::GT_USERSET = {}; }
+    void init() { userSet = {}; }
 
     void playsWhenNotMuted()
     {
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, userSet);
         sounds.proc_playsound(6);
         sounds.proc_playsound(30);
         // The play step is handed to the event loop, as a sound thread would.
@@ -29,9 +32,9 @@ private slots:
 
     void mutedQueuesNothing()
     {
-        qx::GT_USERSET.MuteSound = QStringLiteral("1");
+        userSet.MuteSound = QStringLiteral("1");
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, userSet);
         sounds.proc_playsound(0);
         QCoreApplication::processEvents();
         QVERIFY(player.played.isEmpty());
@@ -40,9 +43,9 @@ private slots:
     void muteCheckedAgainBeforePlaying()
     {
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, userSet);
         sounds.proc_playsound(1);
-        qx::GT_USERSET.MuteSound = QStringLiteral("1");
+        userSet.MuteSound = QStringLiteral("1");
         QCoreApplication::processEvents();
         QVERIFY(player.played.isEmpty());
     }
@@ -50,16 +53,16 @@ private slots:
     void theBoxSetsTheOneFlagAndTheSpeakerTestStillPlays()
     {
         RecordingSoundPlayer player;
-        ProgramSounds sounds(player, qx::GT_USERSET);
+        ProgramSounds sounds(player, userSet);
         sounds.setMuted(true);
-        QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("1"));
+        QCOMPARE(userSet.MuteSound, QStringLiteral("1"));
         QVERIFY(sounds.muted());
         sounds.proc_playsound(6); // the load-state sound of the gates
         sounds.playTest(0);
         QCoreApplication::processEvents();
         QCOMPARE(player.played, QList<int>{0});
         sounds.setMuted(false);
-        QCOMPARE(qx::GT_USERSET.MuteSound, QStringLiteral("0"));
+        QCOMPARE(userSet.MuteSound, QStringLiteral("0"));
         sounds.proc_playsound(7);
         QCoreApplication::processEvents();
         QCOMPARE(player.played, (QList<int>{0, 7}));

@@ -2,8 +2,7 @@
 
 #include "servers/db/password_hash.h"
 
-#include "core/envelopes.h"
-#include "core/request_channel.h"
+#include "core/program_context.h"
 #include "servers/db/dialect/sql_shape.h"
 #include "servers/db/schema.h"
 #include "servers/middleware/central_db_executor.h"
@@ -40,9 +39,10 @@ std::unique_ptr<LiveMiddleware> LiveMiddleware::start(const Options &options, QS
 
 LiveMiddleware::~LiveMiddleware()
 {
-    if (qx::dm)
-        qx::dm->SockDisconnect();
-    qx::GS_SESSION_TOKEN.clear();
+    for (qx::ProgramContext *client : std::as_const(m_clients)) {
+        client->channel.SockDisconnect();
+        client->session.token.clear();
+    }
     stop();
     if (!m_server)
         return;
@@ -61,7 +61,13 @@ void LiveMiddleware::signIn(bool agency, const QString &loginId)
 
 void LiveMiddleware::signIn(qx::mw::SessionRole role, const QString &loginId)
 {
-    qx::GS_SESSION_TOKEN = m_server->sessionTokenFor(role, loginId);
+    Q_ASSERT(!m_clients.isEmpty());
+    signIn(*m_clients.first(), role, loginId);
+}
+
+void LiveMiddleware::signIn(qx::ProgramContext &context, qx::mw::SessionRole role, const QString &loginId)
+{
+    context.session.token = m_server->sessionTokenFor(role, loginId);
 }
 
 qx::db::Backend LiveMiddleware::backend() const
@@ -139,7 +145,8 @@ bool LiveMiddleware::restartWithKey(const QString &sessionKey, QString *error)
     m_server.reset();
     if (!startServer(sessionKey, error))
         return false;
-    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(m_port));
+    for (qx::ProgramContext *client : std::as_const(m_clients))
+        client->channel.setServer(QStringLiteral("127.0.0.1"), QString::number(m_port));
     return true;
 }
 
@@ -149,14 +156,14 @@ void LiveMiddleware::stop()
         m_server->stop();
 }
 
-void LiveMiddleware::attachClient()
+void LiveMiddleware::attachClient(qx::ProgramContext &context)
 {
-    if (!qx::dm)
-        qx::dm = new qx::Tdm;
-    qx::dm->SockDisconnect();
+    if (!m_clients.contains(&context))
+        m_clients << &context;
+    context.channel.SockDisconnect();
     // Pages follow each other at once on loopback.
-    qx::dm->pagePauseMs = 0;
-    if (qx::GXML_DATA.slXmlName.isEmpty())
-        qx::XmlDataFileRead(QStringLiteral(QX_DRDT_PATH));
-    qx::setServerAddress(QStringLiteral("127.0.0.1"), QString::number(m_port));
+    context.channel.pagePauseMs = 0;
+    if (context.templates.slXmlName.isEmpty())
+        context.templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
+    context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(m_port));
 }

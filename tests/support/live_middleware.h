@@ -2,8 +2,8 @@
 // The real middleware in-process on an ephemeral loopback port over a fresh
 // central database with the schema — a SQLite file, or a private PostgreSQL
 // schema when the test runs with QX_TEST_BACKEND=pg and QX_PG_CONNINFO — and
-// the client core pointed at it: the data module `qx::dm`, the request
-// templates and the server address.
+// the programs' contexts pointed at it: their channel's server address and
+// their request templates.
 #include "servers/db/db_config.h"
 
 #include <QSet>
@@ -11,6 +11,9 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace qx {
+struct ProgramContext;
+}
 namespace qx::db::test {
 class TestDatabase;
 }
@@ -45,22 +48,25 @@ public:
     bool insert(const QString &table, const QVariantMap &values, QString *error = nullptr);
     bool exec(const QString &sql, QString *error = nullptr);
 
-    // Gives the client core the session token of a login of `loginId` (whose
-    // account row must exist), for tests that fill the session themselves
-    // instead of logging in.
+    // Gives the first attached context the session token of a login of
+    // `loginId` (whose account row must exist), for tests that fill the
+    // session themselves instead of logging in.
     void signIn(bool agency, const QString &loginId);
     void signIn(qx::mw::SessionRole role, const QString &loginId);
+    // The same for a given context.
+    void signIn(qx::ProgramContext &context, qx::mw::SessionRole role, const QString &loginId);
 
     // Stops the server: the port refuses every connection afterwards.
     void stop();
     // Stops the server and starts it again, on another port, signing with
     // another session key, as an operator's restart does to the desks; the
-    // client core is pointed at the new port.
+    // attached contexts are pointed at the new port.
     bool restartWithKey(const QString &sessionKey, QString *error = nullptr);
 
-    // Creates `qx::dm` when missing, loads the request templates and points
-    // the channel at this server (disconnected).
-    void attachClient();
+    // Loads the request templates into `context` (when it has none) and
+    // points its channel at this server (disconnected). The context must
+    // outlive this server object.
+    void attachClient(qx::ProgramContext &context);
 
 private:
     LiveMiddleware() = default;
@@ -72,6 +78,7 @@ private:
     quint16 m_port = 0;
     bool m_expectFirewallBreaches = false;
     QSet<QString> m_probeFingerprints;
+    QList<qx::ProgramContext *> m_clients;
 };
 
 // Starts a LiveMiddleware for the backend under test, skipping the test when

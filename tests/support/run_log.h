@@ -1,12 +1,23 @@
 #pragma once
+#include "core/clock.h"
+#include "core/log.h"
 #include "core/paths.h"
 
 #include <QFile>
 #include <QString>
 
-// The text of the run's log file (LOGDATAPATHFILE), empty when there is none.
+// Prepares `directory` as a program directory started today (by the current
+// clock): its log folders, and its log file as the run's log.
+inline qx::ProgramPaths logInto(const QString &directory)
+{
+    const qx::ProgramPaths paths = qx::programPaths(directory, qx::clock().now().date());
+    qx::preparePaths(paths);
+    return paths;
+}
+
+// The text of the run's log file, empty when there is none.
 inline QString runLogText()
 {
-    QFile file(qx::LOGDATAPATHFILE);
+    QFile file(qx::logFile());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -1,9 +1,8 @@
-#include "core/envelopes.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "servers/middleware/session_token.h"
 #include "tools/rider_sim/rider_simulator.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,24 +18,25 @@ class TestRiderSimulator : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
 
     QString orderRow(int uid)
     {
-        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(
+        const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(
             QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = %1").arg(uid))});
         return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
     }
 
     QString riderRow()
     {
-        const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kRiderProbe)});
+        const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(kRiderProbe)});
         return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
     }
     QStringList attendance()
     {
         QStringList rows;
-        for (const QStringList &r : qx::readAnswer(qx::GTx_SelectPages(kAttendanceProbe)).records)
+        for (const QStringList &r : qx::readAnswer(m_context.requests.selectPages(kAttendanceProbe)).records)
             rows << r.join(QLatin1Char('/'));
         return rows;
     }
@@ -44,16 +44,16 @@ class TestRiderSimulator : public QObject {
 private slots:
     void init()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         LiveMiddleware::Options options;
         options.probes = {QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = 1"),
                           kRiderProbe, kAttendanceProbe};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
-        m_live->attachClient();
+        m_live->attachClient(m_context);
         QVERIFY(m_live->exec(QStringLiteral(
             "INSERT INTO C_ENTERPRISE (COMID, CTYPE, CATE, CSTATE) VALUES ('riders', '9', 'service', '0403')")));
         m_live->signIn(qx::mw::SessionRole::RidersService, QStringLiteral("riders"));
-        QVERIFY(qx::dm->SockConnect(3000));
+        QVERIFY(m_context.channel.SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_CATE, D_NAME) VALUES ('r1', 'ag01', '김기사')")));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO GOTOWORK (D_ID, D_CATE, WTYPE) VALUES ('r1', 'ag01', '1')")));
         QVERIFY(m_live->exec(QStringLiteral(
@@ -67,7 +67,7 @@ private slots:
 
     void answersAssignmentsThenMovesOrdersToTheEnd()
     {
-        RiderSimulator riders;
+        RiderSimulator riders(m_context.requests);
         riders.dwellSeconds = 0;
         qx::tools::RiderStep step = riders.step();
         QCOMPARE(step.assignmentsAnswered, 1);
@@ -84,7 +84,7 @@ private slots:
 
     void takesUnassignedOrdersWhenAsked()
     {
-        RiderSimulator riders;
+        RiderSimulator riders(m_context.requests);
         riders.dwellSeconds = 0;
         riders.takeUnassigned = true;
         QCOMPARE(riders.step().assigned, 1);
@@ -98,7 +98,7 @@ private slots:
             "UPDATE ORDERS SET START_CUSTOM = '김밥천국', START_CUSTOM_POSITION = '37.500000,127.000000', "
             "ARRIVE_CUSTOM_ADDR = '역삼동 12', ARRIVE_CUSTOM_POSITION = '37.510000,127.010000' WHERE UID = 1")));
         QVERIFY(m_live->exec(QStringLiteral("UPDATE C_DRIVER SET GPS_X = '37.490000', GPS_Y = '126.990000' WHERE D_ID = 'r1'")));
-        RiderSimulator riders;
+        RiderSimulator riders(m_context.requests);
         riders.dwellSeconds = 3600;
         riders.stride = 0.5;
         QCOMPARE(riders.step().positioned, 1); // accepted, on the way to the store
@@ -113,7 +113,7 @@ private slots:
     void ridersClockInAndOutWhenIdle()
     {
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_CATE, D_NAME) VALUES ('r9', 'ag01', '박기사')")));
-        RiderSimulator riders;
+        RiderSimulator riders(m_context.requests);
         riders.dwellSeconds = 3600;
         riders.shiftEveryPasses = 2;
         riders.agencyId = QStringLiteral("ag01");
@@ -125,7 +125,7 @@ private slots:
 
     void dwellHoldsOrdersBack()
     {
-        RiderSimulator riders;
+        RiderSimulator riders(m_context.requests);
         riders.dwellSeconds = 3600;
         riders.step();
         QCOMPARE(orderRow(1).section(QLatin1Char('/'), 0, 0), QStringLiteral("5"));

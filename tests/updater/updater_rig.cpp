@@ -1,5 +1,6 @@
 #include "updater_rig.h"
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "updater/update_manifest.h"
 #include "updater/update_rules.h"
@@ -35,7 +36,7 @@ UpdaterRig::UpdaterRig()
     : baseUrl(server.baseUrl())
 {
     QDir().mkpath(programDirectory());
-    qx::initPaths(programDirectory());
+    qx::preparePaths(qx::programPaths(programDirectory(), QDate::currentDate()));
 }
 
 void UpdaterRig::writeFile(const QString &name, const QByteArray &content, const QDateTime &time)
@@ -62,7 +63,7 @@ QString UpdaterRig::fileTime(const QString &name) const
 
 QString UpdaterRig::logText() const
 {
-    QFile file(qx::LOGDATAPATHFILE);
+    QFile file(qx::logFile());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

@@ -3,16 +3,13 @@
 //   qx_rider_sim [--host H] [--port P] [--dwell S] [--interval-ms MS]
 //                [--take-unassigned] [--agency ID] [--login ID,PASSWORD] [--once]
 //                [--shift-every N]
-#include "core/envelopes.h"
-#include "core/login.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/requests.h"
+#include "core/program_context.h"
 #include "core/statements/riders_service_statements.h"
 #include "rider_simulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QTextStream>
 #include <QTimer>
 
@@ -38,24 +35,25 @@ int main(int argc, char **argv)
     parser.addOptions({host, port, dwell, interval, takeUnassigned, agency, login, once, shiftEvery});
     parser.process(app);
 
-    qx::initPaths();
-    qx::XmlDataFileRead(QCoreApplication::applicationDirPath() + QStringLiteral("/dr.dt"));
-    qx::Tdm channel;
-    qx::dm = &channel;
-    qx::setServerAddress(parser.value(host), parser.value(port));
+    qx::ProgramContext context(qx::programPaths(qx::programDirectory(), QDate::currentDate()));
+    qx::preparePaths(context.paths);
+    // The templates beside this program, wherever QX_HOME points.
+    context.templates = qx::readTemplates(QCoreApplication::applicationDirPath() + QStringLiteral("/dr.dt"));
+    context.channel.setServer(parser.value(host), parser.value(port));
     // Not reachable yet is fine: each pass reconnects through the channel's own rules.
-    if (!channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
+    if (!context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS))
         QTextStream(stderr) << "rider_sim: middleware not reachable yet\n";
+    qx::TUSER_INFO &user = context.session.user;
     if (parser.isSet(login)
-        && !(qx::presetLoginFromArgument(parser.value(login), qx::GT_USERIF)
-             && qx::tools::logInAsRidersService(qx::GT_USERIF.ID, qx::GT_USERIF.PW))) {
+        && !(qx::presetLoginFromArgument(parser.value(login), user)
+             && qx::tools::logInAsRidersService(context.requests, context.session, user.ID, user.PW))) {
         QTextStream(stderr) << "qx_rider_sim: the riders' service login failed" << Qt::endl;
         return 1;
     }
     // Nobody to ask: the service renews its session by itself or goes on refused.
-    qx::programRequests().setRenewal({&qx::statements::RidersServiceLogin, {}});
+    context.requests.setRenewal({&qx::statements::RidersServiceLogin, {}});
 
-    qx::tools::RiderSimulator riders;
+    qx::tools::RiderSimulator riders(context.requests);
     riders.dwellSeconds = parser.value(dwell).toInt();
     riders.takeUnassigned = parser.isSet(takeUnassigned);
     riders.agencyId = parser.value(agency);

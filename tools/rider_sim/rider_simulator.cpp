@@ -1,5 +1,6 @@
 #include "rider_simulator.h"
 #include "core/envelopes.h"
+#include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/statements/desk_statements.h"
 #include "core/statements/riders_service_statements.h"
@@ -15,25 +16,25 @@ namespace st = qx::statements;
 
 const QString DATE_FORMAT = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QList<QStringList> select(const QString &sql)
+QList<QStringList> select(Requests &requests, const QString &sql)
 {
-    const AnswerRecords answer = readAnswer(GTx_SelectPages(sql));
+    const AnswerRecords answer = readAnswer(requests.selectPages(sql));
     return answer.ok() ? answer.records : QList<QStringList>{};
 }
 
-bool execute(const std::optional<QString> &sql)
+bool execute(Requests &requests, const std::optional<QString> &sql)
 {
-    return sql && executeStatement(*sql, KEY_ORDER_CHANGE);
+    return sql && executeStatement(requests, *sql, KEY_ORDER_CHANGE);
 }
 
 // A statement narrowed to the rows whose `column` is the agency, when the
 // stand-in serves one agency.
-QList<QStringList> selectOfAgency(const st::NamedStatement &statement, const QString &agencyId,
+QList<QStringList> selectOfAgency(Requests &requests, const st::NamedStatement &statement, const QString &agencyId,
                                   const QString &column = QStringLiteral("AGENCY_ID"))
 {
     const QString condition =
         agencyId.isEmpty() ? QString() : QStringLiteral(" AND ") + column + QStringLiteral(" = ") + sqlQuote(agencyId);
-    return select(fillSqlTexts(statement, {}, condition));
+    return select(requests, fillSqlTexts(statement, {}, condition));
 }
 
 // What the customer actually paid, from the payment chosen at the counter.
@@ -65,12 +66,12 @@ std::optional<GeoPoint> pointOf(const QString &position)
 
 } // namespace
 
-bool logInAsRidersService(const QString &id, const QString &password)
+bool logInAsRidersService(Requests &requests, ProgramSession &session, const QString &id, const QString &password)
 {
-    const QString page = GTx_Select(*fillSql(st::RidersServiceLogin.text(), {id, password}));
+    const QString page = requests.select(*fillSql(st::RidersServiceLogin.text(), {id, password}));
     if (!readAnswer({page}).ok() || GetXmlRecordCount(page) <= 0)
         return false;
-    return keepSession(page, GS_SESSION_TOKEN, GS_SESSION_RENEWAL);
+    return keepSession(page, session.token, session.renewal);
 }
 
 RiderStep RiderSimulator::step()
@@ -91,18 +92,18 @@ RiderStep RiderSimulator::step()
 
 QDateTime RiderSimulator::databaseNow()
 {
-    const QList<QStringList> rows = select(st::ServerTime.text());
+    const QList<QStringList> rows = select(m_requests, st::ServerTime.text());
     return rows.isEmpty() ? QDateTime() : QDateTime::fromString(rows.first().value(0), DATE_FORMAT);
 }
 
 int RiderSimulator::answerAssignments()
 {
     int answered = 0;
-    const QList<QStringList> requests = select(st::PendingCompulsions.text());
+    const QList<QStringList> requests = select(m_requests, st::PendingCompulsions.text());
     for (const QStringList &request : requests) {
         const QString &uid = request.value(0);
-        const bool accepted = execute(fillSql(st::CompulsionOrderTaken.text(), {request.value(2), request.value(1)}));
-        if (accepted && execute(fillSql(st::CompulsionAccepted.text(), {QStringLiteral("수락"), uid})))
+        const bool accepted = execute(m_requests, fillSql(st::CompulsionOrderTaken.text(), {request.value(2), request.value(1)}));
+        if (accepted && execute(m_requests, fillSql(st::CompulsionAccepted.text(), {QStringLiteral("수락"), uid})))
             ++answered;
     }
     return answered;
@@ -110,16 +111,16 @@ int RiderSimulator::answerAssignments()
 
 int RiderSimulator::takeAcceptedOrders(const QDateTime &now)
 {
-    const QList<QStringList> orders = selectOfAgency(st::UnassignedAcceptedOrders, agencyId);
+    const QList<QStringList> orders = selectOfAgency(m_requests, st::UnassignedAcceptedOrders, agencyId);
     int taken = 0;
     for (const QStringList &order : orders) {
         if (QDateTime::fromString(order.value(2), DATE_FORMAT).secsTo(now) < dwellSeconds)
             continue;
-        const QList<QStringList> riders = select(fillSqlTexts(st::OnDutyRidersOfAgency.text(), {order.value(1)}));
+        const QList<QStringList> riders = select(m_requests, fillSqlTexts(st::OnDutyRidersOfAgency.text(), {order.value(1)}));
         if (riders.isEmpty())
             continue;
         const QString rider = riders.at(int(QRandomGenerator::global()->bounded(riders.size()))).value(0);
-        if (execute(fillSql(st::AcceptedOrderTaken.text(), {rider, order.value(0)})))
+        if (execute(m_requests, fillSql(st::AcceptedOrderTaken.text(), {rider, order.value(0)})))
             ++taken;
     }
     return taken;
@@ -127,7 +128,7 @@ int RiderSimulator::takeAcceptedOrders(const QDateTime &now)
 
 int RiderSimulator::moveOrders(const QDateTime &now)
 {
-    const QList<QStringList> orders = selectOfAgency(st::OrdersUnderway, agencyId);
+    const QList<QStringList> orders = selectOfAgency(m_requests, st::OrdersUnderway, agencyId);
     int moved = 0;
     for (const QStringList &order : orders) {
         const QDateTime since = QDateTime::fromString(order.value(2), DATE_FORMAT);
@@ -152,7 +153,7 @@ int RiderSimulator::moveOrders(const QDateTime &now)
         default:
             break;
         }
-        if (execute(sql))
+        if (execute(m_requests, sql))
             ++moved;
     }
     return moved;
@@ -160,7 +161,7 @@ int RiderSimulator::moveOrders(const QDateTime &now)
 
 int RiderSimulator::moveRiders()
 {
-    const QList<QStringList> trips = selectOfAgency(st::RiderTrips, agencyId, QStringLiteral("A.AGENCY_ID"));
+    const QList<QStringList> trips = selectOfAgency(m_requests, st::RiderTrips, agencyId, QStringLiteral("A.AGENCY_ID"));
     QSet<QString> moved;
     for (const QStringList &trip : trips) {
         const QString &rider = trip.value(0);
@@ -174,7 +175,7 @@ int RiderSimulator::moveRiders()
         const GeoPoint from = pointOf(trip.value(6), trip.value(7)).value_or(*target);
         const GeoPoint at{from.lat + (target->lat - from.lat) * stride, from.lng + (target->lng - from.lng) * stride};
         const QString near = pickedUp ? trip.value(5) + QStringLiteral(" 방면") : trip.value(4) + QStringLiteral(" 방면");
-        if (execute(fillSql(st::RiderPositionUpdate.text(),
+        if (execute(m_requests, fillSql(st::RiderPositionUpdate.text(),
                             {QString::number(at.lat, 'f', 6), QString::number(at.lng, 'f', 6), near, rider})))
             moved.insert(rider);
     }
@@ -183,7 +184,7 @@ int RiderSimulator::moveRiders()
 
 int RiderSimulator::changeShift()
 {
-    const QList<QStringList> riders = selectOfAgency(st::RiderShifts, agencyId, QStringLiteral("A.D_CATE"));
+    const QList<QStringList> riders = selectOfAgency(m_requests, st::RiderShifts, agencyId, QStringLiteral("A.D_CATE"));
     QList<QStringList> candidates;
     for (const QStringList &r : riders)
         if (r.value(2) != QLatin1String("1") || r.value(3).toInt() == 0)
@@ -192,7 +193,7 @@ int RiderSimulator::changeShift()
         return 0;
     const QStringList &r = candidates.at(int(QRandomGenerator::global()->bounded(candidates.size())));
     const QString type = r.value(2) == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-    return execute(fillSql(st::RiderClocking.text(), {r.value(0), r.value(1), type}))
+    return execute(m_requests, fillSql(st::RiderClocking.text(), {r.value(0), r.value(1), type}))
         ? 1
         : 0;
 }

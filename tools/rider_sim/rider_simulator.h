@@ -5,6 +5,11 @@
 // Stands in for the riders' own application: it answers forced assignments
 // and moves orders on from 5 to 6, 7 and 8, through the middleware like any
 // client. Used by the demo and by tests.
+namespace qx {
+class Requests;
+struct ProgramSession;
+}
+
 namespace qx::tools {
 
 struct RiderStep {
@@ -15,13 +20,15 @@ struct RiderStep {
     int clockChanges = 0; // GOTOWORK rows written
 };
 
-// The riders' service's own login: its session token, kept in
-// GS_SESSION_TOKEN, goes with every later request. False when the middleware
-// refuses the account or does not answer.
-bool logInAsRidersService(const QString &id, const QString &password);
+// The riders' service's own login: its session token, kept in the session,
+// goes with every later request. False when the middleware refuses the
+// account or does not answer.
+bool logInAsRidersService(Requests &requests, ProgramSession &session, const QString &id, const QString &password);
 
 class RiderSimulator {
 public:
+    explicit RiderSimulator(Requests &requests) : m_requests(requests) {}
+
     // Seconds an order stays in a state before the rider moves it on.
     int dwellSeconds = 20;
     // Also take accepted orders (state 4) nobody assigned, as riders on duty
@@ -47,6 +54,7 @@ private:
     int moveRiders();
     int changeShift();
 
+    Requests &m_requests;
     int m_passes = 0;
 };
 

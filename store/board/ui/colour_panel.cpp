@@ -1,5 +1,4 @@
 #include "colour_panel.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "orderdesk/order_record.h"
 
@@ -67,7 +66,7 @@ void ColourPanel::choose(const QString &colourKey)
     const QColor chosen = m_chooser(m_model.colourOf(colourKey), this);
     if (!chosen.isValid())
         return;
-    SetIniColor(ENVPATHFILE, QStringLiteral("Status"), colourKey, chosen);
+    SetIniColor(m_model.settingsFile(), QStringLiteral("Status"), colourKey, chosen);
     m_model.reloadColours();
     paint(colourKey);
 }

@@ -90,11 +90,12 @@ QLabel *paneLabel(QWidget *parent)
 
 } // namespace
 
-Tfrm_JON::Tfrm_JON(BoardController *controller, ProgramSounds &sounds, QWidget *parent)
+Tfrm_JON::Tfrm_JON(BoardController *controller, ProgramSounds &sounds, IniFile &settings, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_sounds(sounds)
-    , m_model(new BoardModel(controller, this))
+    , m_settings(settings)
+    , m_model(new BoardModel(controller, settings.fileName(), this))
     , m_sorted(new QSortFilterProxyModel(this))
     , sg_counsel(new QTableView(this))
 {
@@ -392,7 +393,7 @@ void Tfrm_JON::restoreBands()
 {
     m_restoring = true;
     QHeaderView *header = sg_counsel->horizontalHeader();
-    const BandLayout layout = restoreLayout(GS_EnvFile);
+    const BandLayout layout = restoreLayout(m_settings);
     for (int position = 0; position < BandCount; ++position) {
         const int logical = bandIndexOf(layout.captions[position]);
         if (logical < 0 || header->visualIndex(logical) < position)
@@ -416,7 +417,7 @@ void Tfrm_JON::saveBands()
         layout.captions << QString::fromUtf8(boardBands()[logical].caption);
         layout.widths << header->sectionSize(logical);
     }
-    saveLayout(layout, GS_EnvFile);
+    saveLayout(layout, m_settings);
 }
 
 void Tfrm_JON::showColourPanel()

@@ -26,7 +26,7 @@ namespace qx::store {
 class Tfrm_JON : public QWidget {
     Q_OBJECT
 public:
-    Tfrm_JON(BoardController *controller, ProgramSounds &sounds, QWidget *parent = nullptr);
+    Tfrm_JON(BoardController *controller, ProgramSounds &sounds, IniFile &settings, QWidget *parent = nullptr);
 
     BoardController *controller() const { return m_controller; }
     BoardModel *model() const { return m_model; }
@@ -60,6 +60,7 @@ private:
 
     BoardController *m_controller;
     ProgramSounds &m_sounds;
+    IniFile &m_settings; // the band layout and the row colours
     BoardModel *m_model;
     QSortFilterProxyModel *m_sorted;
     QTableView *sg_counsel;

@@ -65,7 +65,7 @@ private slots:
         addComplaint(QStringLiteral("r3"), QStringLiteral("불친절"), f->at(30));
         addComplaint(QStringLiteral("r2"), QStringLiteral("다른 대리점"), f->at(20));
         addComplaint(QStringLiteral("r1"), QStringLiteral("어제"), f->at(24 * 60));
-        c = std::make_unique<RiderComplaints>(f->session(), qx::programRequests());
+        c = std::make_unique<RiderComplaints>(f->session(), f->context.requests);
         AgencyFixture::present(*c);
     }
     void cleanup()
@@ -175,7 +175,7 @@ private slots:
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'pw01', CSTATE = '0403' WHERE COMID = 'st01'")));
         RecordingStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
+        StoreEntry entry(starter, f->context.requests, f->session().agencyId, {f->home.path()});
         const AgencyStore listed = store(QStringLiteral("st01"), QStringLiteral("token of the start"), {}, {}, {});
         QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
         QCOMPARE(entry.enterOnBehalf(listed), StoreEntry::Outcome::Started);
@@ -192,9 +192,9 @@ private slots:
             tokens << login.PW;
         }
         QVERIFY(tokens[0] != tokens[1]);
-        const auto logIn = [](const QString &password) {
+        const auto logIn = [this](const QString &password) {
             const std::optional<QString> sql = qx::fillSql(qx::statements::StoreLogin.text(), {QStringLiteral("st01"), password});
-            return qx::readAnswer({qx::programRequests().select(sql.value())}).records.size();
+            return qx::readAnswer({f->context.requests.select(sql.value())}).records.size();
         };
         QCOMPARE(logIn(tokens[1]), 1);
         QCOMPARE(logIn(tokens[0]), 1);
@@ -209,7 +209,7 @@ private slots:
     void noLaunchTokenStartsNothing()
     {
         RecordingStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {f->home.path()});
+        StoreEntry entry(starter, f->context.requests, f->session().agencyId, {f->home.path()});
         f->live->stop();
         QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), QStringLiteral("pw01"), {}, {}, {})),
                  StoreEntry::Outcome::NoLaunchToken);
@@ -229,7 +229,7 @@ private slots:
         };
         QVERIFY(placeProgram(binaries));
         RecordingStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {settingsFolder.path(), binaries.path()});
+        StoreEntry entry(starter, f->context.requests, f->session().agencyId, {settingsFolder.path(), binaries.path()});
         QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::Started);
         QCOMPARE(starter.started.size(), 1);
         QCOMPARE(starter.started[0].program, binaries.filePath(QStringLiteral("QX_Shop")));
@@ -242,7 +242,7 @@ private slots:
     {
         QTemporaryDir empty;
         qx::DetachedProgramStarter starter;
-        StoreEntry entry(starter, qx::programRequests(), f->session().agencyId, {empty.path()});
+        StoreEntry entry(starter, f->context.requests, f->session().agencyId, {empty.path()});
         QCOMPARE(entry.enterOnBehalf(store(QStringLiteral("st01"), {}, {}, {}, {})), StoreEntry::Outcome::CannotStart);
     }
 
@@ -252,8 +252,8 @@ private slots:
     {
         const QString argument = StoreEntry::loginArgument(store(QStringLiteral("st01"), QStringLiteral("a,b"), {}, {}, {}));
         QCOMPARE(argument, QStringLiteral("st01,a,b"));
-        QVERIFY(!qx::presetLoginFromArgument(argument, qx::GT_USERIF));
-        QVERIFY(qx::presetLoginFromArgument(QStringLiteral("st01,ab"), qx::GT_USERIF));
+        QVERIFY(!qx::presetLoginFromArgument(argument, f->context.session.user));
+        QVERIFY(qx::presetLoginFromArgument(QStringLiteral("st01,ab"), f->context.session.user));
     }
 };
 

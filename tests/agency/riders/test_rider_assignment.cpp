@@ -28,12 +28,12 @@ class TestRiderAssignment : public QObject {
 
     void openBoardOn(int uid)
     {
-        m_board = std::make_unique<AgencyBoard>(f->session(), qx::programRequests(), f->web, f->settings(), f->confirmer);
+        m_board = std::make_unique<AgencyBoard>(f->session(), f->context.requests, f->web, f->settings(), f->confirmer);
         AgencyFixture::present(*m_board);
         m_board->setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         m_board->proc_ManualSearch();
         QVERIFY(m_board->selectRow(QString::number(uid)));
-        m_assignment = std::make_unique<RiderAssignment>(*m_board, qx::programRequests(), f->web, f->settings());
+        m_assignment = std::make_unique<RiderAssignment>(*m_board, f->context.requests, f->web, f->settings());
         AgencyFixture::present(*m_assignment);
     }
 
@@ -138,14 +138,14 @@ private slots:
         QVERIFY(row(uid)->values[C_RiderId].toString().isEmpty());
 
         // The riders' application answers with a service session of its own.
-        const QString agencySession = qx::GS_SESSION_TOKEN;
+        const QString agencySession = f->context.session.token;
         QVERIFY(f->exec(QStringLiteral(
             "INSERT INTO C_ENTERPRISE (COMID, CTYPE, CATE, CSTATE) VALUES ('riders', '9', 'service', '0403')")));
         f->live->signIn(qx::mw::SessionRole::RidersService, QStringLiteral("riders"));
-        qx::tools::RiderSimulator riders;
+        qx::tools::RiderSimulator riders(f->context.requests);
         riders.dwellSeconds = 3600; // accept only; the trip waits
         QCOMPARE(riders.step().assignmentsAnswered, 1);
-        qx::GS_SESSION_TOKEN = agencySession;
+        f->context.session.token = agencySession;
         QCOMPARE(f->probe(kAssignedTo), QStringList{QStringLiteral("5/r3")});
         m_board->tick();
         QCOMPARE(row(uid)->values[C_RiderId].toString(), QStringLiteral("r3"));

@@ -79,7 +79,7 @@ private slots:
     {
         for (int i = 3; i <= 9; ++i)
             addRider(QStringLiteral("n%1").arg(i), QStringLiteral("기사%1").arg(i));
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         const QList<RiderPanel> panels = overview.load(f->now.date(), f->now.date());
         QCOMPARE(panels.size(), 8); // r1 and seven more of ag01; r2 belongs to ag02
         QCOMPARE(ids(panels).first(), QStringLiteral("n9"));
@@ -96,7 +96,7 @@ private slots:
         f->addOrder(6, 10, QStringLiteral("RIDER_ID = 'r5', OPERATE_TIME = '2026-12-13 11:52:00', "
                                           "FINISH_TIME = '2026-12-13 11:59:00'"));
         f->addOrder(5, 5, QStringLiteral("RIDER_ID = 'r5', STORE_ID = 'gone'")); // no store row: not listed
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         const RiderPanel panel = panelOf(overview.load(f->now.date(), f->now.date()), QStringLiteral("r5"));
         QCOMPARE(panel.info, QStringLiteral("01055556666/최기사"));
         QCOMPARE(panel.state, QStringLiteral("출근"));
@@ -114,16 +114,16 @@ private slots:
     {
         addRider(QStringLiteral("r6"), QStringLiteral("정기사"));
         clock(QStringLiteral("r1"), QStringLiteral("1"));
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         const QList<RiderPanel> panels = overview.load(f->now.date(), f->now.date());
         QCOMPARE(panelOf(panels, QStringLiteral("r6")).state, QString());
         QCOMPARE(panelOf(panels, QStringLiteral("r6")).info, QStringLiteral("/정기사"));
         QCOMPARE(panelOf(panels, QStringLiteral("r1")).state, QStringLiteral("출근"));
 
         SilentPlayer player;
-        qx::ProgramSounds sounds(player, qx::GT_USERSET);
+        qx::ProgramSounds sounds(player, f->context.userSet);
         qx::NoClockSetter clockSetter;
-        AgencyMain main(f->session(), qx::programRequests(), f->web, clockSetter, sounds, f->settings(), f->confirmer);
+        AgencyMain main(f->session(), f->context.requests, f->web, clockSetter, sounds, f->settings(), f->confirmer);
         QStringList menu;
         for (const DutyRider &rider : main.ridersOnDuty())
             menu << rider.id;
@@ -134,7 +134,7 @@ private slots:
     {
         clock(QStringLiteral("r1"), QStringLiteral("1"));
         clock(QStringLiteral("r1"), QStringLiteral("2"));
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         QCOMPARE(panelOf(overview.load(f->now.date(), f->now.date()), QStringLiteral("r1")).state, QStringLiteral("퇴근"));
     }
 
@@ -174,7 +174,7 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QStringList, found);
         addRider(QStringLiteral("r7"), QStringLiteral("한지민"), QStringLiteral("01077778888"));
-        RiderFind finder(f->session(), qx::programRequests());
+        RiderFind finder(f->session(), f->context.requests);
         QStringList result;
         for (const FoundRider &rider : finder.search(keyword))
             result << rider.id;
@@ -184,7 +184,7 @@ private slots:
     void searchRowCarriesAgencyAndFormattedPhoneAndIsChosen()
     {
         addRider(QStringLiteral("r7"), QStringLiteral("한지민"), QStringLiteral("01077778888"));
-        RiderFind finder(f->session(), qx::programRequests());
+        RiderFind finder(f->session(), f->context.requests);
         const QList<FoundRider> rows = finder.search(QStringLiteral("r7"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].company, QStringLiteral("강남대리점"));

@@ -47,7 +47,7 @@ private slots:
         clock(QStringLiteral("m1"), QStringLiteral("1"));
         clock(QStringLiteral("m2"), QStringLiteral("1"));
         clock(QStringLiteral("m2"), QStringLiteral("2"));
-        m = std::make_unique<RiderMonitor>(f->session(), qx::programRequests());
+        m = std::make_unique<RiderMonitor>(f->session(), f->context.requests);
         m->setPageTemplate(QStringLiteral("page\n").repeated(48) + QStringLiteral("centre\n")
                            + RiderMonitor::FeedPlaceholder);
     }

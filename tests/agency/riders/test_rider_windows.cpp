@@ -98,7 +98,7 @@ private slots:
         for (int i = 2; i <= 9; ++i)
             addRider(QStringLiteral("n%1").arg(i), QStringLiteral("기사%1").arg(i));
         f->addOrder(6, 5, QStringLiteral("RIDER_ID = 'n9'"));
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         TfrmRiderOperateState window(overview, f->now.date(), f->now.date());
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
@@ -127,7 +127,7 @@ private slots:
         addRider(QStringLiteral("n2"), QStringLiteral("기사2"));
         f->addOrder(6, 5, QStringLiteral("RIDER_ID = 'n2', START_CUSTOM_ADDR = '서울특별시 강남구 대치동 896-12', "
                                          "ARRIVE_CUSTOM_ADDR = '서울특별시 강남구 역삼동 823', ARRIVE_CUSTOM_ADDR2 = ''"));
-        RiderOverview overview(f->session(), qx::programRequests());
+        RiderOverview overview(f->session(), f->context.requests);
         TfrmRiderOperateState window(overview, f->now.date(), f->now.date());
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
@@ -160,7 +160,7 @@ private slots:
     {
         addRider(QStringLiteral("m1"), QStringLiteral("김민수"), QStringLiteral("37.501,127.031"));
         addRider(QStringLiteral("m2"), QStringLiteral("이영희"), QStringLiteral("37.503,127.036"));
-        auto *monitor = new RiderMonitor(f->session(), qx::programRequests());
+        auto *monitor = new RiderMonitor(f->session(), f->context.requests);
         TfrmRiderMonitoring2 window(*monitor);
         monitor->setParent(&window);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -209,9 +209,9 @@ private slots:
         addRider(QStringLiteral("m1"), QStringLiteral("김민수"), QStringLiteral("37.501,127.031"));
         const int order = f->addOrder(4, 2, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         const int second = f->addOrder(4, 1, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
-        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main);
+        qx::ProgramSounds sounds(m_player, f->context.userSet);
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
+        Tfrm_Main window(main, f->context);
         window.resize(1600, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -245,9 +245,9 @@ private slots:
         const int early = f->addOrder(4, 9, QStringLiteral("DELIVERY_FEE = 5000"));
         f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
         const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
-        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main);
+        qx::ProgramSounds sounds(m_player, f->context.userSet);
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
+        Tfrm_Main window(main, f->context);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         main.Proc_Initialization();
@@ -284,9 +284,9 @@ private slots:
     void workButtonsOpenTheirWindows()
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'tok1', COMTEL = '0212345678' WHERE COMID = 'st01'")));
-        qx::ProgramSounds sounds(m_player, qx::GT_USERSET);
-        AgencyMain main(f->session(), qx::programRequests(), f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main);
+        qx::ProgramSounds sounds(m_player, f->context.userSet);
+        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
+        Tfrm_Main window(main, f->context);
         RecordingStarter starter;
         window.setProgramStarter(&starter);
         window.show();

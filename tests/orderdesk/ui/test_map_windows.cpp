@@ -4,7 +4,6 @@
 #include "core/session.h"
 #include "live_web_server.h"
 
-#include "core/envelopes.h"
 #include "orderdesk/ui/session_header.h"
 #include "orderdesk/ui/daum_zipcode.h"
 #include "orderdesk/ui/map_view.h"
@@ -23,6 +22,8 @@ class TestMapWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LiveWebServer> m_web;
+    // The desk's session: the token the browser windows send, the store's place.
+    qx::ProgramSession m_session;
     std::unique_ptr<QMainWindow> m_owner;
 
     qx::DeploymentSettings settings() const
@@ -54,8 +55,8 @@ private slots:
                                           "N'시험로', '12', '77-7', '37.5800000,126.9700000')"))
                     .ok);
         // The pages open to the desk's session, whose token the browser windows send.
-        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
-        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), m_web->port());
+        m_session.token = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
+        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), m_web->port(), m_session.token);
         m_owner = std::make_unique<QMainWindow>();
         m_owner->setGeometry(50, 40, 1600, 1000);
         m_owner->show();
@@ -68,9 +69,9 @@ private slots:
 
     void aPickOnTheMapReportsThePlace()
     {
-        qx::GT_USERIF.MapX = QStringLiteral("37.5801");
-        qx::GT_USERIF.MapY = QStringLiteral("126.9701");
-        TfrmMapView window(settings(), m_owner.get());
+        m_session.user.MapX = QStringLiteral("37.5801");
+        m_session.user.MapY = QStringLiteral("126.9701");
+        TfrmMapView window(settings(), m_session.user, m_owner.get());
         QVERIFY(!window.isVisible());
         QSignalSpy loaded(window.browser(), &QWebEngineView::loadFinished);
         QList<MapPick> picks;

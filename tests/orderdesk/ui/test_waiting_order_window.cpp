@@ -1,12 +1,12 @@
 // The waiting-order popup window over its controller: tabs and fields follow
 // the controller, the buttons change the order, closing only hides.
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "orderdesk/ui/waiting_order_window.h"
 #include "orderdesk/waiting_order_popup.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 #include "widget_named.h"
 
 #include <QApplication>
@@ -26,6 +26,7 @@ class TestWaitingOrderWindow : public QObject {
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
     QList<int> m_played;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
 
     static WaitingOrder order(const QString &uid, const QString &tel)
     {
@@ -51,14 +52,14 @@ class TestWaitingOrderWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
     }
     void cleanupTestCase() { qx::setMessagePresenter(nullptr); }
 
     void tabsAndFieldsFollowTheOrders()
     {
-        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         connect(&controller, &WaitingOrderPopup::soundRequested, this, [this](int wave) { m_played << wave; });
         TfrmJON02 window(controller);
         QVERIFY(!window.isVisible());
@@ -100,7 +101,7 @@ private slots:
         owner.setGeometry(QRect(QPoint(), owner.screen()->availableGeometry().size() * 3 / 4)
                               .translated(owner.screen()->availableGeometry().topLeft() + QPoint(20, 30)));
         owner.show();
-        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         TfrmJON02 window(controller, &owner);
         WaitingOrder longAddress = order(QStringLiteral("41"), QStringLiteral("010-5555-6666"));
         longAddress.arriveAddr1 = QStringLiteral("서울특별시 강남구 테헤란로 152 강남파이낸스센터 지하 1층 푸드코트 안쪽 매장");
@@ -135,7 +136,7 @@ private slots:
                           screen.y() + screen.height() * ownerOnScreen.y() / 100,
                           screen.width() * ownerOnScreen.width() / 100, screen.height() * ownerOnScreen.height() / 100);
         owner.show();
-        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         TfrmJON02 window(controller, &owner);
         controller.setWaitingOrders({order(QStringLiteral("42"), QStringLiteral("010-5555-7777"))});
         QVERIFY(window.isVisible());
@@ -145,7 +146,7 @@ private slots:
 
     void agencyWindowShowsStartAndDestination()
     {
-        WaitingOrderPopup controller(PopupProgram::Agency, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Agency, qx::DeploymentSettings{}, m_context.requests);
         TfrmJON02 window(controller);
         QCOMPARE(window.windowTitle(), QStringLiteral("쇼핑몰주문"));
         const QStringList captions = captionsOf(window);
@@ -161,12 +162,12 @@ private slots:
     {
         std::unique_ptr<LiveMiddleware> live;
         QX_START_LIVE_MIDDLEWARE(live, LiveMiddleware::Options{});
-        live->attachClient();
+        live->attachClient(m_context);
         live->signIn(false, QStringLiteral("st01"));
-        QVERIFY(qx::dm->SockConnect(3000));
+        QVERIFY(m_context.channel.SockConnect(3000));
         QVERIFY(live->exec(QStringLiteral("INSERT INTO ORDERS (UID, STORE_ID, ORDER_STATE) VALUES (51, 'st01', '1')")));
 
-        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         TfrmJON02 window(controller);
         controller.setWaitingOrders({order(QStringLiteral("51"), QStringLiteral("010-1111-2222"))});
         QCOMPARE(widgetNamed<QPushButton>(window, QStringLiteral("btnClose"))->text(), QStringLiteral("취소하기"));
@@ -179,7 +180,7 @@ private slots:
 
     void closingOnlyHidesUntilClosedForGood()
     {
-        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{});
+        WaitingOrderPopup controller(PopupProgram::Store, qx::DeploymentSettings{}, m_context.requests);
         QPointer<TfrmJON02> window = new TfrmJON02(controller);
         controller.setWaitingOrders({order(QStringLiteral("61"), QStringLiteral("010-1111-2222"))});
         QVERIFY(controller.reminderTimer().isActive());

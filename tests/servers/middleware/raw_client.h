@@ -8,7 +8,6 @@
 
 #include <QStringList>
 #include <QTcpSocket>
-#include <utility>
 
 inline constexpr int kWaitMs = 10000;
 
@@ -18,9 +17,8 @@ inline QByteArray requestFrame(const QString &templateName, const QString &sql, 
     const QString key = !clientKey.isEmpty()      ? clientKey
                       : templateName == u"QUERY" ? QStringLiteral("ORDERCHANGE")
                                                   : QStringLiteral("QBOD8314");
-    const QString kept = std::exchange(qx::GS_SESSION_TOKEN, sessionToken);
-    const QByteArray body = qx::fillTemplate(requestTemplate(templateName), QStringLiteral("tester"), key, sql).toUtf8();
-    qx::GS_SESSION_TOKEN = kept;
+    const QByteArray body =
+        qx::fillTemplate(requestTemplate(templateName), QStringLiteral("tester"), key, sessionToken, sql).toUtf8();
     return qx::mw::encodeFrame(qx::mw::kRequestCode, body);
 }
 

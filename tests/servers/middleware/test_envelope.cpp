@@ -12,11 +12,11 @@ Q_DECLARE_METATYPE(qx::mw::RequestMode)
 
 namespace {
 
-// The request exactly as a screen builds it.
+// The request exactly as a screen builds it, without a session.
 QByteArray request(const QString &templateName, const QString &query,
                    const QString &userId = {}, const QString &clientKey = QStringLiteral("QBOD8314"))
 {
-    return qx::fillTemplate(requestTemplate(templateName), userId, clientKey, query).toUtf8();
+    return qx::fillTemplate(requestTemplate(templateName), userId, clientKey, {}, query).toUtf8();
 }
 
 } // namespace

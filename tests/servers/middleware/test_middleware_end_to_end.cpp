@@ -1,10 +1,10 @@
 // The programs' own request channel and envelopes against the real server.
 #include "core/envelopes.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
+#include "run_log.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +30,13 @@ private slots:
 private:
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
 };
 
 void TestMiddlewareEndToEnd::initTestCase()
 {
-    qx::initPaths(m_home.path());
+    logInto(m_home.path());
     qx::setMessagePresenter(&m_boxes);
 }
 
@@ -56,8 +57,8 @@ void TestMiddlewareEndToEnd::init()
                                 &error),
                  qPrintable(error));
     }
-    m_live->attachClient();
-    QVERIFY(qx::dm->SockConnect(qx::TIMEOUT_CONNECT_MS));
+    m_live->attachClient(m_context);
+    QVERIFY(m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS));
 }
 
 void TestMiddlewareEndToEnd::cleanup()
@@ -67,7 +68,7 @@ void TestMiddlewareEndToEnd::cleanup()
 
 void TestMiddlewareEndToEnd::selectsOnePage()
 {
-    const qx::AnswerRecords answer = qx::readAnswer({qx::GTx_Select(kStoresSql)});
+    const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(kStoresSql)});
     QVERIFY2(answer.ok(), qPrintable(answer.error));
     QCOMPARE(answer.records.size(), 5);
     QCOMPARE(answer.records.first(), (QStringList{"S1", "가맹점 1호 & <본점>"}));
@@ -75,7 +76,7 @@ void TestMiddlewareEndToEnd::selectsOnePage()
 
 void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
 {
-    const QStringList pages = qx::GTx_SelectPages(kStoresSql, qx::TIMEOUT_BOARD_MS);
+    const QStringList pages = m_context.requests.selectPages(kStoresSql, qx::TIMEOUT_BOARD_MS);
     QCOMPARE(pages.size(), 3);
     const qx::AnswerRecords answer = qx::readAnswer(pages);
     QVERIFY2(answer.ok(), qPrintable(answer.error));
@@ -87,27 +88,27 @@ void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
 
 void TestMiddlewareEndToEnd::executesAndReportsErrors()
 {
-    const QString page = qx::GTx_Execute(
+    const QString page = m_context.requests.execute(
         QStringLiteral("UPDATE C_COMPANY SET COMNAME=N'김밥 &amp; 떡볶이 ]]> ''<b>''' WHERE COMID='S3'"), qx::KEY_ORDER_CHANGE);
     QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("0000"));
     QCOMPARE(qx::GetXmlClientKey(page), qx::KEY_ORDER_CHANGE);
     QCOMPARE(qx::GetXmlRecordCount(page), 1);
 
-    const qx::AnswerRecords changed = qx::readAnswer({qx::GTx_Select(QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"))});
+    const qx::AnswerRecords changed = qx::readAnswer({m_context.requests.select(QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"))});
     QCOMPARE(changed.records, QList<QStringList>{{QStringLiteral("김밥 &amp; 떡볶이 ]]> '<b>'")}});
 
-    const QString failed = qx::GTx_Execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"), qx::KEY_ORDER_CHANGE);
+    const QString failed = m_context.requests.execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"), qx::KEY_ORDER_CHANGE);
     QVERIFY(!failed.isEmpty());
     QVERIFY(!qx::GetXmlErrorCode(failed).startsWith(QLatin1String("0000")));
-    QVERIFY(qx::dm->Sessioned());
+    QVERIFY(m_context.channel.Sessioned());
 }
 
 void TestMiddlewareEndToEnd::pingIsAnswered()
 {
     QStringList answer;
-    QVERIFY(qx::dm->SendSock(QStringLiteral("9999"), answer, qx::TIMEOUT_DEFAULT_MS));
+    QVERIFY(m_context.channel.SendSock(QStringLiteral("9999"), answer, qx::TIMEOUT_DEFAULT_MS));
     QCOMPARE(answer, QStringList{QStringLiteral("9999")});
-    QVERIFY(qx::dm->Sessioned());
+    QVERIFY(m_context.channel.Sessioned());
 }
 
 QTEST_GUILESS_MAIN(TestMiddlewareEndToEnd)

@@ -3,7 +3,6 @@
 // open only to a session, whose token the programs' browser sends.
 #include "live_web_server.h"
 
-#include "core/envelopes.h"
 #include "orderdesk/ui/session_header.h"
 
 #include <QGuiApplication>
@@ -18,6 +17,7 @@ class TestTitleProtocol : public QObject {
 
 private:
     std::unique_ptr<LiveWebServer> web;
+    QString m_sessionToken; // the desk's, sent by the browser windows
 
     QUrl pageUrl(const QString &path, const QString &key, const QString &value) const
     {
@@ -51,8 +51,8 @@ private slots:
                                         "ADDR13, GPS) VALUES ('03000', 'SEOUL', N'서울특별시', N'종로구', N'시험동', "
                                         "N'시험로', '12', '77-7', '37.5800000,126.9700000')"))
                     .ok);
-        qx::GS_SESSION_TOKEN = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
-        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), web->port());
+        m_sessionToken = LiveWebServer::tokenFor(qx::mw::SessionRole::Store, QStringLiteral("demo01"));
+        qx::orderdesk::sendSessionTokenTo(QStringLiteral("127.0.0.1"), web->port(), m_sessionToken);
     }
     void cleanupTestCase() { web.reset(); }
 

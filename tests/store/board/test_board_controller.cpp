@@ -2,18 +2,19 @@
 #include "core/envelopes.h"
 #include "core/message_box.h"
 #include "core/paths.h"
+#include "core/program_context.h"
 #include "core/request_channel.h"
 #include "core/requests.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "fake_middleware.h"
 #include "live_middleware.h"
-#include "run_log.h"
 #include "recording_presenter.h"
 #include "store/board/board_controller.h"
 #include "core/ui/notice_boxes.h"
 #include "store/board/board_model.h"
 #include "core/sound_player.h"
+#include "run_log.h"
 
 #include <QAbstractItemModelTester>
 
@@ -27,6 +28,7 @@ using namespace qx::store;
 // The real channel, with the requests a test picks answered by the test.
 class ScriptedRequests : public qx::Requests {
 public:
+    explicit ScriptedRequests(qx::Requests &channel) : m_channel(channel) {}
     std::function<std::optional<QString>(const QString &sql)> onSelect;
     std::function<std::optional<QStringList>(const QString &sql)> onPages;
     QStringList executed;
@@ -36,20 +38,23 @@ public:
         if (onSelect)
             if (const std::optional<QString> answer = onSelect(sql))
                 return *answer;
-        return qx::programRequests().select(sql, timeoutMs, userId);
+        return m_channel.select(sql, timeoutMs, userId);
     }
     QStringList selectPages(const QString &sql, int timeoutMs) override
     {
         if (onPages)
             if (const std::optional<QStringList> answer = onPages(sql))
                 return *answer;
-        return qx::programRequests().selectPages(sql, timeoutMs);
+        return m_channel.selectPages(sql, timeoutMs);
     }
     QString execute(const QString &sql, const QString &clientKey) override
     {
         executed << sql;
-        return qx::programRequests().execute(sql, clientKey);
+        return m_channel.execute(sql, clientKey);
     }
+
+private:
+    qx::Requests &m_channel;
 };
 
 // The order board against the real middleware, with the clock held still.
@@ -58,6 +63,7 @@ class TestBoardController : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    qx::ProgramContext m_context{qx::ProgramPaths{}};
     qx::BoxConfirmer m_confirmer;
     std::unique_ptr<LiveMiddleware> m_live;
     const QDateTime m_now{QDate(2026, 12, 13), QTime(12, 0, 30)};
@@ -100,11 +106,12 @@ class TestBoardController : public QObject {
     QString stateInDatabase(int uid)
     {
         const qx::AnswerRecords answer =
-            qx::readAnswer({qx::GTx_Select(QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = %1").arg(uid))});
+            qx::readAnswer({m_context.requests.select(QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = %1").arg(uid))});
         return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
     }
 
-    std::unique_ptr<BoardController> board(qx::Requests &requests = qx::programRequests())
+    std::unique_ptr<BoardController> board() { return board(m_context.requests); }
+    std::unique_ptr<BoardController> board(qx::Requests &requests)
     {
         m_session = {};
         m_session.StoreID = QStringLiteral("st01");
@@ -129,7 +136,7 @@ class TestBoardController : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
     }
@@ -144,8 +151,8 @@ private slots:
         options.pageSize = 2; // boards page over several answers
         options.probes = {QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = 1")};
         QX_START_LIVE_MIDDLEWARE(m_live, options);
-        m_live->attachClient();
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_live->attachClient(m_context);
+        QVERIFY(m_context.channel.SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
         m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_DRIVER (D_ID, D_NAME, D_TEL) VALUES ('r1', '김기사', '01055556666')")));
@@ -357,7 +364,7 @@ private slots:
     {
         const int clicked = addOrder(4, 3);
         auto b = board();
-        BoardModel model(b.get());
+        BoardModel model(b.get(), m_context.settings.fileName());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         b->proc_ManualSearch();
         b->selectOrder(QString::number(clicked));
@@ -401,7 +408,7 @@ private slots:
         QFETCH(QString, stateAnswer);
         QFETCH(bool, cancelled);
         const int uid = addOrder(4, 3);
-        ScriptedRequests requests;
+        ScriptedRequests requests(m_context.requests);
         requests.onSelect = [&](const QString &sql) -> std::optional<QString> {
             if (sql.startsWith(QStringLiteral("SELECT ORDER_STATE FROM ORDERS")))
                 return stateAnswer;
@@ -418,7 +425,7 @@ private slots:
     void failedLoadIsAskedAgainAtTheNextTick()
     {
         addOrder(4, 3);
-        ScriptedRequests requests;
+        ScriptedRequests requests(m_context.requests);
         int loads = 0;
         requests.onPages = [&](const QString &) -> std::optional<QStringList> {
             return ++loads == 1 ? std::optional<QStringList>(QStringList{}) : std::nullopt; // the first times out
@@ -431,7 +438,7 @@ private slots:
         QCOMPARE(b->rows().size(), 1);
         b->tick();
         QCOMPARE(loads, 2); // whole now: quiet again
-        QVERIFY(!QFileInfo::exists(qx::LOGDATADIRECTORY + QStringLiteral("sList.xml")));
+        QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("LOG/sList.xml"))));
     }
 
     // A server error that lasts shows one notice, not a box per tick, and the
@@ -459,7 +466,7 @@ private slots:
 
     void duplicateRowsReloadOnceOnly()
     {
-        ScriptedRequests requests;
+        ScriptedRequests requests(m_context.requests);
         int loads = 0;
         const QByteArray row = "7│4│2026-12-13 11:58│1.2│26-12-13│11:58│3000│서울 강남구 역삼동 1│││면│0│││0│1│0│0│││││││││";
         requests.onPages = [&](const QString &) -> std::optional<QStringList> {

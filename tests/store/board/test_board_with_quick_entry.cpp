@@ -28,18 +28,14 @@ namespace {
 
 // The board with its quick entry panel, as the main window puts them together.
 struct Desk {
-    BoxConfirmer confirmer;
-    BoardController board{GT_USERIF, qx::programRequests(), confirmer};
-    RecordingSoundPlayer player;
-    ProgramSounds sounds{player, GT_USERSET};
-    Tfrm_JON view{&board, sounds};
-    orderdesk::NetworkHttpGetter http;
-    ScriptedGate gate;
-    DeskOutbox outbox{gate};
-    QuickEntryController entry{GT_USERIF, GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer};
-    QuickEntryPanel *panel = new QuickEntryPanel(entry, DeploymentSettings::load(), &view);
-
-    Desk()
+    explicit Desk(ProgramContext &context)
+        : board(context.session.user, context.requests, confirmer)
+        , sounds(player, context.userSet)
+        , view(&board, sounds, context.settings)
+        , outbox(gate, context)
+        , entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate,
+                outbox.sender, confirmer)
+        , panel(new QuickEntryPanel(entry, DeploymentSettings::load(context.settings), &view))
     {
         QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
         QObject::connect(&entry, &QuickEntryController::sendStarted, &board, &BoardController::pauseTimer);
@@ -55,13 +51,24 @@ struct Desk {
         QTest::keyClicks(memo(), QStringLiteral("ring twice"));
     }
     void send() { QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnSend1")), Qt::LeftButton); }
+
+    BoxConfirmer confirmer;
+    BoardController board;
+    RecordingSoundPlayer player;
+    ProgramSounds sounds;
+    Tfrm_JON view;
+    orderdesk::NetworkHttpGetter http;
+    ScriptedGate gate;
+    DeskOutbox outbox;
+    QuickEntryController entry;
+    QuickEntryPanel *panel;
 };
 
-void openAllDay()
+void openAllDay(TUSER_INFO &user)
 {
-    GT_USERIF.AgencyOperatingSHour = QStringLiteral("00");
-    GT_USERIF.AgencyOperatingEHour = QStringLiteral("23");
-    GT_USERIF.AgencyOperatingEHour2 = QStringLiteral("59");
+    user.AgencyOperatingSHour = QStringLiteral("00");
+    user.AgencyOperatingEHour = QStringLiteral("23");
+    user.AgencyOperatingEHour2 = QStringLiteral("59");
 }
 
 } // namespace
@@ -75,8 +82,8 @@ private slots:
         QX_START_STORE_FIXTURE(fixture);
         QVERIFY(fixture.logIn());
         fixture.clock.set(db::koreanNow()); // the board shows the database's day
-        openAllDay();
-        Desk desk;
+        openAllDay(fixture.context.session.user);
+        Desk desk(fixture.context);
         desk.board.proc_ManualSearch();
         QCOMPARE(desk.view.grid()->model()->rowCount(), 0);
 
@@ -105,10 +112,10 @@ private slots:
         QX_START_STORE_FIXTURE(fixture);
         QVERIFY(fixture.logIn());
         int asked = 0;
-        qx::programRequests().setRenewal({&statements::StoreLogin, [&] { return ++asked, false; }});
+        fixture.context.requests.setRenewal({&statements::StoreLogin, [&] { return ++asked, false; }});
         fixture.clock.set(db::koreanNow());
-        openAllDay();
-        Desk desk;
+        openAllDay(fixture.context.session.user);
+        Desk desk(fixture.context);
         desk.board.proc_ManualSearch();
         desk.typeRequest();
 
@@ -119,7 +126,7 @@ private slots:
         QCOMPARE(desk.view.grid()->model()->rowCount(), 1);
         QCOMPARE(desk.memo()->text(), QStringLiteral("ring twice"));
         desk.send();
-        qx::programRequests().setRenewal({});
+        fixture.context.requests.setRenewal({});
         QCOMPARE(asked, 0);
         QCOMPARE(fixture.boxes.shown.size(), 1);
         QCOMPARE(fixture.boxes.shown.last().text, QStringLiteral("접수하였습니다"));

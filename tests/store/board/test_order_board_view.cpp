@@ -1,16 +1,13 @@
 #include "core/clock.h"
 #include "core/message_box.h"
-#include "core/paths.h"
-#include "core/request_channel.h"
-#include "core/settings.h"
+#include "core/program_context.h"
 #include "live_middleware.h"
 #include "tests/store/store_seams.h"
-#include "core/requests.h"
-#include "core/session.h"
 #include "recording_presenter.h"
 #include "store/board/ui/colour_panel.h"
 #include "store/board/ui/order_board.h"
 #include "core/ui/notice_boxes.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,8 +30,9 @@ class TestOrderBoardView : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
-    std::unique_ptr<LiveMiddleware> m_live;
     qx::ManualClock m_clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0))};
+    qx::ProgramContext m_context{qx::programPaths(m_home.path(), m_clock.now().date())};
+    std::unique_ptr<LiveMiddleware> m_live;
 
     qx::TUSER_INFO m_session;
     qx::TUSER_SET m_userSet;
@@ -49,7 +47,7 @@ class TestOrderBoardView : public QObject {
         m_session.StoreName = QStringLiteral("김밥천국");
         m_session.AgencyOperatingSHour = QStringLiteral("09");
         m_session.AgencyOperatingEHour = QStringLiteral("23");
-        return std::make_unique<BoardController>(m_session, qx::programRequests(), m_confirmer);
+        return std::make_unique<BoardController>(m_session, m_context.requests, m_confirmer);
     }
 
     // A board window shown and loaded once.
@@ -60,7 +58,7 @@ class TestOrderBoardView : public QObject {
     ShownBoard showBoard()
     {
         ShownBoard shown{controller(), nullptr};
-        shown.view = std::make_unique<Tfrm_JON>(shown.board.get(), m_sounds);
+        shown.view = std::make_unique<Tfrm_JON>(shown.board.get(), m_sounds, m_context.settings);
         shown.view->resize(1400, 700);
         shown.view->show();
         shown.board->proc_ManualSearch();
@@ -78,12 +76,12 @@ class TestOrderBoardView : public QObject {
 private slots:
     void initTestCase()
     {
-        qx::initPaths(m_home.path());
+        logInto(m_home.path());
         qx::setMessagePresenter(&m_boxes);
         qx::setClock(&m_clock);
         QX_START_LIVE_MIDDLEWARE(m_live, LiveMiddleware::Options{});
-        m_live->attachClient();
-        QVERIFY(qx::dm->SockConnect(3000));
+        m_live->attachClient(m_context);
+        QVERIFY(m_context.channel.SockConnect(3000));
         QVERIFY(m_live->exec(QStringLiteral("INSERT INTO C_COMPANY (COMID, COMNAME, CATE) VALUES ('st01', '김밥천국', 'ag01')")));
         m_live->signIn(false, QStringLiteral("st01"));
         QVERIFY(m_live->exec(QStringLiteral(
@@ -117,14 +115,14 @@ private slots:
     {
         auto board = controller();
         {
-            Tfrm_JON view(board.get(), m_sounds);
+            Tfrm_JON view(board.get(), m_sounds, m_context.settings);
             QHeaderView *header = view.grid()->horizontalHeader();
             header->moveSection(header->visualIndex(BoardModel::C_Rider), 2);
             header->resizeSection(BoardModel::C_Rider, 177);
         }
-        QCOMPARE(qx::GS_EnvFile.readString(QStringLiteral("Accept_Title"), QStringLiteral("2")), QStringLiteral("기사"));
-        QCOMPARE(qx::GS_EnvFile.keys(QStringLiteral("Accept_Title_Size")).size(), BandCount);
-        Tfrm_JON again(board.get(), m_sounds);
+        QCOMPARE(m_context.settings.readString(QStringLiteral("Accept_Title"), QStringLiteral("2")), QStringLiteral("기사"));
+        QCOMPARE(m_context.settings.keys(QStringLiteral("Accept_Title_Size")).size(), BandCount);
+        Tfrm_JON again(board.get(), m_sounds, m_context.settings);
         QHeaderView *header = again.grid()->horizontalHeader();
         QCOMPARE(header->visualIndex(BoardModel::C_Rider), 2);
         QCOMPARE(header->sectionSize(BoardModel::C_Rider), 177);
@@ -182,7 +180,7 @@ private slots:
     void leavingAFilterBoxResumesTheRefresh()
     {
         auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
+        Tfrm_JON view(board.get(), m_sounds, m_context.settings);
         view.show();
         board->proc_ManualSearch();
         QVERIFY(board->searchTimer().isActive());
@@ -199,7 +197,7 @@ private slots:
     {
         m_userSet.MuteSound = QStringLiteral("1");
         auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
+        Tfrm_JON view(board.get(), m_sounds, m_context.settings);
         auto *mute = view.findChild<QCheckBox *>(QStringLiteral("chk_Mute"));
         QVERIFY(mute->isChecked());
         mute->click();
@@ -237,18 +235,18 @@ private slots:
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(asked, QList<QColor>{before});
         QCOMPARE(shown.view->model()->colourOf(key), QColor(Qt::magenta));
-        QCOMPARE(GetIniColor(ENVPATHFILE, QStringLiteral("Status"), key, before), QColor(Qt::magenta));
+        QCOMPARE(GetIniColor(m_context.paths.settingsFile, QStringLiteral("Status"), key, before), QColor(Qt::magenta));
         QVERIFY(label->styleSheet().contains(QColor(Qt::magenta).name()));
         QCOMPARE(shown.view->grid()->model()->index(0, BoardModel::C_State).data(Qt::BackgroundRole).value<QColor>(),
                  QColor(Qt::magenta));
-        QVERIFY(SetIniColor(ENVPATHFILE, QStringLiteral("Status"), key, before));
+        QVERIFY(SetIniColor(m_context.paths.settingsFile, QStringLiteral("Status"), key, before));
         shown.view->model()->reloadColours();
     }
 
     void exportWritesAWorkbook()
     {
         auto board = controller();
-        Tfrm_JON view(board.get(), m_sounds);
+        Tfrm_JON view(board.get(), m_sounds, m_context.settings);
         board->proc_ManualSearch();
         const QString path = m_home.filePath(QStringLiteral("board.xlsx"));
         QCOMPARE(view.exportTo(path), QString());

@@ -34,24 +34,23 @@ class TestCallerPopup : public QObject {
     RecordingPresenter boxes;
     OfflineHttp http;
     ScriptedGate gate;
+    qx::ProgramContext context{qx::ProgramPaths{}};
     std::unique_ptr<pos::TmsDB> posDb;
     test::AgreeingConfirmer confirmer;
 
 private slots:
     void initTestCase()
     {
-        resetSession();
-        clearStartupLists();
-        GS_EnvFile.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
+        context.settings.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
         setMessagePresenter(&boxes);
-        GT_USERIF.COMTEL = QStringLiteral("0212345678");
-        GT_USERIF.MapX = QStringLiteral("37.5");
-        GT_USERIF.MapY = QStringLiteral("127.0");
-        GT_USERIF.DisRate = 1;
-        GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        GT_USERIF.StoreID = QStringLiteral("demo01");
+        context.session.user.COMTEL = QStringLiteral("0212345678");
+        context.session.user.MapX = QStringLiteral("37.5");
+        context.session.user.MapY = QStringLiteral("127.0");
+        context.session.user.DisRate = 1;
+        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
+        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
+        context.lists.charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        context.session.user.StoreID = QStringLiteral("demo01");
         posDb = test::createPosDatabase(dir.filePath(QStringLiteral("pos.db")));
         QSqlDatabase db = posDb->connection();
         test::addMember(db, QStringLiteral("demo01"), QStringLiteral("01098765432"), QStringLiteral("김고객"),
@@ -68,12 +67,12 @@ private slots:
         QVERIFY(relay.listen(0));
         TDMCID DMCID(QStringLiteral("127.0.0.1"), relay.port());
         SqlCustomerDirectory directory(posDb->connection().connectionName(), QStringLiteral("demo01"));
-        pos::PosMainController room(GT_USERIF, *posDb, http, DeploymentSettings{}, confirmer);
+        pos::PosMainController room(context.session.user, *posDb, http, DeploymentSettings{}, confirmer);
         MemberForm form(directory, nullptr, room);
-        CallerIdController callerId(GT_USERIF, GSL_CHARGE);
+        CallerIdController callerId(context.session.user, context.lists.charge);
         callerId.setPointOfSale(&form);
-        DeskOutbox outbox(gate);
-        QuickEntryController entry(GT_USERIF, GT_USERSET, programStartupLists(), programRequests(), http, gate, outbox.sender, confirmer);
+        DeskOutbox outbox(gate, context);
+        QuickEntryController entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         TfrmCIDPOPUP frmCIDPOPUP;
         // As the main window wires them.
         connect(&DMCID, &TDMCID::lineReceived, &callerId, &CallerIdController::CID_DATA_IN);

@@ -62,7 +62,8 @@ class TestQuickEntryFill : public QObject {
     RecordingPresenter boxes;
     StubGetter http;
     ScriptedGate gate;
-    DeskOutbox outbox{gate};
+    qx::ProgramContext context{qx::ProgramPaths{}};
+    DeskOutbox outbox{gate, context};
     BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
@@ -85,26 +86,26 @@ class TestQuickEntryFill : public QObject {
 private slots:
     void init()
     {
-        resetSession();
-        clearStartupLists();
-        GT_USERSET = {};
-        GS_EnvFile.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
-        QFile::remove(GS_EnvFile.fileName());
-        GS_EnvFile.writeValues(QStringLiteral("Geo"), {{QStringLiteral("Host"), QStringLiteral("http://geo.test:81/")},
+        context.session = {};
+        context.lists = {};
+        context.userSet = {};
+        context.settings.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
+        QFile::remove(context.settings.fileName());
+        context.settings.writeValues(QStringLiteral("Geo"), {{QStringLiteral("Host"), QStringLiteral("http://geo.test:81/")},
                                                        {QStringLiteral("ApiKey"), QStringLiteral("0123abcd")}});
         setMessagePresenter(&boxes);
         boxes.shown.clear();
         http = {};
 
-        GT_USERIF.MapX = QStringLiteral("37.5");
-        GT_USERIF.MapY = QStringLiteral("127.0");
-        GT_USERIF.DisRate = 1;
-        GT_USERIF.ExtrChargeFixed = QStringLiteral("1");
-        GT_USERIF.ExtrChargeFixedPrice = 500;
-        GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        GSL_CHARGE.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        context.session.user.MapX = QStringLiteral("37.5");
+        context.session.user.MapY = QStringLiteral("127.0");
+        context.session.user.DisRate = 1;
+        context.session.user.ExtrChargeFixed = QStringLiteral("1");
+        context.session.user.ExtrChargeFixedPrice = 500;
+        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
+        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
+        context.lists.charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }
@@ -188,9 +189,9 @@ private slots:
 
     void addressReadOnlyFollowsAddrChk()
     {
-        GT_USERIF.addrChk = QStringLiteral("0");
+        context.session.user.addrChk = QStringLiteral("0");
         QVERIFY(entry->addressReadOnly());
-        GT_USERIF.addrChk = QStringLiteral("1");
+        context.session.user.addrChk = QStringLiteral("1");
         QVERIFY(!entry->addressReadOnly());
     }
 
@@ -205,13 +206,13 @@ private slots:
     void pickFavourite()
     {
         QFETCH(QString, gps);
-        GSL_ST_MAP.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동")};
-        GSL_ST_MAP.slSAddr = {QStringLiteral("서울 강남구 강남대로 396"), QStringLiteral("서울 강남구 논현동 1")};
-        GSL_ST_MAP.slGps = {gps, QStringLiteral("1,2")};
-        GSL_ST_MAP.slGpsLen = {QStringLiteral("2.4"), QStringLiteral("9")};
-        GSL_ST_MAP.slPrice = {QStringLiteral("4000"), QStringLiteral("9000")};
-        GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
-        GT_USERIF.ExtrChargeUrgencyPrice = 1000;
+        context.lists.stMap.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동")};
+        context.lists.stMap.slSAddr = {QStringLiteral("서울 강남구 강남대로 396"), QStringLiteral("서울 강남구 논현동 1")};
+        context.lists.stMap.slGps = {gps, QStringLiteral("1,2")};
+        context.lists.stMap.slGpsLen = {QStringLiteral("2.4"), QStringLiteral("9")};
+        context.lists.stMap.slPrice = {QStringLiteral("4000"), QStringLiteral("9000")};
+        context.session.user.ExtrChargeUrgency = QStringLiteral("1");
+        context.session.user.ExtrChargeUrgencyPrice = 1000;
         QSignalSpy focus(entry.get(), &QuickEntryController::focusRequested);
 
         entry->pickFavourite(0);
@@ -227,7 +228,7 @@ private slots:
 
     void favouriteRowsFollowTheButtons()
     {
-        GSL_ST_MAP.slAddr = {QStringLiteral("까치산"), QStringLiteral("논현"), QStringLiteral("강남")};
+        context.lists.stMap.slAddr = {QStringLiteral("까치산"), QStringLiteral("논현"), QStringLiteral("강남")};
         QCOMPARE(entry->favouriteRows(QStringLiteral("ㄱ")), (QList<int>{0, 2}));
     }
 
@@ -279,19 +280,19 @@ private slots:
         entry->setQookStatus(true);
         entry->setStoreCard(true);
         entry->setReqTime(4);
-        const TUSER_SET onDisk = readUserSet(GS_EnvFile);
+        const TUSER_SET onDisk = readUserSet(context.settings);
         QCOMPARE(onDisk.GoodType, 2);
         QCOMPARE(onDisk.StockUse, QStringLiteral("1"));
         QCOMPARE(onDisk.GoodsAdd, QStringLiteral("1"));
         QCOMPARE(onDisk.QookStatus, QStringLiteral("1"));
         QCOMPARE(onDisk.StoreCard, QStringLiteral("1"));
         QCOMPARE(onDisk.ReqTime, 4);
-        QCOMPARE(GT_USERSET.ReqTime, 4);
+        QCOMPARE(context.userSet.ReqTime, 4);
 
         entry->setStockUse(false);
         entry->setStoreCard(false);
-        QCOMPARE(readUserSet(GS_EnvFile).StockUse, QStringLiteral("0"));
-        QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("StoreCard")), QStringLiteral("0"));
+        QCOMPARE(readUserSet(context.settings).StockUse, QStringLiteral("0"));
+        QCOMPARE(context.settings.readString(QStringLiteral("User"), QStringLiteral("StoreCard")), QStringLiteral("0"));
     }
 
     void memoTextsAreSavedAndRead()
@@ -299,7 +300,7 @@ private slots:
         const QStringList texts = {QStringLiteral("문앞"), QStringLiteral("벨X"), QString(), QStringLiteral("경비실"),
                                    QStringLiteral("카드 지참")};
         entry->saveMemoTexts(texts);
-        const TUSER_SET onDisk = readUserSet(GS_EnvFile);
+        const TUSER_SET onDisk = readUserSet(context.settings);
         QCOMPARE((QStringList{onDisk.Msg1, onDisk.Msg2, onDisk.Msg3, onDisk.Msg4, onDisk.Msg5}), texts);
         QCOMPARE(entry->memoTexts(), texts);
     }
@@ -378,7 +379,7 @@ private slots:
 
     void notADeliveryUserIsRefusedWithoutReload()
     {
-        DeliveryUseDisable = false;
+        context.session.deliveryRequestsAllowed = false;
         QStringList calls;
         connect(entry.get(), &QuickEntryController::sendStarted, this, [&] { calls << "pause"; });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [&] { calls << "reload"; });

@@ -36,7 +36,8 @@ class TestQuickEntryGeocoding : public QObject {
     RecordingPresenter boxes;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
-    DeskOutbox outbox{gate};
+    qx::ProgramContext context{qx::ProgramPaths{}};
+    DeskOutbox outbox{gate, context};
     BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
 
@@ -52,7 +53,7 @@ class TestQuickEntryGeocoding : public QObject {
     }
     void useGeoService(const QString &key)
     {
-        GS_EnvFile.writeValues(QStringLiteral("Geo"),
+        context.settings.writeValues(QStringLiteral("Geo"),
                                {{QStringLiteral("Host"), QStringLiteral("http://127.0.0.1:%1").arg(server->port())},
                                 {QStringLiteral("ApiKey"), key}});
     }
@@ -88,18 +89,18 @@ private slots:
     }
     void init()
     {
-        resetSession();
-        clearStartupLists();
-        GS_EnvFile.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
+        context.session = {};
+        context.lists = {};
+        context.settings.setFileName(dir.filePath(QStringLiteral("QX_env.ini")));
         useGeoService(ApiKey);
         setMessagePresenter(&boxes);
         boxes.shown.clear();
-        GT_USERIF.MapX = QStringLiteral("37.5");
-        GT_USERIF.MapY = QStringLiteral("127.03");
-        GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
-        GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        context.session.user.MapX = QStringLiteral("37.5");
+        context.session.user.MapY = QStringLiteral("127.03");
+        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
+        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
+        context.lists.charge.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
+        entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
     }

@@ -33,7 +33,7 @@ class TestQuickEntryPanel : public QObject {
     std::unique_ptr<StoreFixture> fixture;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
-    DeskOutbox outbox{gate};
+    std::unique_ptr<DeskOutbox> outbox;
     BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
     std::unique_ptr<QuickEntryPanel> panel;
@@ -67,24 +67,24 @@ private slots:
         fixture->probes = {QString::fromUtf8(kSentOrderProbe)};
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
-        clearStartupLists();
-        GSL_ST_MAP.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동"), QStringLiteral("KT빌딩")};
-        GSL_ST_MAP.slSAddr = {QStringLiteral("서울특별시 강남구 강남대로 396"), QStringLiteral("서울특별시 강남구 논현동 1"),
+        outbox = std::make_unique<DeskOutbox>(gate, fixture->context);
+        fixture->context.lists.stMap.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동"), QStringLiteral("KT빌딩")};
+        fixture->context.lists.stMap.slSAddr = {QStringLiteral("서울특별시 강남구 강남대로 396"), QStringLiteral("서울특별시 강남구 논현동 1"),
                               QStringLiteral("서울특별시 서초구 KT로 1")};
-        GSL_ST_MAP.slGps = {QStringLiteral("37.4979,127.0276"), QStringLiteral("37.51,127.02"),
+        fixture->context.lists.stMap.slGps = {QStringLiteral("37.4979,127.0276"), QStringLiteral("37.51,127.02"),
                             QStringLiteral("37.49,127.01")};
-        GSL_ST_MAP.slGpsLen = {QStringLiteral("0.4"), QStringLiteral("1.5"), QStringLiteral("2")};
-        GSL_ST_MAP.slPrice = {QStringLiteral("3500"), QStringLiteral("4000"), QStringLiteral("4500")};
-        GSL_ST_MAP.slType = {QStringLiteral("역앞"), QString(), QString()};
-        GSL_USERMAP.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
-        GT_USERIF.MapLine = QStringLiteral("y");
+        fixture->context.lists.stMap.slGpsLen = {QStringLiteral("0.4"), QStringLiteral("1.5"), QStringLiteral("2")};
+        fixture->context.lists.stMap.slPrice = {QStringLiteral("3500"), QStringLiteral("4000"), QStringLiteral("4500")};
+        fixture->context.lists.stMap.slType = {QStringLiteral("역앞"), QString(), QString()};
+        fixture->context.lists.userMap.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
+        fixture->context.session.user.MapLine = QStringLiteral("y");
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, fixture->context.requests, http, gate, outbox->sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
         reloads = 0;
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { ++reloads; });
-        panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load());
+        panel = std::make_unique<QuickEntryPanel>(*entry, DeploymentSettings::load(fixture->context.settings));
         panel->resize(460, 900);
         panel->show();
         panel->activateWindow();
@@ -95,9 +95,8 @@ private slots:
     {
         panel.reset();
         entry.reset();
+        outbox.reset();
         fixture.reset();
-        resetSession();
-        clearStartupLists();
     }
 
     void fillAndSend()
@@ -137,11 +136,11 @@ private slots:
                 jjim = radio;
         QVERIFY(jjim);
         QTest::mouseClick(jjim, Qt::LeftButton);
-        QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("GoodType")), QStringLiteral("1"));
+        QCOMPARE(fixture->context.settings.readString(QStringLiteral("User"), QStringLiteral("GoodType")), QStringLiteral("1"));
         auto *stock = find<QCheckBox>(QStringLiteral("chkStockUse"));
         // On the box itself: the row is wider than box and caption.
         QTest::mouseClick(stock, Qt::LeftButton, {}, QPoint(6, stock->height() / 2));
-        QCOMPARE(GS_EnvFile.readString(QStringLiteral("User"), QStringLiteral("StockUse")), QStringLiteral("1"));
+        QCOMPARE(fixture->context.settings.readString(QStringLiteral("User"), QStringLiteral("StockUse")), QStringLiteral("1"));
 
         // A set phrase in front of the detail address.
         entry->prependPhrase(QStringLiteral("전화먼저"));
@@ -155,7 +154,7 @@ private slots:
                                     "cxEdt_Price", "cxEdt_Memo"})
             QVERIFY2(edit(QLatin1String(name))->text().isEmpty(), name);
 
-        const AnswerRecords answer = readAnswer({GTx_Select(QString::fromUtf8(kSentOrderProbe))});
+        const AnswerRecords answer = readAnswer({fixture->context.requests.select(QString::fromUtf8(kSentOrderProbe))});
         QCOMPARE(answer.records.size(), 1);
         const QStringList &o = answer.records.first();
         QCOMPARE(o[0], QStringLiteral("010-9876-5432"));

@@ -36,9 +36,9 @@ QString storeOrdersSql()
 }
 
 // The store's orders as the programs read them, newest first, by column name.
-QList<QMap<QString, QString>> storeOrders()
+QList<QMap<QString, QString>> storeOrders(qx::Requests &requests)
 {
-    const AnswerRecords answer = readAnswer({GTx_Select(storeOrdersSql())});
+    const AnswerRecords answer = readAnswer({requests.select(storeOrdersSql())});
     const QStringList names = QString(OrderColumns).remove(QLatin1Char(' ')).split(QLatin1Char(','));
     QList<QMap<QString, QString>> rows;
     for (const QStringList &record : answer.records) {
@@ -56,19 +56,23 @@ const QString Request = QStringLiteral("010-1234-5678|서울특별시 강남구 
 // after the server ran it (a connection dropped mid-answer).
 class LostStatementAnswers : public qx::Requests {
 public:
+    explicit LostStatementAnswers(qx::Requests &channel) : m_channel(channel) {}
     QString select(const QString &sql, int timeoutMs, const QString &userId) override
     {
-        return qx::programRequests().select(sql, timeoutMs, userId);
+        return m_channel.select(sql, timeoutMs, userId);
     }
     QStringList selectPages(const QString &sql, int timeoutMs) override
     {
-        return qx::programRequests().selectPages(sql, timeoutMs);
+        return m_channel.selectPages(sql, timeoutMs);
     }
     QString execute(const QString &sql, const QString &clientKey) override
     {
-        qx::programRequests().execute(sql, clientKey);
+        m_channel.execute(sql, clientKey);
         return {};
     }
+
+private:
+    qx::Requests &m_channel;
 };
 
 } // namespace
@@ -80,7 +84,7 @@ class TestQuickEntrySend : public QObject {
     std::unique_ptr<RecordedGates> gates;
     orderdesk::NetworkHttpGetter http;
     ScriptedGate gate;
-    DeskOutbox outbox{gate};
+    std::unique_ptr<DeskOutbox> outbox;
     BoxConfirmer confirmer;
     std::unique_ptr<QuickEntryController> entry;
     QStringList boardCalls;
@@ -102,18 +106,21 @@ private slots:
         fixture->probes = {storeOrdersSql()};
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
-        QVERIFY(DeliveryUseDisable);
-        gates = std::make_unique<RecordedGates>();
+        QVERIFY(fixture->context.session.deliveryRequestsAllowed);
+        gates = std::make_unique<RecordedGates>(fixture->context);
+        outbox = std::make_unique<DeskOutbox>(gate, fixture->context);
 
-        clearStartupLists();
-        GSL_CHARGE.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        GSL_CHARGE.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        GSL_CHARGE.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
-        GT_USERIF.ExtrChargeFixed = QStringLiteral("0");
-        GT_USERIF.ExtrChargeUrgency = QStringLiteral("1");
-        GT_USERIF.ExtrChargeUrgencyPrice = 1000;
+        fixture->context.lists = {};
+        fixture->context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
+        fixture->context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
+        fixture->context.lists.charge.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
+        fixture->context.session.user.ExtrChargeFixed = QStringLiteral("0");
+        fixture->context.session.user.ExtrChargeUrgency = QStringLiteral("1");
+        fixture->context.session.user.ExtrChargeUrgencyPrice = 1000;
 
-        entry = std::make_unique<QuickEntryController>(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), qx::programRequests(), http, gate, outbox.sender, confirmer);
+        entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet,
+                                                       fixture->context.settings, fixture->context.lists,
+                                                       fixture->context.requests, http, gate, outbox->sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
         boardCalls.clear();
@@ -125,10 +132,9 @@ private slots:
     void cleanup()
     {
         entry.reset();
+        outbox.reset();
         gates.reset();
         fixture.reset();
-        resetSession();
-        clearStartupLists();
     }
 
     void insertedOrderCarriesTheEntry()
@@ -149,7 +155,7 @@ private slots:
         QCOMPARE(entry->fields(), QuickEntryFields{});
         QCOMPARE(boardCalls, reloaded);
 
-        const auto rows = storeOrders();
+        const auto rows = storeOrders(fixture->context.requests);
         QCOMPARE(rows.size(), 1);
         const auto &o = rows.first();
         QCOMPARE(o["SOLE_AGENCY_ID"], QStringLiteral("sole01"));
@@ -199,11 +205,11 @@ private slots:
         QFETCH(bool, favourite);
         entry->setPhone(QStringLiteral("010-2222-3333"));
         if (favourite) {
-            GSL_ST_MAP.slAddr = {QStringLiteral("논현동")};
-            GSL_ST_MAP.slSAddr = {QStringLiteral("서울 강남구 논현동 1")};
-            GSL_ST_MAP.slGps = {QStringLiteral("37.51,127.02")};
-            GSL_ST_MAP.slPrice = {QStringLiteral("4000")};
-            GSL_ST_MAP.slGpsLen = {QString()};
+            fixture->context.lists.stMap.slAddr = {QStringLiteral("논현동")};
+            fixture->context.lists.stMap.slSAddr = {QStringLiteral("서울 강남구 논현동 1")};
+            fixture->context.lists.stMap.slGps = {QStringLiteral("37.51,127.02")};
+            fixture->context.lists.stMap.slPrice = {QStringLiteral("4000")};
+            fixture->context.lists.stMap.slGpsLen = {QString()};
             entry->pickFavourite(0);
         } else {
             entry->setAddress(QStringLiteral("서울 강남구 논현동 2"));
@@ -212,7 +218,7 @@ private slots:
 
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("접수하였습니다")});
-        const auto rows = storeOrders();
+        const auto rows = storeOrders(fixture->context.requests);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()["ORDER_LENGTH"].toDouble(), 0.0);
         QVERIFY(!rows.first()["ORDER_LENGTH"].isEmpty());
@@ -234,7 +240,7 @@ private slots:
         entry->setGoodType(0);
         entry->DeliveryRequest(Request);
         QCOMPARE(entry->send(BuyType(buyType)), SendOutcome::Accepted);
-        const auto rows = storeOrders();
+        const auto rows = storeOrders(fixture->context.requests);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()["ORDER_BUY_TYPE"], QString::number(buyType));
         QTEST(rows.first()["OPERATING_TIME"], "minutes");
@@ -249,7 +255,7 @@ private slots:
         QCOMPARE(entry->fields().deliveryFee, qint64(4500 + 1000));
         entry->setDeliveryFee(0);
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
-        QCOMPARE(storeOrders().first()["DELIVERY_FEE"].toDouble(), 3500.0 + 1000.0);
+        QCOMPARE(storeOrders(fixture->context.requests).first()["DELIVERY_FEE"].toDouble(), 3500.0 + 1000.0);
     }
 
     void groupedOrder_data()
@@ -267,7 +273,7 @@ private slots:
                                           {{"STORE_ID", StoreFixture::Store}, {"GROUP_ORDER", "0"}, {"ORDER_STATE", 8}}));
             QVERIFY(fixture->live->insert(QStringLiteral("ORDERS"),
                                           {{"STORE_ID", StoreFixture::Store}, {"GROUP_ORDER", "0"}, {"ORDER_STATE", 4}}));
-            expectedUid = storeOrders().first()["UID"];
+            expectedUid = storeOrders(fixture->context.requests).first()["UID"];
             // A later bundle of this store and a later order of another store do not count.
             QVERIFY(fixture->live->insert(QStringLiteral("ORDERS"),
                                           {{"STORE_ID", StoreFixture::Store}, {"GROUP_ORDER", "1"}, {"ORDER_STATE", 4}}));
@@ -277,7 +283,7 @@ private slots:
         entry->setGoodsAdd(true);
         entry->DeliveryRequest(Request);
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
-        const auto newest = storeOrders().first();
+        const auto newest = storeOrders(fixture->context.requests).first();
         QCOMPARE(newest["GROUP_ORDER"], QStringLiteral("1"));
         QCOMPARE(newest["GROUP_ORDER_UID"], expectedUid);
         QVERIFY(earlierOrders == !expectedUid.isEmpty());
@@ -315,13 +321,13 @@ private slots:
             entry->setAddress(QStringLiteral("   "));
             break;
         }
-        const int ordersBefore = int(storeOrders().size());
+        const int ordersBefore = int(storeOrders(fixture->context.requests).size());
         const QuickEntryFields before = entry->fields();
 
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Refused);
         QCOMPARE(shownTexts(), QStringList{message});
         QCOMPARE(fixture->boxes.shown.first().kind, MessageKind::Information);
-        QCOMPARE(int(storeOrders().size()), ordersBefore);
+        QCOMPARE(int(storeOrders(fixture->context.requests).size()), ordersBefore);
         QCOMPARE(entry->fields(), before);
         QCOMPARE(boardCalls, reloaded);
     }
@@ -349,13 +355,13 @@ private slots:
         QSignalSpy focus(entry.get(), &QuickEntryController::focusRequested);
         QCOMPARE(entry->send(BuyType::Cash), sent ? SendOutcome::Accepted : SendOutcome::Refused);
         if (sent) {
-            QCOMPARE(storeOrders().first()["PRODUCT_FEE"].toDouble(), stored.toDouble());
+            QCOMPARE(storeOrders(fixture->context.requests).first()["PRODUCT_FEE"].toDouble(), stored.toDouble());
             return;
         }
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("결제금액을(를) 숫자로 입력하세요.")});
         QCOMPARE(focus.count(), 1);
         QCOMPARE(focus.first().first().value<QuickEntryField>(), QuickEntryField::GoodsPrice);
-        QVERIFY(storeOrders().isEmpty());
+        QVERIFY(storeOrders(fixture->context.requests).isEmpty());
         entry->setGoodsPriceText(QStringLiteral("15,000")); // mended, it goes
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted);
     }
@@ -364,10 +370,11 @@ private slots:
     // waits in the outbox, and the same request typed again asks first.
     void unansweredInsertWaitsAndASecondPressAsksFirst()
     {
-        LostStatementAnswers lost;
+        LostStatementAnswers lost(fixture->context.requests);
         gate.answer = [](const QString &) { return GateRefusal::None; };
-        DeskOutbox lossy(gate, lost);
-        QuickEntryController desk(qx::GT_USERIF, qx::GT_USERSET, qx::programStartupLists(), lost, http, gate, lossy.sender, confirmer);
+        DeskOutbox lossy(gate, fixture->context, lost);
+        QuickEntryController desk(fixture->context.session, fixture->context.userSet, fixture->context.settings,
+                                  fixture->context.lists, lost, http, gate, lossy.sender, confirmer);
         connect(&desk, &QuickEntryController::notice, this, &presentNotice);
         QStringList calls;
         connect(&desk, &QuickEntryController::sendFinished, this, [&] { calls << QStringLiteral("reload"); });
@@ -376,7 +383,7 @@ private slots:
         QCOMPARE(shownTexts(), QStringList{QuickEntryController::WaitingMessage});
         QCOMPARE(desk.fields(), QuickEntryFields{}); // safe in the outbox: the next call can be typed
         QCOMPARE(calls, QStringList{QStringLiteral("reload")});
-        QCOMPARE(storeOrders().size(), 1); // it did get in
+        QCOMPARE(storeOrders(fixture->context.requests).size(), 1); // it did get in
         QCOMPARE(lossy.sender.waitingCount(), 1);
 
         fixture->boxes.shown.clear();
@@ -385,7 +392,7 @@ private slots:
         QCOMPARE(desk.send(BuyType::Cash), SendOutcome::Refused);
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("같은 주문이 0분 전에 접수되었습니다. 다시 접수할까요?")});
         QCOMPARE(lossy.sender.waitingCount(), 1);
-        QCOMPARE(storeOrders().size(), 1);
+        QCOMPARE(storeOrders(fixture->context.requests).size(), 1);
     }
 
     void duplicateCallGuard()
@@ -398,7 +405,7 @@ private slots:
         entry->DeliveryRequest(Request); // the same call taken again
         QCOMPARE(entry->send(BuyType::Cash), SendOutcome::Accepted); // the clerk says yes
         QCOMPARE(shownTexts().first(), QStringLiteral("같은 주문이 0분 전에 접수되었습니다. 다시 접수할까요?"));
-        QCOMPARE(storeOrders().size(), 2);
+        QCOMPARE(storeOrders(fixture->context.requests).size(), 2);
 
         // Cancelled, older than ten minutes, or another address: no question.
         QVERIFY(fixture->live->exec(QStringLiteral("UPDATE ORDERS SET ORDER_STATE = 9")));

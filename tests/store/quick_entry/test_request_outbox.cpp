@@ -34,9 +34,9 @@ QString storeOrdersSql()
 }
 
 // The store's orders in the order stored: phone, request key, UID.
-QList<QStringList> storedOrders()
+QList<QStringList> storedOrders(Requests &requests)
 {
-    return readAnswer({GTx_Select(storeOrdersSql())}).records;
+    return readAnswer({requests.select(storeOrdersSql())}).records;
 }
 
 QStringList column(const QList<QStringList> &rows, int index)
@@ -57,10 +57,11 @@ bool isOrderInsert(const QByteArray &body)
     return body.contains("INSERT INTO ORDERS");
 }
 
-// One desk: its quick entry sending through `requests` into `outbox`.
+// One desk: its quick entry sending through the context's requests into `outbox`.
 struct Desk {
-    Desk(ScriptedGate &gate, Requests &requests, DeskOutbox &outbox)
-        : entry(GT_USERIF, GT_USERSET, programStartupLists(), requests, http, gate, outbox.sender, confirmer)
+    Desk(ScriptedGate &gate, ProgramContext &context, DeskOutbox &outbox)
+        : entry(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate,
+                outbox.sender, confirmer)
     {
         QObject::connect(&entry, &QuickEntryController::notice, &presentNotice);
     }
@@ -89,10 +90,10 @@ class TestRequestOutbox : public QObject {
     bool restartServer() { return fixture->live->restartWithKey(SessionKey); }
 
     // The channel goes through `relay` from its next request on.
-    static void throughRelay(const LossyRelay &relay)
+    void throughRelay(const LossyRelay &relay)
     {
-        dm->SockDisconnect();
-        setServerAddress(QStringLiteral("127.0.0.1"), QString::number(relay.port()));
+        fixture->context.channel.SockDisconnect();
+        fixture->context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(relay.port()));
     }
 
 private slots:
@@ -102,11 +103,11 @@ private slots:
         fixture->probes = {storeOrdersSql()};
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
-        gates = std::make_unique<RecordedGates>();
-        clearStartupLists();
-        GSL_CHARGE.slDis_s = {QStringLiteral("0")};
-        GSL_CHARGE.slDis_e = {QStringLiteral("10")};
-        GSL_CHARGE.slPrice = {QStringLiteral("3500")};
+        gates = std::make_unique<RecordedGates>(fixture->context);
+        fixture->context.lists = {};
+        fixture->context.lists.charge.slDis_s = {QStringLiteral("0")};
+        fixture->context.lists.charge.slDis_e = {QStringLiteral("10")};
+        fixture->context.lists.charge.slPrice = {QStringLiteral("3500")};
         // The store's real gates: hours, calls and charge read from the server.
         gate.answer = [this](const QString &address) { return gates->checks.checkAcceptance(address); };
         QFile::remove(outboxFile());
@@ -116,8 +117,6 @@ private slots:
     {
         gates.reset();
         fixture.reset();
-        resetSession();
-        clearStartupLists();
     }
 
     // The insert reached the server, its answer did not (the line broke on
@@ -128,19 +127,19 @@ private slots:
         LossyRelay relay(fixture->live->port());
         relay.loseAnswers(isOrderInsert);
         throughRelay(relay);
-        DeskOutbox outbox(gate);
-        Desk desk(gate, programRequests(), outbox);
-        connect(dm, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
+        DeskOutbox outbox(gate, fixture->context);
+        Desk desk(gate, fixture->context, outbox);
+        connect(&fixture->context.channel, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
         QSignalSpy stored(&outbox.sender, &OutboxSender::stored);
 
         QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
         QCOMPARE(relay.answersLost(), 1);
         QCOMPARE(outbox.sender.waitingCount(), 1);
         QVERIFY(outbox.sender.retryTimer().isActive());
-        QCOMPARE(storedOrders().size(), 1); // it did get in; this read is answered
+        QCOMPARE(storedOrders(fixture->context.requests).size(), 1); // it did get in; this read is answered
 
         QTRY_COMPARE(outbox.sender.entries().size(), 0);
-        const QList<QStringList> orders = storedOrders();
+        const QList<QStringList> orders = storedOrders(fixture->context.requests);
         QCOMPARE(orders.size(), 1);
         QVERIFY(!outbox.sender.retryTimer().isActive());
         QCOMPARE(stored.count(), 1);
@@ -152,9 +151,9 @@ private slots:
     // answered again, in the order typed, each once.
     void requestsTypedWhileTheLineIsDownGoInOrderWhenItReturns()
     {
-        DeskOutbox outbox(gate);
-        Desk desk(gate, programRequests(), outbox);
-        connect(dm, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
+        DeskOutbox outbox(gate, fixture->context);
+        Desk desk(gate, fixture->context, outbox);
+        connect(&fixture->context.channel, &Tdm::linkRestored, &outbox.sender, &OutboxSender::flush, Qt::QueuedConnection);
         const QStringList phones{QStringLiteral("010-1111-0001"), QStringLiteral("010-1111-0002"),
                                  QStringLiteral("010-1111-0003")};
         fixture->live->stop();
@@ -170,22 +169,22 @@ private slots:
         QCOMPARE(waiting.first().typedAt.secsTo(waiting.last().typedAt), 40);
 
         QVERIFY(restartServer());
-        QCOMPARE(storedOrders().size(), 0); // the board's next poll, answered again
+        QCOMPARE(storedOrders(fixture->context.requests).size(), 0); // the board's next poll, answered again
         QTRY_COMPARE(outbox.sender.entries().size(), 0);
-        const QList<QStringList> orders = storedOrders();
+        const QList<QStringList> orders = storedOrders(fixture->context.requests);
         QCOMPARE(column(orders, 0), phones);
         const QStringList keys = column(orders, 1);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
         outbox.sender.flush();
-        QCOMPARE(storedOrders().size(), 3);
+        QCOMPARE(storedOrders(fixture->context.requests).size(), 3);
     }
 
     // The gates are asked again when a waiting request goes; a refusal keeps
     // it with the reason until the clerk sends it again or cancels it.
     void gatesRefusingAWaitingRequestKeepItWithTheReason()
     {
-        DeskOutbox outbox(gate);
-        Desk desk(gate, programRequests(), outbox);
+        DeskOutbox outbox(gate, fixture->context);
+        Desk desk(gate, fixture->context, outbox);
         fixture->live->stop();
         QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
         QVERIFY(restartServer());
@@ -197,12 +196,12 @@ private slots:
         QCOMPARE(entries.first().refusal, QStringLiteral("사용할 수있는 충전금이 없습니다. 고객센터에 문의하십시오."));
         QCOMPARE(outbox.sender.waitingCount(), 0);
         QVERIFY(!outbox.sender.retryTimer().isActive());
-        QCOMPARE(storedOrders().size(), 0);
+        QCOMPARE(storedOrders(fixture->context.requests).size(), 0);
 
         QVERIFY(fixture->addStore({{"PRICE", 50000}}));
         outbox.sender.resend(entries.first().order.requestKey);
         QCOMPARE(outbox.sender.entries().size(), 0);
-        QCOMPARE(column(storedOrders(), 1), QStringList{entries.first().order.requestKey});
+        QCOMPARE(column(storedOrders(fixture->context.requests), 1), QStringList{entries.first().order.requestKey});
     }
 
     // A request typed late in one operating day (the agency works 09:00 to
@@ -219,8 +218,8 @@ private slots:
     {
         QFETCH(QDateTime, linkBack);
         QFETCH(bool, held);
-        DeskOutbox outbox(gate);
-        Desk desk(gate, programRequests(), outbox);
+        DeskOutbox outbox(gate, fixture->context);
+        Desk desk(gate, fixture->context, outbox);
         fixture->clock.set(QDateTime(QDate(2024, 6, 15), QTime(23, 50)));
         fixture->live->stop();
         QCOMPARE(desk.send(QStringLiteral("010-1111-0001")), SendOutcome::Waiting);
@@ -228,7 +227,7 @@ private slots:
         fixture->clock.set(linkBack);
 
         outbox.sender.flush();
-        QCOMPARE(storedOrders().size(), held ? 0 : 1);
+        QCOMPARE(storedOrders(fixture->context.requests).size(), held ? 0 : 1);
         if (!held)
             return;
         const QList<orderdesk::OutboxEntry> entries = outbox.sender.entries();
@@ -236,17 +235,17 @@ private slots:
         QCOMPARE(entries.first().refusal, OutboxSender::EarlierDayReason);
         outbox.sender.resend(entries.first().order.requestKey);
         QCOMPARE(outbox.sender.entries().size(), 0);
-        QCOMPARE(storedOrders().size(), 1);
+        QCOMPARE(storedOrders(fixture->context.requests).size(), 1);
     }
 
     // The board lists what waits above the orders, grey, with the time typed;
     // a waiting row is cancelled on the desk and never reaches the server.
     void boardShowsWaitingRowsAndCancelsThemOnTheDesk()
     {
-        DeskOutbox outbox(gate);
-        Desk desk(gate, programRequests(), outbox);
-        BoardController board(GT_USERIF, programRequests(), desk.confirmer);
-        BoardModel model(&board);
+        DeskOutbox outbox(gate, fixture->context);
+        Desk desk(gate, fixture->context, outbox);
+        BoardController board(fixture->context.session.user, fixture->context.requests, desk.confirmer);
+        BoardModel model(&board, fixture->context.settings.fileName());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         connect(&outbox.sender, &OutboxSender::changed, &board, [&] { board.showOutbox(outbox.sender.entries()); });
         connect(&board, &BoardController::outboxCancelRequested, &outbox.sender, &OutboxSender::cancel);
@@ -280,7 +279,7 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(outbox.sender.entries().size(), 0);
         outbox.sender.flush();
-        QCOMPARE(column(storedOrders(), 0), QStringList{QStringLiteral("010-9999-0000")});
+        QCOMPARE(column(storedOrders(fixture->context.requests), 0), QStringList{QStringLiteral("010-9999-0000")});
     }
 
     // The program closes with two requests in its outbox file: one whose
@@ -293,28 +292,28 @@ private slots:
             LossyRelay relay(fixture->live->port());
             relay.loseAnswers(isOrderInsert);
             throughRelay(relay);
-            DeskOutbox outbox(gate, programRequests(), outboxFile());
+            DeskOutbox outbox(gate, fixture->context, fixture->context.requests, outboxFile());
             QVERIFY2(outbox.box.isOpen(), qPrintable(outbox.box.lastError()));
-            Desk desk(gate, programRequests(), outbox);
+            Desk desk(gate, fixture->context, outbox);
             QCOMPARE(desk.send(phones[0]), SendOutcome::Waiting);
             fixture->live->stop();
             QCOMPARE(desk.send(phones[1]), SendOutcome::Waiting);
         }
         QVERIFY(restartServer());
-        QCOMPARE(column(storedOrders(), 0), QStringList{phones[0]});
+        QCOMPARE(column(storedOrders(fixture->context.requests), 0), QStringList{phones[0]});
         for (int start = 0; start < 2; ++start) {
-            DeskOutbox outbox(gate, programRequests(), outboxFile());
+            DeskOutbox outbox(gate, fixture->context, fixture->context.requests, outboxFile());
             QCOMPARE(outbox.sender.waitingCount(), start == 0 ? 2 : 0);
             outbox.sender.flush(); // what the program does at its start
             QCOMPARE(outbox.sender.entries().size(), 0);
-            QCOMPARE(column(storedOrders(), 0), phones);
+            QCOMPARE(column(storedOrders(fixture->context.requests), 0), phones);
         }
     }
 
     // Another store's requests in the same file wait for that store's program.
     void theFileKeepsEachStoresOwnRequests()
     {
-        DeskOutbox outbox(gate, programRequests(), outboxFile());
+        DeskOutbox outbox(gate, fixture->context, fixture->context.requests, outboxFile());
         orderdesk::OutboxEntry other;
         other.order.storeId = QStringLiteral("store02");
         other.order.requestKey = QStringLiteral("k-other");
