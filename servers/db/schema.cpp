@@ -39,8 +39,16 @@ Table makeTable(const char *name, std::initializer_list<std::vector<Column>> par
     return t;
 }
 
-Index unique(const char *name, QStringList cols) { return {QString::fromLatin1(name), std::move(cols), true}; }
-Index index(const char *name, QStringList cols) { return {QString::fromLatin1(name), std::move(cols), false}; }
+QStringList names(std::initializer_list<const char *> latin1)
+{
+    QStringList out;
+    for (const char *n : latin1)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+Index unique(const char *name, std::initializer_list<const char *> cols) { return {QString::fromLatin1(name), names(cols), true}; }
+Index index(const char *name, std::initializer_list<const char *> cols) { return {QString::fromLatin1(name), names(cols), false}; }
 
 // Columns of an order; ORDERS and its archive ORDERS_OLD share them.
 std::vector<Column> orderColumns()

@@ -103,14 +103,14 @@ const QList<PageSpec> &pageSpecs()
 {
     static const QList<PageSpec> specs{
         {"/notice_list2.php", "공지사항", OwnerKind::Agency,
-         {{"", kNoticeHeaders, kNoticeColumns + "WHERE AGENCY_ID = '%s' OR AGENCY_ID = '' ORDER BY UID DESC",
+         {{"", kNoticeHeaders, kNoticeColumns + QStringLiteral("WHERE AGENCY_ID = '%s' OR AGENCY_ID = '' ORDER BY UID DESC"),
            {Value::OwnerId}}},
          FormKind::None, false, true},
         {"/notice_list.php", "대리점 공지사항", OwnerKind::Agency,
-         {{"", kNoticeHeaders, kNoticeColumns + "WHERE AGENCY_ID = '%s' ORDER BY UID DESC", {Value::OwnerId}}},
+         {{"", kNoticeHeaders, kNoticeColumns + QStringLiteral("WHERE AGENCY_ID = '%s' ORDER BY UID DESC"), {Value::OwnerId}}},
          FormKind::Notice},
         {"/notice_list3.php", "본사 공지사항", OwnerKind::Agency,
-         {{"", kNoticeHeaders, kNoticeColumns + "WHERE AGENCY_ID = '' ORDER BY UID DESC", {}}}},
+         {{"", kNoticeHeaders, kNoticeColumns + QStringLiteral("WHERE AGENCY_ID = '' ORDER BY UID DESC"), {}}}},
 
         {"/calculate_company.php", "상점정산", OwnerKind::Store,
          {settlement({QStringLiteral("일자")}, QStringLiteral("CONVERT(VARCHAR(10), A.WDATE, 120)"),
@@ -144,69 +144,70 @@ const QList<PageSpec> &pageSpecs()
 
         {"/money_request_list.php", "충전금 요청", OwnerKind::StoreWhenCtype7,
          {{"", kRequestHeaders,
-           "SELECT A.UID, A.AMOUNT, A.MEMO, " + kRequestState + ", CONVERT(VARCHAR(16), A.WDATE, 120) "
-           "FROM WEB_MONEY_REQUEST A WHERE A.REQ_ID = '%s' AND A.REQ_CTYPE = '%s' ORDER BY A.UID DESC",
+           QStringLiteral("SELECT A.UID, A.AMOUNT, A.MEMO, ") + kRequestState + QStringLiteral(", CONVERT(VARCHAR(16), A.WDATE, 120) "
+           "FROM WEB_MONEY_REQUEST A WHERE A.REQ_ID = '%s' AND A.REQ_CTYPE = '%s' ORDER BY A.UID DESC"),
            {Value::OwnerId, Value::OwnerType}, {{1, moneyText}}, {0, 1}}},
          FormKind::MoneyRequest},
         {"/money_request2_list.php", "충전금확인(상점입금)", OwnerKind::Agency,
          {{"", QStringList{QStringLiteral("상점명")} + kRequestHeaders,
-           "SELECT B.COMNAME, A.UID, A.AMOUNT, A.MEMO, " + kRequestState + ", CONVERT(VARCHAR(16), A.WDATE, 120) "
+           QStringLiteral("SELECT B.COMNAME, A.UID, A.AMOUNT, A.MEMO, ") + kRequestState + QStringLiteral(", CONVERT(VARCHAR(16), A.WDATE, 120) "
            "FROM WEB_MONEY_REQUEST A INNER JOIN C_COMPANY B ON A.REQ_ID = B.COMID "
-           "WHERE A.REQ_CTYPE = '7' AND B.CATE = '%s' ORDER BY A.UID DESC",
+           "WHERE A.REQ_CTYPE = '7' AND B.CATE = '%s' ORDER BY A.UID DESC"),
            {Value::OwnerId}, {{2, moneyText}}, {1, 2}}}},
 
         {"/sys_tariff.php", "지역별 수수료 설정", OwnerKind::Agency,
          {{"거리별 배달요금",
            {QStringLiteral("상점명"), QStringLiteral("거리부터(km)"), QStringLiteral("거리까지(km)"), QStringLiteral("요금")},
-           "SELECT B.COMNAME, A.DISTANCE_S, A.DISTANCE_E, A.PRICE FROM C_COMPANY_DELIVERY A "
-           "INNER JOIN C_COMPANY B ON A.COMID = B.COMID WHERE B.CATE = '%s' ORDER BY B.COMNAME, A.DISTANCE_S",
+           QStringLiteral("SELECT B.COMNAME, A.DISTANCE_S, A.DISTANCE_E, A.PRICE FROM C_COMPANY_DELIVERY A "
+           "INNER JOIN C_COMPANY B ON A.COMID = B.COMID WHERE B.CATE = '%s' ORDER BY B.COMNAME, A.DISTANCE_S"),
            {Value::OwnerId}, {{3, moneyText}}, {1, 2, 3}},
           {"배달 지역",
            {QStringLiteral("상점명"), QStringLiteral("시도"), QStringLiteral("구"), QStringLiteral("동")},
-           "SELECT B.COMNAME, A.ADDR02_NM, A.ADDR04, A.ADDR18 FROM C_COMPANY_AREA A "
-           "INNER JOIN C_COMPANY B ON A.COMID = B.COMID WHERE B.CATE = '%s' ORDER BY B.COMNAME, A.ADDR04, A.ADDR18",
+           QStringLiteral("SELECT B.COMNAME, A.ADDR02_NM, A.ADDR04, A.ADDR18 FROM C_COMPANY_AREA A "
+           "INNER JOIN C_COMPANY B ON A.COMID = B.COMID WHERE B.CATE = '%s' ORDER BY B.COMNAME, A.ADDR04, A.ADDR18"),
            {Value::OwnerId}},
           {"할증",
            {QStringLiteral("고정할증 시작(시)"), QStringLiteral("(분)"), QStringLiteral("종료(시)"), QStringLiteral("(분)"),
             QStringLiteral("고정할증 금액"), QStringLiteral("긴급할증"), QStringLiteral("긴급할증 금액")},
-           "SELECT EXTRA_CHARGE_FIXED_HOUR, EXTRA_CHARGE_FIXED_HOUR2, EXTRA_CHARGE_FIXED_EHOUR, "
+           QStringLiteral("SELECT EXTRA_CHARGE_FIXED_HOUR, EXTRA_CHARGE_FIXED_HOUR2, EXTRA_CHARGE_FIXED_EHOUR, "
            "EXTRA_CHARGE_FIXED_EHOUR2, EXTRA_CHARGE_FIXED_PRICE, EXTRA_CHARGE_URGENCY, EXTRA_CHARGE_URGENCY_PRICE "
-           "FROM C_ENTERPRISE WHERE COMID = '%s'",
+           "FROM C_ENTERPRISE WHERE COMID = '%s'"),
            {Value::OwnerId}, {{4, moneyText}, {5, usedText}, {6, moneyText}}, {4, 6}}}},
 
         {"/c_driver_list.php", "기사관리", OwnerKind::Agency,
          {{"",
            {QStringLiteral("아이디"), QStringLiteral("성명"), QStringLiteral("연락처"), QStringLiteral("기사번호"),
             QStringLiteral("출근상태"), QStringLiteral("등록일")},
-           "SELECT A.D_ID, A.D_NAME, A.D_TEL, A.D_NUM, "
+           QStringLiteral("SELECT A.D_ID, A.D_NAME, A.D_TEL, A.D_NUM, "
            "(SELECT CASE WHEN CONVERT(VARCHAR(10), WDATE, 120) != CONVERT(VARCHAR(10), GETDATE(), 120) THEN '퇴근' "
            "ELSE CASE WHEN WTYPE = '1' THEN '출근' ELSE '퇴근' END END FROM GOTOWORK "
            "WHERE UID = (SELECT MAX(UID) FROM GOTOWORK WHERE D_ID = A.D_ID AND D_CATE = A.D_CATE)), "
-           "CONVERT(VARCHAR(10), A.WDATE, 120) FROM C_DRIVER A WHERE A.D_CATE = '%s' ORDER BY A.D_NAME",
+           "CONVERT(VARCHAR(10), A.WDATE, 120) FROM C_DRIVER A WHERE A.D_CATE = '%s' ORDER BY A.D_NAME"),
            {Value::OwnerId}}}},
         {"/c_company_list.php", "상점관리", OwnerKind::Agency,
          {{"",
            {QStringLiteral("아이디"), QStringLiteral("상점명"), QStringLiteral("대표자"), QStringLiteral("전화"),
             QStringLiteral("주소"), QStringLiteral("충전금"), QStringLiteral("계약콜수"), QStringLiteral("시작일"),
             QStringLiteral("종료일"), QStringLiteral("상태")},
-           "SELECT COMID, COMNAME, CEONAME, COMTEL, COMADDR, PRICE, CALL_COUNT, SDATE, EDATE, CSTATE "
-           "FROM C_COMPANY WHERE CATE = '%s' ORDER BY COMNAME",
+           QStringLiteral("SELECT COMID, COMNAME, CEONAME, COMTEL, COMADDR, PRICE, CALL_COUNT, SDATE, EDATE, CSTATE "
+           "FROM C_COMPANY WHERE CATE = '%s' ORDER BY COMNAME"),
            {Value::OwnerId}, {{5, moneyText}, {9, activeText}}, {5, 6}}}},
         {"/c_enterprise_list.php", "회사관리", OwnerKind::Agency,
-         {{"", kCompanyHeaders, kCompanyColumns + "WHERE CATE = '%s' ORDER BY COMNAME", {Value::OwnerId},
+         {{"", kCompanyHeaders, kCompanyColumns + QStringLiteral("WHERE CATE = '%s' ORDER BY COMNAME"), {Value::OwnerId},
            {{5, moneyText}, {6, activeText}}, {5}}}},
         {"/c_enterprise2_list.php", "회사관리", OwnerKind::Agency,
          {{"연합 대리점", kCompanyHeaders,
-           kCompanyColumns + "WHERE COMID IN (SELECT G_USERID FROM C_ENTERPRISE_GROUP WHERE G_TIME IN "
-                             "(SELECT G_TIME FROM C_ENTERPRISE_GROUP WHERE G_USERID = '%s')) ORDER BY COMNAME",
+           kCompanyColumns + QStringLiteral("WHERE COMID IN (SELECT G_USERID FROM C_ENTERPRISE_GROUP WHERE G_TIME IN "
+                                             "(SELECT G_TIME FROM C_ENTERPRISE_GROUP WHERE G_USERID = '%s')) "
+                                             "ORDER BY COMNAME"),
            {Value::OwnerId}, {{5, moneyText}, {6, activeText}}, {5}}}},
         {"/c_area_addr.php", "자주사용하는 목적지 관리", OwnerKind::Agency,
          {{"",
            {QStringLiteral("상점명"), QStringLiteral("목적지"), QStringLiteral("구분"), QStringLiteral("간략주소"),
             QStringLiteral("좌표"), QStringLiteral("요금"), QStringLiteral("거리(km)")},
-           "SELECT B.COMNAME, A.AREA_ADDR, A.AREA_TYPE, A.AREA_SADDR, A.GPS, A.PRICE, A.GPS_LENGTH "
+           QStringLiteral("SELECT B.COMNAME, A.AREA_ADDR, A.AREA_TYPE, A.AREA_SADDR, A.GPS, A.PRICE, A.GPS_LENGTH "
            "FROM C_COMPANY_ADDR A INNER JOIN C_COMPANY B ON A.STORE_ID = B.COMID WHERE B.CATE = '%s' "
-           "ORDER BY B.COMNAME, A.AREA_ADDR",
+           "ORDER BY B.COMNAME, A.AREA_ADDR"),
            {Value::OwnerId}, {{5, moneyText}}, {5, 6}}}},
     };
     return specs;

@@ -58,7 +58,7 @@ void CardTerminalSimulator::routeByte(char byte)
 
 QByteArray CardTerminalSimulator::answerTo(const QByteArray &requestBody)
 {
-    const QStringList f = fromCodePage(requestBody.mid(requestBody.lastIndexOf(STX) + 1)).split(QChar(FS));
+    const QStringList f = fromCodePage(requestBody.mid(requestBody.lastIndexOf(STX) + 1)).split(QLatin1Char(FS));
     const QString code = f.first().mid(4, 4);
     if ((code != QLatin1String("0101") && code != QLatin1String("2101")) || f.size() < 3)
         return {};
@@ -84,7 +84,7 @@ QByteArray CardTerminalSimulator::answerTo(const QByteArray &requestBody)
                              QStringLiteral("8812345"),
                              QStringLiteral("QXSIM001"),
                              refused ? QStringLiteral("한도초과") : QStringLiteral("정상승인")};
-    return terminalFrame(fields.join(QChar(FS)));
+    return terminalFrame(fields.join(QLatin1Char(FS)));
 }
 
 } // namespace qx::tools

@@ -79,7 +79,7 @@ int usage()
 std::optional<DbConfig> configFrom(const QStringList &args)
 {
     const bool sized = args.size() == 4
-                    || (args.size() == 5 && QStringList{"role", "backup", "restore"}.contains(args[1]))
+                    || (args.size() == 5 && QStringList{QStringLiteral("role"), QStringLiteral("backup"), QStringLiteral("restore")}.contains(args[1]))
                     || (args.size() == 6 && args[1] == QLatin1String("password"));
     if (!sized)
         return std::nullopt;
