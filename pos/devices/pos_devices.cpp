@@ -182,7 +182,7 @@ void PosDevices::DoSomethingWithPacket_SMTR(const Packet &packet)
 void PosDevices::DoSomethingWithPacket_CALLSTAR(const Packet &packet)
 {
     QString text = fromCodePage(packet.body);
-    text.remove(QChar(STX));
+    text.remove(QLatin1Char(STX));
     emit callerIdReceived(text.trimmed());
 }
 

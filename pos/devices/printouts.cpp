@@ -11,7 +11,7 @@ namespace qx::pos {
 
 namespace {
 
-const QString Esc{QChar(ESC)};
+const QString Esc{QLatin1Char(ESC)};
 // Drawer pulse (pin 5, 100 ms on and off), centred, double width and height.
 const QString DocumentTitleStart = Esc + QStringLiteral("p") + QChar(0x01) + QStringLiteral("22") + Esc
     + QStringLiteral("a") + QChar(0x01) + Esc + QStringLiteral("!0");

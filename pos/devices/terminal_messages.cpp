@@ -21,7 +21,7 @@ QString fields(std::initializer_list<QString> values)
 {
     QString text;
     for (const QString &value : values)
-        text += QChar(FS) + value;
+        text += QLatin1Char(FS) + value;
     return text;
 }
 
@@ -67,11 +67,11 @@ int paymentFlag(const QString &kind)
 
 TerminalAnswer readTerminalAnswer(const QString &packet)
 {
-    const QString text = packet.mid(packet.lastIndexOf(QChar(STX)) + 1).trimmed();
-    if (!text.contains(QChar(FS)))
+    const QString text = packet.mid(packet.lastIndexOf(QLatin1Char(STX)) + 1).trimmed();
+    if (!text.contains(QLatin1Char(FS)))
         return {};
     TerminalAnswer answer;
-    const QStringList parts = text.split(QChar(FS));
+    const QStringList parts = text.split(QLatin1Char(FS));
     if (parts.size() >= AnswerMinimumFields) {
         TerminalResult &r = answer.result;
         r.kind = parts[1];

@@ -82,7 +82,9 @@ const QStringList &portNumbers()
 
 const QStringList &baudRates()
 {
-    static const QStringList rates = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+    static const QStringList rates = {QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+                                      QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
+                                      QStringLiteral("115200")};
     return rates;
 }
 
