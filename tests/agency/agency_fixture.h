@@ -30,6 +30,17 @@ public:
     }
 };
 
+// The state a board (the agency's or a store's) shows for an order; 0 when
+// the order is not on it.
+template <typename Board>
+int stateShownOn(const Board &board, int uid)
+{
+    for (const auto &row : board.rows())
+        if (row.uid == QString::number(uid))
+            return row.state;
+    return 0;
+}
+
 struct AgencyFixture {
     static inline const QString Agency = QStringLiteral("ag01");
     static inline const QString Allied = QStringLiteral("ag02");

@@ -17,21 +17,6 @@ class TestStoreAndAgencyDesks : public QObject {
     std::unique_ptr<qx::ProgramContext> m_store;
     std::unique_ptr<AgencyFixture> f;
 
-    static int stateOn(const qx::store::BoardController &board, int uid)
-    {
-        for (const qx::store::BoardRow &row : board.rows())
-            if (row.uid == QString::number(uid))
-                return row.state;
-        return 0;
-    }
-    static int stateOn(const qx::agency::AgencyBoard &board, int uid)
-    {
-        for (const qx::agency::BoardRow &row : board.rows())
-            if (row.uid == QString::number(uid))
-                return row.state;
-        return 0;
-    }
-
 private slots:
     void init()
     {
@@ -68,19 +53,19 @@ private slots:
         const int uid = f->addOrder(4, 3);
         qx::store::BoardController storeBoard(m_store->session.user, m_store->requests, f->confirmer);
         storeBoard.proc_ManualSearch();
-        QCOMPARE(stateOn(storeBoard, uid), 4);
+        QCOMPARE(stateShownOn(storeBoard, uid), 4);
 
         qx::agency::AgencyBoard agencyBoard(f->session(), f->context.requests, f->web, f->settings(), f->confirmer);
         AgencyFixture::present(agencyBoard);
         agencyBoard.setWorkDay(f->now.date(), f->now.date().addDays(1), QStringLiteral("09"), QStringLiteral("02"));
         agencyBoard.proc_ManualSearch();
-        QCOMPARE(stateOn(agencyBoard, uid), 4);
+        QCOMPARE(stateShownOn(agencyBoard, uid), 4);
         QVERIFY(agencyBoard.selectRow(QString::number(uid)));
         agencyBoard.cancelOrder();
         QCOMPARE(f->orderInDatabase(uid), "9/2026-12-13 12:00:30/2026-12-13 12:00:30");
 
         storeBoard.proc_ManualSearch();
-        QCOMPARE(stateOn(storeBoard, uid), 9);
+        QCOMPARE(stateShownOn(storeBoard, uid), 9);
     }
 };
 

@@ -23,14 +23,6 @@ class TestTwoDesks : public QObject {
         return b;
     }
 
-    static int stateShown(const AgencyBoard &b, int uid)
-    {
-        for (const BoardRow &row : b.rows())
-            if (row.uid == QString::number(uid))
-                return row.state;
-        return 0;
-    }
-
 private slots:
     void init()
     {
@@ -45,12 +37,12 @@ private slots:
         auto a = desk();
         auto b = desk();
         QVERIFY(a->selectRow(QString::number(uid)));
-        QCOMPARE(stateShown(*a, uid), 5);
+        QCOMPARE(stateShownOn(*a, uid), 5);
 
         QVERIFY(b->selectRow(QString::number(uid)));
         b->cancelAssignment();
         QCOMPARE(f->orderInDatabase(uid), "4//");
-        QCOMPARE(stateShown(*a, uid), 5); // desk A has not looked yet
+        QCOMPARE(stateShownOn(*a, uid), 5); // desk A has not looked yet
 
         f->boxes.shown.clear();
         a->cancelOrder();
@@ -58,7 +50,7 @@ private slots:
         QCOMPARE(f->boxes.shown.last().text, "상태가 변경되었습니다.\n데이터를 먼저 확인하세요");
         QCOMPARE(f->boxes.shown.last().kind, qx::MessageKind::Error);
         QCOMPARE(f->orderInDatabase(uid), "4//");
-        QCOMPARE(stateShown(*a, uid), 4);
+        QCOMPARE(stateShownOn(*a, uid), 4);
     }
 
     void bothDesksSeeEachOthersChangeAtTheNextTick()
@@ -71,7 +63,7 @@ private slots:
         QCOMPARE(f->orderInDatabase(uid).section('/', 0, 0), "9");
         a->pressAll();
         a->tick();
-        QCOMPARE(stateShown(*a, uid), 9);
+        QCOMPARE(stateShownOn(*a, uid), 9);
     }
 };
 
