@@ -1,5 +1,5 @@
 // The agency main window on the offscreen platform over the real middleware.
-#include "agency_fixture.h"
+#include "agency_desk_window.h"
 #include "widget_named.h"
 
 #include "agency/agency_main.h"
@@ -25,19 +25,10 @@
 
 using namespace qx::agency;
 
-namespace {
-class SilentPlayer : public qx::SoundPlayer {
-public:
-    void play(int) override {}
-};
-} // namespace
-
 class TestAgencyMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AgencyFixture> f;
-    SilentPlayer m_player;
-    qx::NoClockSetter m_clockSetter;
 
     QAction *menuAction(QMainWindow &window, const QString &caption)
     {
@@ -57,15 +48,10 @@ private slots:
     void stateColumnShowsTheLongestStateWhole()
     {
         f->addOrder(2, 1, "STORE_ID = ''");
-        qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main, f->context);
-        window.resize(1600, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        main.Proc_Initialization();
-        main.initializationTimer().stop();
-        main.tmr_InitializationTimer();
+        AgencyDeskWindow desk(*f);
+        desk.window.resize(1600, 900);
+        QVERIFY(desk.showLoaded());
+        Tfrm_Main &window = desk.window;
         BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
         QAbstractItemModel *model = board->model();
         QCOMPARE(model->rowCount(), 1);
@@ -83,15 +69,11 @@ private slots:
         const int assigned = f->addOrder(5, 3, "RIDER_ID = 'r1'");
         f->addOrder(4, 2);
         f->addOrder(1, 1, "STORE_ID = ''");
-        qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main, f->context);
-        window.resize(1600, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        main.Proc_Initialization();
-        main.initializationTimer().stop(); // the start-up load window is the login's business
-        main.tmr_InitializationTimer();
+        AgencyDeskWindow desk(*f);
+        desk.window.resize(1600, 900);
+        QVERIFY(desk.showLoaded());
+        AgencyMain &main = desk.main;
+        Tfrm_Main &window = desk.window;
 
         QCOMPARE(window.windowTitle(), "QX ADM");
         QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("sp_Agency"))->text(), "대리점명 : 강남대리점");

@@ -1,7 +1,7 @@
 // The riders' windows on the offscreen platform over the real middleware:
 // the dispatch overview, the rider map with its page loads counted, and the
 // main window's rider submenus, nearby riders and "업무" windows.
-#include "agency_fixture.h"
+#include "agency_desk_window.h"
 #include "widget_named.h"
 
 #include "agency/agency_main.h"
@@ -37,11 +37,6 @@ namespace {
 const QString kCompulsions =
     QStringLiteral("SELECT ORDERS_UID, RIDER_ID, COMPULSION_TYPE FROM ORDERS_COMPULSION WHERE UID > 0 ORDER BY UID");
 
-class SilentPlayer : public qx::SoundPlayer {
-public:
-    void play(int) override {}
-};
-
 class RecordingStarter : public qx::ProgramStarter {
 public:
     QStringList commands;
@@ -70,8 +65,6 @@ class TestRiderWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AgencyFixture> f;
-    SilentPlayer m_player;
-    qx::NoClockSetter m_clockSetter;
 
     void addRider(const QString &id, const QString &name, const QString &gps = {})
     {
@@ -209,15 +202,10 @@ private slots:
         addRider(QStringLiteral("m1"), QStringLiteral("김민수"), QStringLiteral("37.501,127.031"));
         const int order = f->addOrder(4, 2, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
         const int second = f->addOrder(4, 1, QStringLiteral("START_CUSTOM_POSITION = '37.500,127.030'"));
-        qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main, f->context);
-        window.resize(1600, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        main.Proc_Initialization();
-        main.initializationTimer().stop();
-        main.tmr_InitializationTimer();
+        AgencyDeskWindow desk(*f);
+        desk.window.resize(1600, 900);
+        QVERIFY(desk.showLoaded());
+        Tfrm_Main &window = desk.window;
 
         BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
         QVERIFY(board->selectUid(QString::number(order)));
@@ -245,14 +233,10 @@ private slots:
         const int early = f->addOrder(4, 9, QStringLiteral("DELIVERY_FEE = 5000"));
         f->addOrder(4, 5, QStringLiteral("DELIVERY_FEE = 1000"));
         const int late = f->addOrder(4, 1, QStringLiteral("DELIVERY_FEE = 3000"));
-        qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main, f->context);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        main.Proc_Initialization();
-        main.initializationTimer().stop();
-        main.tmr_InitializationTimer();
+        AgencyDeskWindow desk(*f);
+        QVERIFY(desk.showLoaded());
+        AgencyMain &main = desk.main;
+        Tfrm_Main &window = desk.window;
         BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
         QAbstractItemModel *model = board->model();
         QCOMPARE(model->index(0, C_Uid).data(BoardModel::UidRole).toString(), QString::number(late));
@@ -284,9 +268,9 @@ private slots:
     void workButtonsOpenTheirWindows()
     {
         QVERIFY(f->exec(QStringLiteral("UPDATE C_COMPANY SET PASSWD = 'tok1', COMTEL = '0212345678' WHERE COMID = 'st01'")));
-        qx::ProgramSounds sounds(m_player, f->context.userSet);
-        AgencyMain main(f->session(), f->context.requests, f->web, m_clockSetter, sounds, f->settings(), f->confirmer);
-        Tfrm_Main window(main, f->context);
+        AgencyDeskWindow desk(*f);
+        AgencyMain &main = desk.main;
+        Tfrm_Main &window = desk.window;
         RecordingStarter starter;
         window.setProgramStarter(&starter);
         window.show();
