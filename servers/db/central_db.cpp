@@ -58,14 +58,6 @@ struct PreparedStatement {
     std::unique_ptr<PgStatement> postgres;
 };
 
-// A translated text with its statement, and the one without the key order
-// when the translation has one.
-struct CachedStatement {
-    sql::Translation translation;
-    PreparedStatement ordered;
-    PreparedStatement unordered;
-};
-
 } // namespace
 
 struct CentralDb::Impl {
@@ -76,71 +68,69 @@ struct CentralDb::Impl {
     QSqlDatabase db;
     sqlite3 *sqlite = nullptr;    // one of the two handles is set
     pg_conn *postgres = nullptr;
-    QCache<QString, CachedStatement> statements;
+    // By the translated text. On SQLite the literals are bound, so that
+    // text is the statement's shape: ten thousand stores' change checks
+    // are one statement, not ten thousand.
+    QCache<QByteArray, PreparedStatement> statements;
 
-    std::unique_ptr<CachedStatement> translated(const QString &mssql) const
+    sql::Translation translated(const QString &mssql) const
     {
-        return std::make_unique<CachedStatement>(CachedStatement{
-            sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn, {isRowKeyColumn, true}), {}, {}});
+        return sql::translate(mssql.toStdString(), dialectOf(backend), isTextColumn,
+                              {isRowKeyColumn, true, config.bindsLiterals});
     }
 
-    // A statement that ran is kept at what it costs in memory: the texts and
-    // what the database holds for it. The boards repeat their texts every
-    // 1.5 s; counting bytes, not characters, keeps ten thousand desks' change
-    // checks from holding a worker's memory.
-    void keep(const QString &mssql, std::unique_ptr<CachedStatement> statement)
+    // A statement that ran is kept at what it costs in memory: its text and
+    // what the database holds for it.
+    void keep(const QByteArray &sql, std::unique_ptr<PreparedStatement> statement)
     {
-        qsizetype bytes = qsizetype(sizeof(CachedStatement)) + mssql.size() * 2
-            + qsizetype(statement->translation.sql.size());
-        if (statement->translation.keyOrder)
-            bytes += qsizetype(statement->translation.keyOrder->unorderedSql.size());
-        bool ran = false;
-        for (const PreparedStatement *prepared : {&statement->ordered, &statement->unordered}) {
-            if (prepared->sqlite)
-                bytes += prepared->sqlite->memoryUsed();
-            if (prepared->postgres)
-                bytes += kPostgresPlanBytes;
-            ran = ran || prepared->sqlite || prepared->postgres;
-        }
-        if (ran)
-            statements.insert(mssql, statement.release(), bytes);
+        qsizetype bytes = qsizetype(sizeof(PreparedStatement)) + sql.size();
+        if (statement->sqlite)
+            bytes += statement->sqlite->memoryUsed();
+        if (statement->postgres)
+            bytes += kPostgresPlanBytes;
+        if (statement->sqlite || statement->postgres)
+            statements.insert(sql, statement.release(), bytes);
     }
 
     // The rows in the key order when they all have a key, else as the
     // database orders them.
-    QueryResult runInKeyOrder(const QString &mssql, CachedStatement &statement)
+    QueryResult runInKeyOrder(const sql::Translation &translation)
     {
-        const sql::KeyOrder &order = *statement.translation.keyOrder;
-        const std::vector<sql::ColumnCut> &cuts = statement.translation.cuts;
-        QueryResult result = runPrepared(mssql, statement.unordered, order.unorderedSql, cuts);
+        const sql::KeyOrder &order = *translation.keyOrder;
+        QueryResult result = runPrepared(order.unorderedSql, order.unorderedBound, translation.cuts);
         if (!result.ok || result.rows.sortByIntegerColumn(order.column, order.descending))
             return result;
-        return runPrepared(mssql, statement.ordered, statement.translation.sql, cuts);
+        return runPrepared(translation.sql, translation.bound, translation.cuts);
     }
 
-    QueryResult runPrepared(const QString &mssql, PreparedStatement &statement, const std::string &sql,
+    QueryResult runPrepared(const std::string &sql, const std::vector<sql::BoundValue> &bound,
                             const std::vector<sql::ColumnCut> &cuts)
     {
-        if (sqlite) {
-            deadline = config.statementTimeoutMs > 0 ? QDeadlineTimer(config.statementTimeoutMs)
-                                                     : QDeadlineTimer(QDeadlineTimer::Forever);
-            return runOnSqlite(mssql, statement, sql, cuts);
+        const QByteArray key = QByteArray::fromStdString(sql);
+        PreparedStatement *statement = statements.object(key);
+        std::unique_ptr<PreparedStatement> fresh;
+        if (!statement) {
+            fresh = std::make_unique<PreparedStatement>();
+            statement = fresh.get();
         }
-        return runOnPostgres(statement, sql);
+        QueryResult result = sqlite ? runOnSqlite(*statement, sql, bound, cuts) : runOnPostgres(*statement, sql);
+        if (fresh)
+            keep(key, std::move(fresh));
+        return result;
     }
 
-    QueryResult runOnSqlite(const QString &mssql, PreparedStatement &statement, const std::string &sql,
-                            const std::vector<sql::ColumnCut> &cuts)
+    QueryResult runOnSqlite(PreparedStatement &statement, const std::string &sql,
+                            const std::vector<sql::BoundValue> &bound, const std::vector<sql::ColumnCut> &cuts)
     {
         if (!statement.sqlite) {
             QString error;
             statement.sqlite = SqliteStatement::prepare(sqlite, sql, cuts, &error);
-            if (!statement.sqlite) {
-                statements.remove(mssql); // tried afresh next time: a later text may create its table
-                return failure(kErrorDatabase, error);
-            }
+            if (!statement.sqlite)
+                return failure(kErrorDatabase, error); // not kept: a later text may create its table
         }
-        QueryResult result = statement.sqlite->run(runOptions());
+        deadline = config.statementTimeoutMs > 0 ? QDeadlineTimer(config.statementTimeoutMs)
+                                                 : QDeadlineTimer(QDeadlineTimer::Forever);
+        QueryResult result = statement.sqlite->run(runOptions(), bound);
         if (!result.ok && sqlite3_errcode(sqlite) == SQLITE_INTERRUPT) {
             if (abandoned()) {
                 result.errorMessage = QStringLiteral("statement interrupted: the server is stopping");
@@ -166,20 +156,15 @@ struct CentralDb::Impl {
     bool abandoned() const { return config.abandon && config.abandon->load(); }
 };
 
-
-
 CentralDb::CentralDb(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 CentralDb::~CentralDb()
 {
     // A stopping middleware must not wait on a round trip per prepared
     // statement to a server that may no longer answer.
-    for (const QString &text : d->statements.keys()) {
-        CachedStatement *statement = d->statements.object(text);
-        for (PreparedStatement *prepared : {&statement->ordered, &statement->unordered}) {
-            if (prepared->postgres)
-                prepared->postgres->leaveToSessionEnd();
-        }
+    for (const QByteArray &text : d->statements.keys()) {
+        if (PgStatement *prepared = d->statements.object(text)->postgres.get())
+            prepared->leaveToSessionEnd();
     }
     d->statements.clear(); // finalized before their connection closes
     d->db = QSqlDatabase();
@@ -231,20 +216,17 @@ Backend CentralDb::backend() const
 
 QueryResult CentralDb::run(const QString &mssql)
 {
-    CachedStatement *statement = d->statements.object(mssql);
-    std::unique_ptr<CachedStatement> fresh;
-    if (!statement) {
-        fresh = d->translated(mssql);
-        if (!fresh->translation.ok)
-            return failure(kErrorTranslation, QString::fromStdString(fresh->translation.error));
-        statement = fresh.get();
-    }
-    QueryResult result = statement->translation.keyOrder
-        ? d->runInKeyOrder(mssql, *statement)
-        : d->runPrepared(mssql, statement->ordered, statement->translation.sql, statement->translation.cuts);
-    if (fresh)
-        d->keep(mssql, std::move(fresh));
-    return result;
+    const sql::Translation translation = d->translated(mssql);
+    if (!translation.ok)
+        return failure(kErrorTranslation, QString::fromStdString(translation.error));
+    if (translation.keyOrder)
+        return d->runInKeyOrder(translation);
+    return d->runPrepared(translation.sql, translation.bound, translation.cuts);
+}
+
+qsizetype CentralDb::preparedStatementCount() const
+{
+    return d->statements.size();
 }
 
 } // namespace qx::db

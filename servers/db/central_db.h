@@ -35,6 +35,8 @@ public:
 
     QueryResult run(const QString &mssql); // translate, execute, format
     Backend backend() const;
+    // The statements kept prepared on the connection.
+    qsizetype preparedStatementCount() const;
 
 private:
     struct Impl;

@@ -25,9 +25,13 @@ struct DbConfig {
     // authorizer refuses schema changes, ATTACH/DETACH, PRAGMA, transaction
     // control and the file and extension functions.
     bool dataStatementsOnly = false;
-    // Bytes of translated and prepared statements kept for texts that come
-    // again, per connection; the least recently used go first.
+    // Bytes of prepared statements kept for texts that come again, per
+    // connection; the least recently used go first.
     qint64 statementCacheBytes = 16 * 1024 * 1024;
+    // SQLite: the text's literals are bound as values, so one prepared
+    // statement serves every value. PostgreSQL keeps them written: it would
+    // infer a bound value's type where the literal has its own.
+    bool bindsLiterals = true;
     // Set when the server stops: statements still running are interrupted.
     std::shared_ptr<std::atomic_bool> abandon;
     // How each row read is also encoded for the answer (none: not at all).

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <type_traits>
+#include <variant>
 
 namespace qx::db {
 
@@ -156,18 +158,36 @@ void SqliteStatement::appendValue(RowSet &rows, int column) const
     }
 }
 
+bool SqliteStatement::bind(const std::vector<sql::BoundValue> &bound)
+{
+    for (int i = 0; i < int(bound.size()); ++i) {
+        const auto bindOne = [&](const auto &value) {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::string>)
+                return sqlite3_bind_text(m_statement, i + 1, value.data(), int(value.size()), SQLITE_STATIC);
+            else if constexpr (std::is_same_v<Value, double>)
+                return sqlite3_bind_double(m_statement, i + 1, value);
+            else
+                return sqlite3_bind_int64(m_statement, i + 1, value);
+        };
+        if (std::visit(bindOne, bound[size_t(i)]) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
 qsizetype SqliteStatement::memoryUsed() const
 {
     return sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_MEMUSED, 0);
 }
 
-QueryResult SqliteStatement::run(const RunOptions &options)
+QueryResult SqliteStatement::run(const RunOptions &options, const std::vector<sql::BoundValue> &bound)
 {
     QueryResult r;
     r.rows.encodeRowsWith(options.encodeRow);
-    int rc;
+    int rc = bind(bound) ? SQLITE_ROW : SQLITE_ERROR;
     QString overLimit;
-    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
         // Counted after the step: a schema change re-prepares the statement
         // there, and "SELECT *" may then bring other columns.
         const int columns = sqlite3_column_count(m_statement);
@@ -193,6 +213,7 @@ QueryResult SqliteStatement::run(const RunOptions &options)
             r.rowsAffected = sqlite3_changes64(m_db);
     }
     sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement); // the values bound in place go with the run
     return r;
 }
 

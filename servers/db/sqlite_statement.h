@@ -38,15 +38,17 @@ public:
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
-    // Runs to the end and resets, so no read transaction stays open between
-    // requests.
-    QueryResult run(const RunOptions &options = {});
+    // Runs with `bound` as the values of ?1, ?2 ... to the end and resets,
+    // so no read transaction stays open between requests. The values are
+    // read in place: they must outlive the run.
+    QueryResult run(const RunOptions &options = {}, const std::vector<sql::BoundValue> &bound = {});
     // The bytes SQLite holds for the prepared statement.
     qsizetype memoryUsed() const;
 
 private:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) {}
     void appendValue(RowSet &rows, int column) const;
+    bool bind(const std::vector<sql::BoundValue> &bound);
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;

@@ -81,9 +81,11 @@ bool isNonCharacter(const uchar *p, int length) // U+FFFE, U+FFFF
     return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
 }
 
+// Compared byte by byte: a view's comparison calls out to memcmp for each
+// of a board's hundreds of thousands of Korean characters.
 bool isSeparator(const uchar *p, int length)
 {
-    return length == 3 && QByteArrayView(p, 3) == kSeparator;
+    return length == 3 && p[0] == 0xE2 && p[1] == 0x94 && p[2] == 0x82;
 }
 
 void appendBytes(QByteArray &out, QByteArrayView bytes)

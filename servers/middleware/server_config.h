@@ -49,7 +49,7 @@ struct ServerConfig {
     int busyTimeoutMs = 5000;
     int statementTimeoutMs = 5000;
     int maxAnswerRows = 500000;
-    int statementCacheKb = 16 * 1024; // per worker: translated and prepared statements kept
+    int statementCacheKb = 16 * 1024; // per worker: prepared statements kept
     int maxAnswerBytes = 64 * 1024 * 1024;
     // Set by the server when it stops after its drain time: the workers'
     // statements still running are interrupted.

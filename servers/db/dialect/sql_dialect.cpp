@@ -6,11 +6,14 @@
 #include "servers/db/dialect/sql_tokenizer.h"
 #include "servers/db/dialect/sql_tree.h"
 
+#include <algorithm>
+
 namespace qx::sql {
 
 namespace {
 
 constexpr std::size_t kMaxStatementBytes = 1024 * 1024;
+constexpr std::size_t kMaxBoundValues = 999; // SQLite's smallest limit on "?N"
 
 // The backends take UTF-8 only, and a NUL would cut the text short on the way.
 bool isCleanUtf8(std::string_view text)
@@ -52,6 +55,20 @@ Translation failure(std::string error)
     return {false, {}, std::move(error)};
 }
 
+// Bound values need SQLite, a data statement (SQLite takes none in a table's
+// definition) and no placeholder of the text's own, whose number SQLite
+// would take from among ours.
+bool bindsLiterals(const std::vector<detail::Token> &tokens, Dialect dialect, const ReaderWork &reader)
+{
+    if (!reader.bindsLiterals || dialect != Dialect::Sqlite || tokens.empty())
+        return false;
+    const std::string first = detail::upperAscii(tokens.front().text);
+    const bool dataStatement = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE";
+    return dataStatement && std::none_of(tokens.begin(), tokens.end(), [](const detail::Token &token) {
+        return token.kind == detail::TokenKind::Parameter;
+    });
+}
+
 } // namespace
 
 Translation translate(std::string_view mssql, Dialect dialect, const ColumnLookup &isText, const ReaderWork &reader)
@@ -63,26 +80,38 @@ Translation translate(std::string_view mssql, Dialect dialect, const ColumnLooku
     auto tokens = detail::tokenize(mssql);
     if (!tokens.error.empty())
         return failure(tokens.error);
+    bool binds = bindsLiterals(tokens.tokens, dialect, reader);
     auto tree = detail::buildTree(std::move(tokens.tokens));
     if (!tree.error.empty())
         return failure(tree.error);
     try {
-        std::string sql = detail::Renderer(dialect, isText).statement(tree.items);
-        if (sql.empty()) // e.g. nothing but a table hint
+        Translation translation{true, {}, {}, {}, {}, {}};
+        // Each rendering numbers its own values from 1.
+        const auto render = [&](const detail::Items &items, std::vector<BoundValue> &bound) {
+            bound.clear();
+            std::string sql = detail::Renderer(dialect, isText, binds ? &bound : nullptr).statement(items);
+            if (bound.size() > kMaxBoundValues) { // past what SQLite takes: written, as before
+                binds = false;
+                bound.clear();
+                sql = detail::Renderer(dialect, isText).statement(items);
+            }
+            return sql;
+        };
+        translation.sql = render(tree.items, translation.bound);
+        if (translation.sql.empty()) // e.g. nothing but a table hint
             return failure("nothing to run");
-        Translation translation{true, std::move(sql), {}, {}, {}};
         const auto order = detail::trailingKeyOrder(tree.items, reader.isKey);
         // Cuts change the select list only, so the clause moves by the change in length.
         const std::size_t itemsBefore = tree.items.size();
         if (reader.cutsColumns && dialect == Dialect::Sqlite)
             translation.cuts = detail::takeColumnCuts(tree.items);
         if (!translation.cuts.empty())
-            translation.sql = detail::Renderer(dialect, isText).statement(tree.items);
+            translation.sql = render(tree.items, translation.bound);
         if (order) {
             const std::size_t clauseStart = order->clauseStart + tree.items.size() - itemsBefore;
             const detail::Items unordered(tree.items.begin(), tree.items.begin() + std::ptrdiff_t(clauseStart));
-            translation.keyOrder = KeyOrder{detail::Renderer(dialect, isText).statement(unordered), order->column,
-                                            order->descending};
+            translation.keyOrder = KeyOrder{{}, {}, order->column, order->descending};
+            translation.keyOrder->unorderedSql = render(unordered, translation.keyOrder->unorderedBound);
         }
         return translation;
     } catch (const detail::TranslateError &error) {

@@ -11,10 +11,12 @@
 // unterminated literals or comments, unbalanced parentheses, unknown CONVERT
 // styles or target types, variables, TOP ... PERCENT, text that is not UTF-8
 // or longer than 1 MiB.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace qx::sql {
@@ -29,8 +31,14 @@ using ColumnLookup = std::function<bool(std::string_view column)>;
 // whole joined rows, which on a board of thousands of wide rows costs more
 // than the rest of the statement; ordering the fetched rows by the key alone
 // gives the same order.
+// A literal of the text sent as a bound value "?N" (N its place in the list,
+// from 1), of the literal's own type: text for a string, an integer or a
+// real for a number, so comparisons and affinity stay those of the literal.
+using BoundValue = std::variant<std::string, std::int64_t, double>;
+
 struct KeyOrder {
     std::string unorderedSql; // the statement without its ORDER BY
+    std::vector<BoundValue> unorderedBound;
     int column = 0;           // the key's place in the select list
     bool descending = false;
 };
@@ -49,12 +57,14 @@ struct Translation {
     std::string error;
     std::optional<KeyOrder> keyOrder; // only when the reader orders by key
     std::vector<ColumnCut> cuts;      // only when the reader cuts, on SQLite; in the key order's statement too
+    std::vector<BoundValue> bound;    // only when the reader binds literals
 };
 
-// Work that the reader of the rows takes over from the backend, when asked.
+// Work that the runner of the statement takes over from the backend, when asked.
 struct ReaderWork {
-    ColumnLookup isKey;       // columns that hold integers, for the key order above
-    bool cutsColumns = false; // keeps the characters of the cuts above
+    ColumnLookup isKey;         // columns that hold integers, for the key order above
+    bool cutsColumns = false;   // keeps the characters of the cuts above
+    bool bindsLiterals = false; // binds the literals (SQLite only): one statement serves every value
 };
 
 // isText: `a + b` is joined as text when either side is text.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 #include <vector>
 
 namespace qx::sql::detail {
@@ -101,6 +103,36 @@ bool isConcatenation(ValueType left, ValueType right)
 
 bool isNumeric(ValueType type) { return type == ValueType::Number || type == ValueType::Money; }
 
+// "ORDER BY" or "GROUP BY" ends at `at`.
+bool isOrderingBy(NodeSpan items, std::size_t at)
+{
+    return at > 0 && isWord(items[at], "BY") && (isWord(items[at - 1], "ORDER") || isWord(items[at - 1], "GROUP"));
+}
+
+template <typename Number>
+std::optional<BoundValue> parsedNumber(const std::string &text)
+{
+    Number value{};
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return BoundValue(value);
+}
+
+// The value a literal stands for, as the backend reads the literal: a
+// number with a point or an exponent is a real, else an integer. None for
+// a whole number past 64 bits, which SQLite reads as a real of its own
+// rounding (and, negated, as the smallest integer): it stays written.
+std::optional<BoundValue> boundValueOf(const Token &token)
+{
+    if (token.kind == TokenKind::String)
+        return BoundValue(stringValue(token));
+    if (token.text.find_first_of(".eE") != std::string::npos)
+        return parsedNumber<double>(token.text);
+    return parsedNumber<std::int64_t>(token.text);
+}
+
 } // namespace
 
 struct Renderer::Chain {
@@ -112,7 +144,10 @@ struct Renderer::Chain {
     std::size_t end = 0;
 };
 
-Renderer::Renderer(Dialect dialect, const ColumnLookup &isText) : m_dialect(dialect), m_isText(isText) {}
+Renderer::Renderer(Dialect dialect, const ColumnLookup &isText, std::vector<BoundValue> *bound)
+    : m_dialect(dialect), m_isText(isText), m_bound(bound)
+{
+}
 
 std::string Renderer::statement(const Items &items)
 {
@@ -219,8 +254,10 @@ Rendered Renderer::run(NodeSpan items)
 {
     SqlWriter out;
     ValueType type = ValueType::Unknown;
+    const bool literalsKeptBefore = m_literalsKept;
     std::size_t i = 0;
     while (i < items.size()) {
+        m_literalsKept = m_literalsKept || isOrderingBy(items, i);
         if (isWord(items[i], "WITH") && i + 1 < items.size() && items[i + 1].kind == Node::Kind::Group
             && isTableHintList(items[i + 1].items)) {
             i += 2;
@@ -249,6 +286,7 @@ Rendered Renderer::run(NodeSpan items)
         out.add(expression.sql, items[i].token.spaceBefore);
         i = end;
     }
+    m_literalsKept = literalsKeptBefore;
     return {out.take(), type};
 }
 
@@ -358,9 +396,9 @@ Rendered Renderer::primary(NodeSpan items)
     }
     switch (node.token.kind) {
     case TokenKind::String:
-        return {node.token.text, ValueType::Text};
+        return {literal(node.token), ValueType::Text};
     case TokenKind::Number:
-        return {node.token.text, ValueType::Number};
+        return {literal(node.token), ValueType::Number};
     case TokenKind::Parameter:
         return {node.token.text, ValueType::Unknown};
     default:
@@ -406,6 +444,21 @@ std::string Renderer::leaf(const Node &node) const
     if (token.text == "!>")
         return "<=";
     return token.text;
+}
+
+// A literal as written, or the placeholder of its bound value. A whole
+// number in ORDER BY or GROUP BY names a column, so literals there stay.
+std::string Renderer::literal(const Token &token)
+{
+    if (!m_bound || m_literalsKept)
+        return token.text;
+    std::optional<BoundValue> value = boundValueOf(token);
+    if (!value)
+        return token.text;
+    m_bound->push_back(std::move(*value));
+    std::string placeholder = "?"; // appended: GCC 12 misreads "?" + text as overlapping copies
+    placeholder += std::to_string(m_bound->size());
+    return placeholder;
 }
 
 // PostgreSQL folds unquoted names to lower case and the schema is created

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qx::sql::detail {
 
@@ -25,7 +26,8 @@ public:
 
 class Renderer {
 public:
-    Renderer(Dialect dialect, const ColumnLookup &isText);
+    // With `bound`, literals become "?N" and their values go there.
+    Renderer(Dialect dialect, const ColumnLookup &isText, std::vector<BoundValue> *bound = nullptr);
 
     std::string statement(const Items &items);
     // A statement, subquery, argument or any run of items at one level.
@@ -45,11 +47,14 @@ private:
     Rendered primary(NodeSpan items);
     Rendered name(NodeSpan items);
     std::string leaf(const Node &node) const;
+    std::string literal(const Token &token);
     ValueType columnType(const Node &node) const;
 
     Dialect m_dialect;
     const ColumnLookup &m_isText;
     int m_subqueryCount = 0;
+    std::vector<BoundValue> *m_bound;
+    bool m_literalsKept = false; // in ORDER BY or GROUP BY
 };
 
 // Typing and backend-specific conversion helpers shared with the function rewrites.

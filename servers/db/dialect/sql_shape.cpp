@@ -20,16 +20,7 @@ bool isLiteral(const Node &node)
 
 std::string literalValue(const Token &token)
 {
-    if (token.kind != TokenKind::String)
-        return token.text;
-    std::string value;
-    const std::string_view inner = std::string_view(token.text).substr(1, token.text.size() - 2);
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        value += inner[i];
-        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'')
-            ++i;
-    }
-    return value;
+    return token.kind == TokenKind::String ? stringValue(token) : token.text;
 }
 
 bool isOperator(const Node &node, std::string_view op)

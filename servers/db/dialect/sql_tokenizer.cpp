@@ -239,6 +239,18 @@ TokenizeResult tokenize(std::string_view sql)
     return Tokenizer(sql).run();
 }
 
+std::string stringValue(const Token &token)
+{
+    std::string value;
+    const std::string_view inner = std::string_view(token.text).substr(1, token.text.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        value += inner[i];
+        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'')
+            ++i;
+    }
+    return value;
+}
+
 std::string upperAscii(std::string_view text)
 {
     std::string out(text);

@@ -36,6 +36,9 @@ struct TokenizeResult {
 
 TokenizeResult tokenize(std::string_view sql);
 
+// The text a String token stands for: without its quotes, '' as one quote.
+std::string stringValue(const Token &token);
+
 // ASCII upper-casing: SQL keywords and names compare case-insensitively.
 std::string upperAscii(std::string_view text);
 std::string lowerAscii(std::string_view text);

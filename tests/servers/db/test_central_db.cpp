@@ -257,21 +257,101 @@ private slots:
     {
         if (m_db->backend() != Backend::Postgres)
             QSKIP("prepared statements of a PostgreSQL session");
-        // Five texts of a million characters (2 MB each; the translation
-        // drops the padding) in a cache of 9 MB: it holds four.
+        // Five statements of a million characters (their literals stay
+        // written on PostgreSQL) in a cache of 4.5 MB: it holds four.
         DbConfig config = m_db->config();
-        config.statementCacheBytes = 9 * 1024 * 1024;
+        config.statementCacheBytes = 9 * 512 * 1024;
         QString error;
         const std::unique_ptr<CentralDb> central = CentralDb::open(config, &error);
         QVERIFY2(central, qPrintable(error));
-        const auto padded = [](int n) { return QStringLiteral("SELECT %1 AS N").arg(n) + QString(1000000, QLatin1Char(' ')); };
-        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT _ AS N'");
+        const QString filler(1000000, QLatin1Char('x'));
+        const auto padded = [&](int n) { return QStringLiteral("SELECT %1 AS N, '%2' AS P").arg(n).arg(filler); };
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT _ AS N, %'");
         for (int n = 0; n < 5; ++n) {
             QCOMPARE(central->run(padded(n)).rows.value(0).value(0), QString::number(n));
             QCOMPARE(central->run(padded(n)).rows.value(0).value(0), QString::number(n)); // prepared now
         }
         QCOMPARE(central->run(held).rows.value(0).value(0), QStringLiteral("4"));
-        QCOMPARE(central->run(padded(0)).rows.value(0).value(0), QStringLiteral("0")); // translated and run afresh
+        QCOMPARE(central->run(padded(0)).rows.value(0).value(0), QStringLiteral("0")); // run afresh
+    }
+
+    // On SQLite the literals are bound as values: each store's change check
+    // is the same prepared statement, and each still reads its own row.
+    void storesShareOnePreparedChangeCheck()
+    {
+        if (m_db->backend() != Backend::Sqlite)
+            QSKIP("literals are bound on SQLite only");
+        constexpr int kStores = 1000;
+        const auto store = [](int n) { return QStringLiteral("store%1").arg(n, 4, 10, QLatin1Char('0')); };
+        for (const int n : {7, 512}) {
+            QVERIFY(run(QStringLiteral("INSERT INTO C_COMPANY_COUNT (STORE_ID, STATE4) VALUES ('%1', %2)")
+                            .arg(store(n)).arg(n)).ok);
+        }
+        const qsizetype before = m_central->preparedStatementCount();
+        for (int n = 0; n < kStores; ++n) {
+            const QueryResult r = run(
+                QStringLiteral("SELECT STATE4 FROM C_COMPANY_COUNT  WHERE STORE_ID='%1'").arg(store(n)));
+            QVERIFY2(r.ok, qPrintable(r.errorMessage));
+            const QList<QStringList> expected = n == 7 || n == 512 ? QList<QStringList>{{QString::number(n)}}
+                                                                  : QList<QStringList>{};
+            QCOMPARE(r.rows.toLists(), expected);
+        }
+        QCOMPARE(m_central->preparedStatementCount(), before + 1);
+        QVERIFY(run(QStringLiteral("DELETE FROM C_COMPANY_COUNT")).ok);
+    }
+
+    // A bound value answers what the literal written in the text answers:
+    // its type is the literal's, so SQLite compares and converts alike.
+    void boundLiteralsAnswerAsWritten_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+        const QString select = QStringLiteral("SELECT UID, ORDER_STATE, ARRIVE_CUSTOM_ADDR FROM ORDERS WHERE ");
+        QTest::newRow("Korean text with a quote") << select + "ARRIVE_CUSTOM_ADDR = N'서울 강남구 O''Neil 101호'" << 1;
+        QTest::newRow("LIKE pattern") << select + "ARRIVE_CUSTOM_ADDR LIKE '%강남%'" << 1;
+        QTest::newRow("LIKE with an underscore") << select + "EM_TEL LIKE '010-____-5678'" << 1;
+        QTest::newRow("text literal, integer column") << select + "ORDER_STATE = '4'" << 1;
+        QTest::newRow("text literal with spaces, integer column") << select + "ORDER_STATE = ' 4'" << 1;
+        QTest::newRow("integer literal, text column") << select + "ORDER_BUY_CASH = 0" << 2;
+        QTest::newRow("integer with leading zeros, text column") << select + "ORDER_BUY_CASH = 00" << 2;
+        QTest::newRow("negative number") << select + "ORDER_STATE > -1 AND DELIVERY_FEE - -500 = 4000" << 1;
+        QTest::newRow("real") << select + "ORDER_LENGTH = 2.35" << 1;
+        QTest::newRow("real with an exponent") << select + "ORDER_LENGTH < 2.4e0" << 2;
+        QTest::newRow("integer past 32 bits") << select + "PRODUCT_FEE = 12345678901" << 1;
+        QTest::newRow("integer past 64 bits") << select + "PRODUCT_FEE < 99999999999999999999" << 2;
+        QTest::newRow("NULL") << select + "PICKUP_TIME IS NULL AND ISNULL(STORE_MEMO, N'없음') = N'없음'" << 2;
+        QTest::newRow("empty text") << select + "STORE_ID = ''" << 0;
+        QTest::newRow("IN list") << select + "STORE_ID IN ('demo02', 'demo01') AND ORDER_STATE IN (4, 5)" << 1;
+        QTest::newRow("text joined with a literal") << "SELECT STORE_ID + '-' + N'점' FROM ORDERS" << 2;
+        QTest::newRow("select list literals") << "SELECT 'a', 1, 2.5, -3, N'가' FROM ORDERS" << 2;
+        QTest::newRow("ORDER BY a column's place") << "SELECT STORE_ID, UID FROM ORDERS ORDER BY 2 DESC, 1" << 2;
+        QTest::newRow("GROUP BY a column's place") << "SELECT STORE_ID, COUNT(*) FROM ORDERS GROUP BY 1" << 2;
+        QTest::newRow("TOP and a date") << "SELECT TOP 1 UID FROM ORDERS WHERE WDATE BETWEEN '2024-02-29' AND "
+                                           "'2024-02-29 23:59:59' ORDER BY UID"
+                                        << 1;
+        QTest::newRow("substring bounds") << "SELECT SUBSTRING(EM_TEL, 0, 5), RIGHT(EM_TEL, 4) FROM ORDERS" << 2;
+        QTest::newRow("days from now") << "SELECT UID FROM ORDERS WHERE WDATE < GETDATE() + 1" << 2;
+    }
+
+    void boundLiteralsAnswerAsWritten()
+    {
+        if (m_db->backend() != Backend::Sqlite)
+            QSKIP("literals are bound on SQLite only");
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        QVERIFY(run(QStringLiteral("UPDATE ORDERS SET ARRIVE_CUSTOM_ADDR = N'서울 강남구 O''Neil 101호'")).ok);
+        QVERIFY(run(QStringLiteral("INSERT INTO ORDERS (STORE_ID, ORDER_STATE, WDATE) VALUES ('demo02', 1, '2024-03-01')")).ok);
+        DbConfig config = m_db->config();
+        config.bindsLiterals = false;
+        QString error;
+        const std::unique_ptr<CentralDb> written = CentralDb::open(config, &error);
+        QVERIFY2(written, qPrintable(error));
+        const QueryResult bound = run(sql);
+        const QueryResult asWritten = written->run(sql);
+        QVERIFY2(bound.ok, qPrintable(bound.errorMessage));
+        QVERIFY2(asWritten.ok, qPrintable(asWritten.errorMessage));
+        QCOMPARE(bound.rows.toLists(), asWritten.rows.toLists());
+        QCOMPARE(bound.rows.size(), rows);
     }
 
     void openFailsWithAReason()

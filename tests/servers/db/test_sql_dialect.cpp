@@ -2,6 +2,7 @@
 // text it produces for every feature the programs use, what it refuses, and
 // (on an in-memory SQLite) the values the translated statements give.
 #include "servers/db/dialect/sql_dialect.h"
+#include "servers/db/sqlite_statement.h"
 #include "test_sql_dialect_cases.h"
 
 #include <QDir>
@@ -27,6 +28,16 @@ bool keyColumn(std::string_view column)
     return column == "UID";
 }
 
+// "t:text", "i:integer" or "r:real".
+QString describe(const qx::sql::BoundValue &value)
+{
+    if (const auto *text = std::get_if<std::string>(&value))
+        return QStringLiteral("t:") + QString::fromStdString(*text);
+    if (const auto *integer = std::get_if<std::int64_t>(&value))
+        return QStringLiteral("i:%1").arg(*integer);
+    return QStringLiteral("r:%1").arg(std::get<double>(value), 0, 'g', 17);
+}
+
 QString translated(const QString &mssql, Dialect dialect)
 {
     const auto t = translate(mssql.toStdString(), dialect, textColumn);
@@ -50,8 +61,12 @@ private slots:
     void columnCuts_data();
     void columnCuts();
     void translatesEveryProgramStatement();
+    void bindsLiterals_data();
+    void bindsLiterals();
     void valuesOnSqlite_data();
     void valuesOnSqlite();
+    void valuesOnSqliteWithBoundLiterals_data();
+    void valuesOnSqliteWithBoundLiterals();
     void koreanTimeOnSqlite();
 
 private:
@@ -327,6 +342,88 @@ void TestSqlDialect::translatesEveryProgramStatement()
             QVERIFY2(t.ok, qPrintable(name + ": " + QString::fromStdString(t.error)));
         }
     }
+}
+
+void TestSqlDialect::bindsLiterals_data()
+{
+    QTest::addColumn<QString>("mssql");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QStringList>("bound");
+
+    QTest::newRow("text, integer, real")
+        << "SELECT CODE FROM T WHERE NAME = N'O''Neil 홍' AND NUM = 007 AND R < 2.35 AND S > 1e3"
+        << "SELECT CODE FROM T WHERE NAME = ?1 AND NUM = ?2 AND R < ?3 AND S > ?4"
+        << QStringList{"t:O'Neil 홍", "i:7", "r:2.3500000000000001", "r:1000"};
+    QTest::newRow("negative number") << "SELECT -5, NUM - -2 FROM T" << "SELECT -?1, NUM - -?2 FROM T"
+                                     << QStringList{"i:5", "i:2"};
+    QTest::newRow("IN list and LIKE") << "SELECT 1 FROM T WHERE CODE IN ('a', 'b') AND NAME LIKE '%x_'"
+                                      << "SELECT ?1 FROM T WHERE CODE IN (?2, ?3) AND NAME LIKE ?4"
+                                      << QStringList{"i:1", "t:a", "t:b", "t:%x_"};
+    QTest::newRow("places in ORDER BY and GROUP BY stay")
+        << "SELECT CODE, COUNT(*) FROM T WHERE NUM > 0 GROUP BY 1 HAVING COUNT(*) > 1 ORDER BY 2 DESC, 1"
+        << "SELECT CODE, COUNT(*) FROM T WHERE NUM > ?1 GROUP BY 1 HAVING COUNT(*) > 1 ORDER BY 2 DESC, 1"
+        << QStringList{"i:0"};
+    QTest::newRow("TOP stays, its subquery's values go")
+        << "SELECT TOP 3 CODE FROM T WHERE NUM IN (SELECT TOP 1 N FROM NUMS WHERE N > 2 ORDER BY N)"
+        << "SELECT CODE FROM T WHERE NUM IN (SELECT N FROM NUMS WHERE N > ?1 ORDER BY N LIMIT 1) LIMIT 3"
+        << QStringList{"i:2"};
+    QTest::newRow("a value used twice") << "SELECT SUBSTRING(NAME, 0, 3) FROM T"
+                                        << "SELECT substr(NAME, max(?1, 1), max((?1) + (?2) - max(?1, 1), 0)) FROM T"
+                                        << QStringList{"i:0", "i:3"};
+    QTest::newRow("conversion lengths and styles stay")
+        << "SELECT CONVERT(VARCHAR(10), WDATE, 120) FROM T WHERE WDATE > GETDATE() - 1"
+        << "SELECT substr(WDATE, 1, 10) FROM T WHERE WDATE > strftime('%Y-%m-%d %H:%M:%S', "
+           "strftime('%Y-%m-%d %H:%M:%S', 'now', '+9 hours'), (-(?1)) || ' days')"
+        << QStringList{"i:1"};
+    QTest::newRow("integer past 64 bits stays") << "SELECT -9223372036854775808, 9223372036854775807"
+                                                << "SELECT -9223372036854775808, ?1"
+                                                << QStringList{"i:9223372036854775807"};
+    QTest::newRow("the text's own placeholder: nothing bound") << "SELECT CODE FROM T WHERE NUM = ? AND NAME = 'x'"
+                                                               << "SELECT CODE FROM T WHERE NUM = ? AND NAME = 'x'"
+                                                               << QStringList();
+    QTest::newRow("a table's definition: nothing bound") << "CREATE TABLE X (A VARCHAR(10) DEFAULT 'x')"
+                                                         << "CREATE TABLE X(A VARCHAR(10) DEFAULT 'x')" << QStringList();
+}
+
+void TestSqlDialect::bindsLiterals()
+{
+    QFETCH(QString, mssql);
+    QFETCH(QString, sqlite);
+    QFETCH(QStringList, bound);
+    const auto t = translate(mssql.toStdString(), Dialect::Sqlite, textColumn, {{}, false, true});
+    QVERIFY2(t.ok, t.error.c_str());
+    QCOMPARE(QString::fromStdString(t.sql), sqlite);
+    QStringList values;
+    for (const qx::sql::BoundValue &value : t.bound)
+        values << describe(value);
+    QCOMPARE(values, bound);
+    QVERIFY(translate(mssql.toStdString(), Dialect::Postgres, textColumn, {{}, false, true}).bound.empty());
+    QCOMPARE(QString::fromStdString(translate(mssql.toStdString(), Dialect::Sqlite, textColumn).sql),
+             translated(mssql, Dialect::Sqlite)); // only when asked
+}
+
+void TestSqlDialect::valuesOnSqliteWithBoundLiterals_data()
+{
+    qx::sql::test::addValueCases();
+}
+
+// The same values with the literals bound, through the statement runner
+// the middleware uses.
+void TestSqlDialect::valuesOnSqliteWithBoundLiterals()
+{
+    QFETCH(QString, mssql);
+    QFETCH(QString, expected);
+    const auto t = translate(mssql.toStdString(), Dialect::Sqlite, qx::sql::test::fixtureTextColumn, {{}, false, true});
+    QVERIFY2(t.ok, t.error.c_str());
+    QString error;
+    const auto statement = qx::db::SqliteStatement::prepare(qx::db::sqliteHandle(m_db), t.sql, {}, &error);
+    QVERIFY2(statement, qPrintable(error));
+    const qx::db::QueryResult result = statement->run({}, t.bound);
+    QVERIFY2(result.ok, qPrintable(result.errorMessage));
+    QStringList values;
+    for (qsizetype row = 0; row < result.rows.size(); ++row)
+        values << QString::fromUtf8(result.rows.cell(row, 0));
+    QCOMPARE(values.join(QLatin1Char(',')), expected);
 }
 
 void TestSqlDialect::valuesOnSqlite_data()

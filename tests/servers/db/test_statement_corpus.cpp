@@ -90,8 +90,14 @@ QList<QStringList> inAnswerOrder(const Entry &e, QList<QStringList> rows)
 struct Backdrop {
     std::unique_ptr<test::TestDatabase> db;
     std::unique_ptr<CentralDb> central;
+    std::unique_ptr<CentralDb> written; // with the literals written in the text, not bound
     QHash<QString, QString> tokens;
 };
+
+bool isSelect(const Entry &e)
+{
+    return !e.expectation.startsWith(QLatin1String("affected"));
+}
 
 } // namespace
 
@@ -118,7 +124,10 @@ private:
         if (!createSchema(b.db->direct(), backend, &error) || !seedDemoData(b.db->direct(), backend, m_now, &error))
             return error;
         b.central = b.db->openCentral();
-        if (!b.central)
+        DbConfig written = b.db->config();
+        written.bindsLiterals = false;
+        b.written = CentralDb::open(written, &error);
+        if (!b.central || !b.written)
             return QStringLiteral("cannot open the executor");
         b.tokens = {{QStringLiteral("{TODAY}"), sqlDate(m_now.date())},
                     {QStringLiteral("{YESTERDAY}"), sqlDate(m_now.date().addDays(-1))},
@@ -194,6 +203,13 @@ private slots:
         QVERIFY2(onSqlite.ok, qPrintable(onSqlite.errorCode + QLatin1Char(' ') + onSqlite.errorMessage));
         const QString sqliteMiss = checkExpectation(entry, onSqlite);
         QVERIFY2(sqliteMiss.isEmpty(), qPrintable(QStringLiteral("SQLite: ") + sqliteMiss));
+        if (isSelect(entry)) { // bound and written literals answer alike
+            const QueryResult written = m_sqlite.written->run(sqliteSql);
+            QVERIFY2(written.ok, qPrintable(written.errorMessage));
+            QCOMPARE(written.rows.size(), onSqlite.rows.size());
+            if (!entry.compareCountOnly)
+                QCOMPARE(written.rows.toLists(), onSqlite.rows.toLists());
+        }
         if (!comparing())
             return;
 
