@@ -1,6 +1,7 @@
 #include "startup_load.h"
 
 #include "envelopes.h"
+#include "notice.h"
 #include "request_channel.h"
 #include "requests.h"
 #include "sql_text.h"
@@ -26,23 +27,30 @@ struct Loaded {
     bool goOn = false;
 };
 
-Loaded load(Requests &requests, const QString &sql)
+// The requests of one start-up load and what it tells the person when a
+// load fails.
+struct LoadRun {
+    Requests &requests;
+    std::optional<Notice> failure;
+};
+
+Loaded load(LoadRun &run, const QString &sql)
 {
-    AnswerRecords answer = readAnswer(requests.selectPages(sql, TIMEOUT_DEFAULT_MS));
-    return {std::move(answer.records),
-            answer.status == AnswerRecords::Ok || answer.status == AnswerRecords::NoAnswer};
+    const AnswerRecords answer = readAnswer(run.requests.selectPages(sql, TIMEOUT_DEFAULT_MS));
+    run.failure = readNotice(answer);
+    return {answer.valueOr({}), answer.ok() || answer.status() == AnswerStatus::NoAnswer};
 }
 
 // One load into index-parallel lists, each given its fixed first entry (if
 // any) and then one column of every record.
-bool loadInto(Requests &requests, const QString &sql, std::initializer_list<Target> targets,
+bool loadInto(LoadRun &run, const QString &sql, std::initializer_list<Target> targets,
               const QString &firstEntry = {})
 {
     for (const Target &target : targets) {
         if (!firstEntry.isEmpty())
             *target.list << firstEntry;
     }
-    const Loaded loaded = load(requests, sql);
+    const Loaded loaded = load(run, sql);
     for (const QStringList &record : loaded.records) {
         for (const Target &target : targets)
             *target.list << record.value(target.column);
@@ -78,11 +86,11 @@ void report(const StartupLoadHooks &hooks, const QString &step)
         hooks.progress(step);
 }
 
-bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
+bool loadStoreLists(LoadRun &run, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     TSTMAP &stMap = lists.stMap;
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadInto(requests, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
+    if (!loadInto(run, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
                   {{&stMap.slUid, 0}, {&stMap.slAddr, 1}, {&stMap.slType, 2}, {&stMap.slSAddr, 3},
                    {&stMap.slGps, 4}, {&stMap.slPrice, 5}, {&stMap.slGpsLen, 6}}))
         return false;
@@ -90,35 +98,35 @@ bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &li
 
     TCHARGE &charge = lists.charge;
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadInto(requests, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
+    if (!loadInto(run, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
                   {{&charge.slDis_s, 0}, {&charge.slDis_e, 1}, {&charge.slPrice, 2}}))
         return false;
 
     TUSERMAP &userMap = lists.userMap;
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadInto(requests, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
+    if (!loadInto(run, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
                   {{&userMap.slSidoNm, 0}, {&userMap.slSido, 1}, {&userMap.slWard, 2}, {&userMap.slStreet, 3}}))
         return false;
 
     if (user.AreaCode2.isEmpty())
         return true;
     report(hooks, QStringLiteral("구/군"));
-    if (!loadInto(requests, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2),
+    if (!loadInto(run, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2),
                   {{&lists.userAddr.slWard, 0}}, QStringLiteral("선택하세요")))
         return false;
 
     if (user.Area2.isEmpty())
         return true;
     report(hooks, QStringLiteral("동"));
-    return loadInto(requests,
+    return loadInto(run,
                     fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
                     {{&lists.userAddr.slStreet, 0}}, QStringLiteral("전체"));
 }
 
-bool loadAgencyLists(Requests &requests, StartupLists &lists, const StartupLoadHooks &hooks)
+bool loadAgencyLists(LoadRun &run, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("공통 코드"));
-    const Loaded loaded = load(requests, statements::SectionCodes.text());
+    const Loaded loaded = load(run, statements::SectionCodes.text());
     for (const QStringList &record : loaded.records)
         lists.sections.append({record.value(0), record.value(1)});
     return loaded.goOn;
@@ -130,13 +138,15 @@ StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_IN
                              const StartupLoadHooks &hooks)
 {
     StartupLoad result;
+    LoadRun run{requests, std::nullopt};
     if (program == Program::Agency) {
-        result.completed = loadAgencyLists(requests, result.lists, hooks);
-        return result;
+        result.completed = loadAgencyLists(run, result.lists, hooks);
+    } else {
+        result.completed = loadStoreLists(run, user, result.lists, hooks);
+        if (result.completed && hooks.proc_DelayChk)
+            hooks.proc_DelayChk();
     }
-    result.completed = loadStoreLists(requests, user, result.lists, hooks);
-    if (result.completed && hooks.proc_DelayChk)
-        hooks.proc_DelayChk();
+    result.failure = run.failure;
     return result;
 }
 

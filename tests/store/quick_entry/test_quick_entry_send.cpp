@@ -41,7 +41,7 @@ QList<QMap<QString, QString>> storeOrders(qx::Requests &requests)
     const AnswerRecords answer = readAnswer({requests.select(storeOrdersSql())});
     const QStringList names = QString(OrderColumns).remove(QLatin1Char(' ')).split(QLatin1Char(','));
     QList<QMap<QString, QString>> rows;
-    for (const QStringList &record : answer.records) {
+    for (const QStringList &record : answer.valueOr({})) {
         QMap<QString, QString> row;
         for (int i = 0; i < names.size(); ++i)
             row.insert(names[i], record.value(i));
