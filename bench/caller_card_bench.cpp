@@ -78,10 +78,9 @@ int main(int argc, char *argv[])
     user.MapX = QStringLiteral("37.5");
     user.MapY = QStringLiteral("127.0");
     user.DisRate = 1;
-    TCHARGE charge;
-    charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")};
-    charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("9")};
-    charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400"), QStringLiteral("5500")};
+    const QList<ChargeBand> charge = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3300")},
+                                      {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4400")},
+                                      {QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("5500")}};
 
     tools::CallerIdRelay relay;
     relay.listen(0);

@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
         window.repaint();
-        panels = window.RiderCount;
+        panels = window.riderCount();
     }));
 
     std::printf("backend: %s\n", database.config().backend == qx::db::Backend::Postgres ? "PostgreSQL" : "SQLite");

@@ -8,17 +8,9 @@
 #include "core/statements/agency_statements.h"
 #include "core/statements/store_statements.h"
 
-#include <initializer_list>
-
 namespace qx {
 
 namespace {
-
-// Each target list receives one column of every record.
-struct Target {
-    QStringList *list;
-    int column;
-};
 
 // The records of one load and whether the start-up load goes on: false when
 // the answer does not parse or carries an error code.
@@ -41,35 +33,55 @@ Loaded load(LoadRun &run, const QString &sql)
     return {answer.valueOr({}), answer.ok() || answer.status() == AnswerStatus::NoAnswer};
 }
 
-// One load into index-parallel lists, each given its fixed first entry (if
-// any) and then one column of every record.
-bool loadInto(LoadRun &run, const QString &sql, std::initializer_list<Target> targets,
-              const QString &firstEntry = {})
+// One load, each record appended to `rows` as `toRow` makes it.
+template <typename Row, typename ToRow>
+bool loadRows(LoadRun &run, const QString &sql, QList<Row> &rows, ToRow toRow)
 {
-    for (const Target &target : targets) {
-        if (!firstEntry.isEmpty())
-            *target.list << firstEntry;
-    }
     const Loaded loaded = load(run, sql);
-    for (const QStringList &record : loaded.records) {
-        for (const Target &target : targets)
-            *target.list << record.value(target.column);
-    }
+    for (const QStringList &record : loaded.records)
+        rows << toRow(record);
     return loaded.goOn;
+}
+
+StoreMapEntry storeMapEntry(const QStringList &record)
+{
+    return {record.value(0), record.value(1), record.value(2), record.value(3),
+            record.value(4), record.value(5), record.value(6)};
+}
+
+ChargeBand chargeBand(const QStringList &record)
+{
+    return {record.value(0), record.value(1), record.value(2)};
+}
+
+// The answer's columns: province name first, then its code.
+DeliveryArea deliveryArea(const QStringList &record)
+{
+    return {record.value(1), record.value(0), record.value(2), record.value(3)};
+}
+
+QString firstColumn(const QStringList &record)
+{
+    return record.value(0);
+}
+
+SectionCode sectionCode(const QStringList &record)
+{
+    return {record.value(0), record.value(1)};
 }
 
 // The favourites' distances scaled by the store's distance factor; a factor
 // of exactly 1 leaves the server's text untouched.
-void applyDisRate(QStringList &distances, double disRate)
+void applyDisRate(QList<StoreMapEntry> &entries, double disRate)
 {
     if (disRate == 1)
         return;
-    for (QString &distance : distances) {
+    for (StoreMapEntry &entry : entries) {
         bool ok = false;
-        const double km = distance.toDouble(&ok);
+        const double km = entry.gpsLen.toDouble(&ok);
         // 15 significant digits, so 2.5 × 1.2 reads "3" and not a binary tail.
         if (ok)
-            distance = QString::number(km * disRate, 'g', 15);
+            entry.gpsLen = QString::number(km * disRate, 'g', 15);
     }
 }
 
@@ -88,48 +100,42 @@ void report(const StartupLoadHooks &hooks, const QString &step)
 
 bool loadStoreLists(LoadRun &run, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
 {
-    TSTMAP &stMap = lists.stMap;
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadInto(run, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(),
-                  {{&stMap.slUid, 0}, {&stMap.slAddr, 1}, {&stMap.slType, 2}, {&stMap.slSAddr, 3},
-                   {&stMap.slGps, 4}, {&stMap.slPrice, 5}, {&stMap.slGpsLen, 6}}))
+    if (!loadRows(run, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(), lists.stMap,
+                  storeMapEntry))
         return false;
-    applyDisRate(stMap.slGpsLen, user.DisRate);
+    applyDisRate(lists.stMap, user.DisRate);
 
-    TCHARGE &charge = lists.charge;
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadInto(run, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(),
-                  {{&charge.slDis_s, 0}, {&charge.slDis_e, 1}, {&charge.slPrice, 2}}))
+    if (!loadRows(run, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(), lists.charge, chargeBand))
         return false;
 
-    TUSERMAP &userMap = lists.userMap;
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadInto(run, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(),
-                  {{&userMap.slSidoNm, 0}, {&userMap.slSido, 1}, {&userMap.slWard, 2}, {&userMap.slStreet, 3}}))
+    if (!loadRows(run, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(), lists.userMap,
+                  deliveryArea))
         return false;
 
     if (user.AreaCode2.isEmpty())
         return true;
     report(hooks, QStringLiteral("구/군"));
-    if (!loadInto(run, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2),
-                  {{&lists.userAddr.slWard, 0}}, QStringLiteral("선택하세요")))
+    lists.userAddr.slWard << QStringLiteral("선택하세요");
+    if (!loadRows(run, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2), lists.userAddr.slWard,
+                  firstColumn))
         return false;
 
     if (user.Area2.isEmpty())
         return true;
     report(hooks, QStringLiteral("동"));
-    return loadInto(run,
+    lists.userAddr.slStreet << QStringLiteral("전체");
+    return loadRows(run,
                     fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
-                    {{&lists.userAddr.slStreet, 0}}, QStringLiteral("전체"));
+                    lists.userAddr.slStreet, firstColumn);
 }
 
 bool loadAgencyLists(LoadRun &run, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("공통 코드"));
-    const Loaded loaded = load(run, statements::SectionCodes.text());
-    for (const QStringList &record : loaded.records)
-        lists.sections.append({record.value(0), record.value(1)});
-    return loaded.goOn;
+    return loadRows(run, statements::SectionCodes.text(), lists.sections, sectionCode);
 }
 
 } // namespace
@@ -148,6 +154,15 @@ StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_IN
     }
     result.failure = run.failure;
     return result;
+}
+
+QStringList streetsOf(const QList<DeliveryArea> &areas)
+{
+    QStringList streets;
+    streets.reserve(areas.size());
+    for (const DeliveryArea &area : areas)
+        streets << area.street;
+    return streets;
 }
 
 QString abnormalEndMessage(Program program)

@@ -2,6 +2,7 @@
 #include "core/notice.h"
 #include "core/session.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,39 +12,44 @@ namespace qx {
 
 class Requests;
 
-// Reference lists loaded once after the login and kept for the run. Each
-// record holds index-parallel lists filled in answer order.
+// Reference lists loaded once after the login and kept for the run, one
+// record per answer row, in answer order. Field names are the legacy list
+// names without their "sl".
 
-// The store's favourite destinations.
-struct TSTMAP {
-    QStringList slUid;
-    QStringList slAddr;  // as shown in lists
-    QStringList slType;  // short memo
-    QStringList slSAddr; // full address
-    QStringList slGps;   // "latitude,longitude"
-    QStringList slPrice;
-    QStringList slGpsLen; // km, already multiplied by the session's DisRate
-    QStringList slMsg;    // filled by the order board
+// One of the store's favourite destinations (GSL_ST_MAP, the legacy TSTMAP).
+struct StoreMapEntry {
+    QString uid;
+    QString addr;   // as shown in lists
+    QString type;   // short memo
+    QString sAddr;  // full address
+    QString gps;    // "latitude,longitude"
+    QString price;
+    QString gpsLen; // km, already multiplied by the session's DisRate
 };
-// Distance bands of the store's delivery fee, ordered by start.
-struct TCHARGE {
-    QStringList slDis_s;
-    QStringList slDis_e;
-    QStringList slPrice;
+// One distance band of the store's delivery fee (GSL_CHARGE, TCHARGE); the
+// bands come ordered by start.
+struct ChargeBand {
+    QString dis_s; // start, km
+    QString dis_e; // end, km
+    QString price;
 };
-// The store's delivery areas.
-struct TUSERMAP {
-    QStringList slSido;   // province code
-    QStringList slSidoNm; // province name
-    QStringList slWard;
-    QStringList slStreet;
+// One of the store's delivery areas (GSL_USERMAP, TUSERMAP).
+struct DeliveryArea {
+    QString sido;   // province code
+    QString sidoNm; // province name
+    QString ward;
+    QString street;
 };
-// Address choices in the store's own province: districts after
-// "선택하세요", neighbourhoods of the store's district after "전체".
+// Address choices in the store's own province (GSL_USERADDR): districts
+// after "선택하세요", neighbourhoods of the store's district after "전체".
+// Two lists of their own, not kept in step.
 struct TUSERADDR {
     QStringList slWard;
     QStringList slStreet;
 };
+
+// The neighbourhoods of the delivery areas, in list order.
+QStringList streetsOf(const QList<DeliveryArea> &areas);
 
 // Agency program: a common code of type "05".
 struct SectionCode {
@@ -53,9 +59,9 @@ struct SectionCode {
 
 // The lists the start-up load fills, kept for the run (the legacy GSL_*).
 struct StartupLists {
-    TSTMAP stMap;
-    TCHARGE charge;
-    TUSERMAP userMap;
+    QList<StoreMapEntry> stMap;
+    QList<ChargeBand> charge;
+    QList<DeliveryArea> userMap;
     TUSERADDR userAddr;
     QList<SectionCode> sections; // in code order
 };

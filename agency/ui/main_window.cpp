@@ -59,6 +59,23 @@ QIcon lockIcon()
     return QIcon(pixmap);
 }
 
+// Gives a widget the object name tests find it by.
+template <typename Widget>
+Widget *named(Widget *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Names a row of like widgets by their place: "sp_Counters0", "sp_Counters1", ...
+template <typename Widgets>
+void nameInOrder(const Widgets &widgets, const QString &prefix)
+{
+    int index = 0;
+    for (QWidget *widget : widgets)
+        widget->setObjectName(prefix + QString::number(index++));
+}
+
 QGroupBox *group(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -93,13 +110,11 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *p
     layout->addWidget(sg_counsel, 1);
     layout->addWidget(buildNearbyBar());
     lbFooter = new QLabel(central);
-    lbFooter->setObjectName(QStringLiteral("lbFooter"));
     layout->addWidget(lbFooter);
 
     auto *storeLine = new QHBoxLayout;
     storeLine->addWidget(new QLabel(QStringLiteral("상점 정보 안내 > "), central));
     lbStoreInfo = new QLabel(central);
-    lbStoreInfo->setObjectName(QStringLiteral("lbStoreInfo"));
     storeLine->addWidget(lbStoreInfo, 1);
     layout->addLayout(storeLine);
     cxMemo1 = new QPlainTextEdit(central);
@@ -122,16 +137,25 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *p
     syncCounters();
     syncDates();
     syncFilterButtons();
-    // Named so that tests find them.
-    btnAllCheck->setObjectName(QStringLiteral("btnAllCheck"));
-    chkDetail->setObjectName(QStringLiteral("chkDetail"));
-    lbPay->setObjectName(QStringLiteral("lbPay"));
-    lbStoreInfo->setObjectName(QStringLiteral("lbStoreInfo"));
-    sp_Agency->setObjectName(QStringLiteral("sp_Agency"));
-    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
-    pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
-    sg_counsel->setObjectName(QStringLiteral("sg_counsel"));
-    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
+    nameWidgets();
+}
+
+void Tfrm_Main::nameWidgets()
+{
+    nameInOrder(gcSearchTerm, QStringLiteral("gcSearchTerm"));
+    nameInOrder(rgDelay, QStringLiteral("rgDelay"));
+    nameInOrder(sp_Counters, QStringLiteral("sp_Counters"));
+    nameInOrder(nearbyButtons, QStringLiteral("btnNearby"));
+    const std::pair<QObject *, const char *> widgets[] = {
+        {btnAllCheck, "btnAllCheck"}, {btnReceiveList, "btnReceiveList"}, {dtSDate, "dtSDate"},
+        {dtEDate, "dtEDate"},         {edKeyword, "edKeyword"},           {cbKeyStore, "cbKeyStore"},
+        {chkDetail, "chkDetail"},     {chkMute, "chkMute"},               {lbPay, "lbPay"},
+        {lbFooter, "lbFooter"},       {lbStoreInfo, "lbStoreInfo"},       {sp_Agency, "sp_Agency"},
+        {sp_Riders, "sp_Riders"},     {sp_Msg, "sp_Msg"},                 {sp_Clock, "sp_Clock"},
+        {sp_Version, "sp_Version"},   {pnlToolbar, "pnlToolbar"},         {pnlPassword, "pnlPassword"},
+        {sg_counsel, "sg_counsel"},   {pnlNearby, "pnlNearby"},           {pmBoard, "pmBoard"}};
+    for (const auto &[widget, name] : widgets)
+        widget->setObjectName(QLatin1String(name));
 }
 
 Tfrm_Main::~Tfrm_Main()
@@ -142,7 +166,6 @@ Tfrm_Main::~Tfrm_Main()
 QWidget *Tfrm_Main::buildToolbar()
 {
     pnlToolbar = new QWidget(this);
-    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
     pnlToolbar->setFixedHeight(ToolbarHeight);
     auto *bar = new QHBoxLayout(pnlToolbar);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -167,16 +190,20 @@ QWidget *Tfrm_Main::buildToolbar()
 
     auto *work = group(QStringLiteral("업무"), pnlToolbar);
     auto *workLayout = new QGridLayout(work);
-    const QList<QPair<QString, void (Tfrm_Main::*)()>> workItems{
-        {QStringLiteral("상점 접수대행"), &Tfrm_Main::openStoreEntry},
-        {QStringLiteral("민원"), &Tfrm_Main::openComplaints},
-        {QStringLiteral("위치관리"), &Tfrm_Main::openRiderMap},
-        {QStringLiteral("배차내역"), &Tfrm_Main::openOverview}};
-    for (int i = 0; i < workItems.size(); ++i) {
-        auto *button = new QPushButton(workItems[i].first, work);
-        connect(button, &QPushButton::clicked, this, workItems[i].second);
-        workLayout->addWidget(button, i / 2, i % 2);
-        workButtons << button;
+    const struct {
+        QString caption;
+        QString name;
+        void (Tfrm_Main::*open)();
+    } workItems[] = {{QStringLiteral("상점 접수대행"), QStringLiteral("btnStoreEntry"), &Tfrm_Main::openStoreEntry},
+                     {QStringLiteral("민원"), QStringLiteral("btnComplaints"), &Tfrm_Main::openComplaints},
+                     {QStringLiteral("위치관리"), QStringLiteral("btnRiderMap"), &Tfrm_Main::openRiderMap},
+                     {QStringLiteral("배차내역"), QStringLiteral("btnOverview"), &Tfrm_Main::openOverview}};
+    int place = 0;
+    for (const auto &item : workItems) {
+        auto *button = named(new QPushButton(item.caption, work), item.name);
+        connect(button, &QPushButton::clicked, this, item.open);
+        workLayout->addWidget(button, place / 2, place % 2);
+        ++place;
     }
     bar->addWidget(work);
 
@@ -197,7 +224,6 @@ QWidget *Tfrm_Main::buildToolbar()
     auto *charge = group(QStringLiteral("충전금"), pnlToolbar);
     auto *chargeLayout = new QVBoxLayout(charge);
     lbPay = new QLabel(QStringLiteral("0"), charge);
-    lbPay->setObjectName(QStringLiteral("lbPay"));
     lbPay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbPay->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14pt;"));
     lbPay->setMinimumWidth(110);
@@ -353,7 +379,6 @@ void Tfrm_Main::buildPopupMenu()
 QWidget *Tfrm_Main::buildNearbyBar()
 {
     pnlNearby = new QWidget(this);
-    pnlNearby->setObjectName(QStringLiteral("pnlNearby"));
     auto *row = new QHBoxLayout(pnlNearby);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("가까운 출근기사 :"), pnlNearby));
@@ -484,7 +509,7 @@ void Tfrm_Main::openStoreEntry()
     // demo keeps its settings folder apart from the executables).
     auto *entry = new StoreEntry(*m_starter, m_main.requests(), m_main.session().agencyId,
                                  {m_context.paths.directory, QCoreApplication::applicationDirPath()});
-    frmSubAgent = new TfrmSubAgent(*entry, m_main.stores(), this);
+    frmSubAgent = named(new TfrmSubAgent(*entry, m_main.stores(), this), QStringLiteral("frmSubAgent"));
     connect(frmSubAgent, &QObject::destroyed, this, [entry] { delete entry; });
     frmSubAgent->show();
 }
@@ -495,7 +520,7 @@ void Tfrm_Main::openComplaints()
         return;
     auto *complaints = new RiderComplaints(m_main.session(), m_main.requests());
     auto *finder = new RiderFind(m_main.session(), m_main.requests());
-    frmRiderComplaint = new TfrmRiderComplaint(*complaints, *finder, this);
+    frmRiderComplaint = named(new TfrmRiderComplaint(*complaints, *finder, this), QStringLiteral("frmRiderComplaint"));
     complaints->setParent(frmRiderComplaint);
     connect(frmRiderComplaint, &QObject::destroyed, this, [finder] { delete finder; });
     frmRiderComplaint->show();
@@ -510,7 +535,7 @@ void Tfrm_Main::openRiderMap()
     const DeploymentSettings &settings = m_main.settings();
     if (!settings.mapApiKey.isEmpty())
         monitor->setPageTemplate(RiderMonitor::hostedPageTemplate(settings.mapApiKey, settings.mapMarkerBase));
-    frmRiderMonitoring2 = new TfrmRiderMonitoring2(*monitor, this);
+    frmRiderMonitoring2 = named(new TfrmRiderMonitoring2(*monitor, this), QStringLiteral("frmRiderMonitoring2"));
     monitor->setParent(frmRiderMonitoring2);
     frmRiderMonitoring2->showMaximized();
 }
@@ -521,7 +546,8 @@ void Tfrm_Main::openOverview()
         return;
     RiderOverview overview(m_main.session(), m_main.requests());
     m_board.holdTimer();
-    frmRiderOperateState = new TfrmRiderOperateState(overview, m_board.startDate(), m_board.endDate(), this);
+    frmRiderOperateState = named(new TfrmRiderOperateState(overview, m_board.startDate(), m_board.endDate(), this),
+                                 QStringLiteral("frmRiderOperateState"));
     m_board.restoreTimer();
     frmRiderOperateState->show();
 }

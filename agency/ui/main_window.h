@@ -58,7 +58,6 @@ public:
     QMenu *preparePopup();
     // The store program's starter ("주문접수대행"); tests record the start.
     void setProgramStarter(ProgramStarter *starter) { m_starter = starter ? starter : &m_detachedStarter; }
-    RiderAssignment &assignment() { return m_assignment; }
 
     // The "업무" buttons' windows.
     void openStoreEntry();
@@ -66,38 +65,29 @@ public:
     void openRiderMap();
     void openOverview();
 
-    // Widgets the tests and the next windows reach.
-    std::array<QCheckBox *, FilterItemCount> gcSearchTerm{};
-    QPushButton *btnReceiveList = nullptr;
-    QDateEdit *dtSDate = nullptr;
-    QDateEdit *dtEDate = nullptr;
-    QLineEdit *edKeyword = nullptr;
-    QComboBox *cbKeyStore = nullptr;
-    QList<QPushButton *> workButtons;
-    std::array<QRadioButton *, 3> rgDelay{};
-    QCheckBox *chkMute = nullptr;
-    QLabel *lbFooter = nullptr;
-    QLabel *sp_Riders = nullptr;
-    QLabel *sp_Msg = nullptr;
-    std::array<QLabel *, 10> sp_Counters{};
-    QLabel *sp_Clock = nullptr;
-    QLabel *sp_Version = nullptr;
-    QMenu *pmBoard = nullptr;
-    QList<QPointer<TfrmWeb>> webWindows;
-    QPointer<TfrmSubAgent> frmSubAgent;
-    QPointer<TfrmRiderComplaint> frmRiderComplaint;
-    QPointer<TfrmRiderMonitoring2> frmRiderMonitoring2;
-    QPointer<TfrmRiderOperateState> frmRiderOperateState;
-    // Dispatcher assist: the nearest on-duty riders to the selected order's store.
-    QList<QPushButton *> nearbyButtons;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Entering the start date box holds the refresh.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widgets carry these names as object names; tests find them so.
+    std::array<QCheckBox *, FilterItemCount> gcSearchTerm{}; // "gcSearchTerm0".., by filter item
     QPushButton *btnAllCheck = nullptr;
+    QPushButton *btnReceiveList = nullptr;
+    QDateEdit *dtSDate = nullptr;
+    QDateEdit *dtEDate = nullptr;
+    QLineEdit *edKeyword = nullptr;
+    QComboBox *cbKeyStore = nullptr;
+    std::array<QRadioButton *, 3> rgDelay{}; // "rgDelay0"..
+    QCheckBox *chkMute = nullptr;
+    QLabel *lbFooter = nullptr;
+    QLabel *sp_Riders = nullptr;
+    QLabel *sp_Msg = nullptr;
+    std::array<QLabel *, 10> sp_Counters{}; // "sp_Counters0"..
+    QLabel *sp_Clock = nullptr;
+    QLabel *sp_Version = nullptr;
+    QMenu *pmBoard = nullptr;
     QCheckBox *chkDetail = nullptr;
     QLabel *lbPay = nullptr;
     QLabel *lbStoreInfo = nullptr;
@@ -106,7 +96,17 @@ private:
     PasswordPanel *pnlPassword = nullptr;
     BoardView *sg_counsel = nullptr;
     QWidget *pnlNearby = nullptr;
+    // Dispatcher assist: the nearest on-duty riders to the selected order's
+    // store ("btnNearby0"..).
+    QList<QPushButton *> nearbyButtons;
+    // Child windows, each named as its member; the pages are found by type.
+    QList<QPointer<TfrmWeb>> webWindows;
+    QPointer<TfrmSubAgent> frmSubAgent;
+    QPointer<TfrmRiderComplaint> frmRiderComplaint;
+    QPointer<TfrmRiderMonitoring2> frmRiderMonitoring2;
+    QPointer<TfrmRiderOperateState> frmRiderOperateState;
 
+    void nameWidgets();
     void buildMenus();
     QWidget *buildToolbar();
     QWidget *buildFilterGroup();

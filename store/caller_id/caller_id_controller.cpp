@@ -7,13 +7,13 @@
 
 namespace qx::store {
 
-CallerCard callerCardFor(const Customer &customer, const TCHARGE &bands, const TUSER_INFO &session)
+CallerCard callerCardFor(const Customer &customer, const QList<ChargeBand> &bands, const TUSER_INFO &session)
 {
     const double distance = storeDistanceTo(customer.latitude, customer.longitude, session);
     return {customer, distance, deliveryFeeFor(distance, bands, session)};
 }
 
-CallerIdController::CallerIdController(const TUSER_INFO &session, const TCHARGE &bands, QObject *parent)
+CallerIdController::CallerIdController(const TUSER_INFO &session, const QList<ChargeBand> &bands, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_bands(bands)

@@ -2,6 +2,7 @@
 #include "caller_event.h"
 #include "customer_directory.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 
@@ -9,7 +10,7 @@
 
 namespace qx {
 struct TUSER_INFO;
-struct TCHARGE;
+struct ChargeBand;
 }
 
 namespace qx::store {
@@ -43,14 +44,14 @@ struct CallerPopup {
     std::optional<CallerCard> card;
 };
 
-CallerCard callerCardFor(const Customer &customer, const TCHARGE &bands, const TUSER_INFO &session);
+CallerCard callerCardFor(const Customer &customer, const QList<ChargeBand> &bands, const TUSER_INFO &session);
 
 // CID_DATA_IN of the store main window: every call event from the relay or
 // the serial unit comes here.
 class CallerIdController : public QObject {
     Q_OBJECT
 public:
-    CallerIdController(const TUSER_INFO &session, const TCHARGE &bands, QObject *parent = nullptr);
+    CallerIdController(const TUSER_INFO &session, const QList<ChargeBand> &bands, QObject *parent = nullptr);
 
     // The point of sale's main window once it exists (null before).
     void setPointOfSale(PointOfSaleCallerSide *pos) { m_pos = pos; }
@@ -63,7 +64,7 @@ signals:
 
 private:
     const TUSER_INFO &m_session;
-    const TCHARGE &m_bands;
+    const QList<ChargeBand> &m_bands;
     PointOfSaleCallerSide *m_pos = nullptr;
 };
 

@@ -8,7 +8,7 @@
 
 namespace qx::store {
 
-CallerIdDesk::CallerIdDesk(const DeploymentSettings &settings, const TUSER_INFO &session, const TCHARGE &bands,
+CallerIdDesk::CallerIdDesk(const DeploymentSettings &settings, const TUSER_INFO &session, const QList<ChargeBand> &bands,
                            QObject *parent)
     : QObject(parent)
     , m_session(session)

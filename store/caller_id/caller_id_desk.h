@@ -30,7 +30,7 @@ namespace qx::store {
 class CallerIdDesk : public QObject {
     Q_OBJECT
 public:
-    CallerIdDesk(const DeploymentSettings &settings, const TUSER_INFO &session, const TCHARGE &bands,
+    CallerIdDesk(const DeploymentSettings &settings, const TUSER_INFO &session, const QList<ChargeBand> &bands,
                  QObject *parent = nullptr);
     ~CallerIdDesk() override;
 

@@ -13,13 +13,11 @@ double roundedToCents(double value)
 }
 } // namespace
 
-qint64 bandFee(const TCHARGE &bands, double distance)
+qint64 bandFee(const QList<ChargeBand> &bands, double distance)
 {
-    for (qsizetype i = 0; i < bands.slDis_s.size(); ++i) {
-        const double start = bands.slDis_s.value(i).toDouble();
-        const double end = bands.slDis_e.value(i).toDouble();
-        if (start <= distance && distance < end) {
-            const qint64 price = std::llround(bands.slPrice.value(i).toDouble());
+    for (const ChargeBand &band : bands) {
+        if (band.dis_s.toDouble() <= distance && distance < band.dis_e.toDouble()) {
+            const qint64 price = std::llround(band.price.toDouble());
             return price != 0 ? price : DefaultDeliveryFee;
         }
     }
@@ -36,7 +34,7 @@ qint64 surchargesInForce(const TUSER_INFO &user)
     return std::llround(total);
 }
 
-qint64 deliveryFeeFor(double distance, const TCHARGE &bands, const TUSER_INFO &user)
+qint64 deliveryFeeFor(double distance, const QList<ChargeBand> &bands, const TUSER_INFO &user)
 {
     return bandFee(bands, distance) + surchargesInForce(user);
 }

@@ -50,11 +50,11 @@ bool favouriteMatches(const QString &address, const QString &key)
     return !initial.isEmpty() && (initial == key || initial == doubledFormOf(key));
 }
 
-QList<int> favouriteRows(const TSTMAP &areas, const QString &key)
+QList<int> favouriteRows(const QList<StoreMapEntry> &areas, const QString &key)
 {
     QList<int> rows;
-    for (qsizetype i = 0; i < areas.slAddr.size(); ++i)
-        if (favouriteMatches(areas.slAddr[i], key))
+    for (qsizetype i = 0; i < areas.size(); ++i)
+        if (favouriteMatches(areas[i].addr, key))
             rows << int(i);
     return rows;
 }

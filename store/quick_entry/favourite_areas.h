@@ -19,7 +19,7 @@ const QStringList &favouriteFilterKeys();
 bool favouriteMatches(const QString &address, const QString &key);
 
 // Indexes into `areas` of the entries that pass `key`, in list order.
-QList<int> favouriteRows(const TSTMAP &areas, const QString &key);
+QList<int> favouriteRows(const QList<StoreMapEntry> &areas, const QString &key);
 
 using orderdesk::Coordinates;
 

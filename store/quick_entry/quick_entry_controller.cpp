@@ -263,13 +263,14 @@ QList<int> QuickEntryController::favouriteRows(const QString &key) const
 
 void QuickEntryController::pickFavourite(int index)
 {
-    if (index < 0 || index >= m_lists.stMap.slAddr.size())
+    if (index < 0 || index >= m_lists.stMap.size())
         return;
-    const Coordinates at = splitCoordinates(m_lists.stMap.slGps.value(index));
+    const StoreMapEntry &area = m_lists.stMap[index];
+    const Coordinates at = splitCoordinates(area.gps);
     setCoordinates(at.latitude, at.longitude);
-    m_fields.addr1 = m_lists.stMap.slSAddr.value(index);
-    m_fields.distance = m_lists.stMap.slGpsLen.value(index);
-    m_fields.deliveryFee = parseMoney(m_lists.stMap.slPrice.value(index)).value_or(0) + surchargesInForce(m_session);
+    m_fields.addr1 = area.sAddr;
+    m_fields.distance = area.gpsLen;
+    m_fields.deliveryFee = parseMoney(area.price).value_or(0) + surchargesInForce(m_session);
     changed();
     emit focusRequested(QuickEntryField::Address);
 }

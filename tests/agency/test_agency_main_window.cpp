@@ -34,6 +34,12 @@ class TestAgencyMainWindow : public QObject {
     {
         return window.menuBar()->findChild<QAction *>(caption);
     }
+    static QCheckBox *filterItem(Tfrm_Main &window, int item)
+    {
+        return widgetNamed<QCheckBox>(window, "gcSearchTerm" + QString::number(item));
+    }
+    // The pages opened from the menu, in opening order.
+    static QList<qx::TfrmWeb *> pages(Tfrm_Main &window) { return window.findChildren<qx::TfrmWeb *>(); }
 
 private slots:
     void init()
@@ -77,16 +83,15 @@ private slots:
 
         QCOMPARE(window.windowTitle(), "QX ADM");
         QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("sp_Agency"))->text(), "대리점명 : 강남대리점");
-        QCOMPARE(window.sp_Counters[0]->text(), "전체:3");
-        QCOMPARE(window.sp_Counters[3]->text(), "접수:1");
-        QCOMPARE(window.sp_Counters[4]->text(), "배차:1");
+        QCOMPARE(widgetNamed<QLabel>(window, "sp_Counters0")->text(), "전체:3");
+        QCOMPARE(widgetNamed<QLabel>(window, "sp_Counters3")->text(), "접수:1");
+        QCOMPARE(widgetNamed<QLabel>(window, "sp_Counters4")->text(), "배차:1");
         QCOMPARE(widgetNamed<QLabel>(window, QStringLiteral("lbPay"))->text(), "1,234,500");
-        QVERIFY(!window.gcSearchTerm[I_Finished]->isChecked());
-        QVERIFY(window.gcSearchTerm[I_Accepted]->isChecked());
+        QVERIFY(!filterItem(window, I_Finished)->isChecked());
+        QVERIFY(filterItem(window, I_Accepted)->isChecked());
         QVERIFY(!widgetNamed<QPushButton>(window, QStringLiteral("btnAllCheck"))->isChecked());
-        QCOMPARE(window.workButtons.size(), 4);
-        for (QPushButton *button : window.workButtons)
-            QVERIFY(button->isEnabled());
+        for (const char *work : {"btnStoreEntry", "btnComplaints", "btnRiderMap", "btnOverview"})
+            QVERIFY(widgetNamed<QPushButton>(window, work)->isEnabled());
 
         BoardView *board = widgetNamed<BoardView>(window, QStringLiteral("sg_counsel"));
         QAbstractItemModel *model = board->model();
@@ -123,22 +128,22 @@ private slots:
 
         // An open page from the menu, and a locked one behind the password.
         menuAction(window, "대리점 정산")->trigger();
-        QCOMPARE(window.webWindows.size(), 1);
-        QCOMPARE(window.webWindows.first()->windowTitle(), "대리점정산");
+        QCOMPARE(pages(window).size(), 1);
+        QCOMPARE(pages(window).first()->windowTitle(), "대리점정산");
         menuAction(window, "기사관리")->trigger();
         QVERIFY(widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
-        QCOMPARE(window.webWindows.size(), 1);
+        QCOMPARE(pages(window).size(), 1);
         widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1"))->setText("wrong");
         QTest::keyClick(widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1")), Qt::Key_Return);
         QCOMPARE(f->boxes.shown.last().text, "비밀번호가 다릅니다.");
         QVERIFY(widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
-        QCOMPARE(window.webWindows.size(), 1);
+        QCOMPARE(pages(window).size(), 1);
         widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1"))->setText("pw01");
         QTest::keyClick(widgetNamed<QLineEdit>(window, QStringLiteral("cxTextEdit1")), Qt::Key_Return);
         QVERIFY(!widgetNamed<PasswordPanel>(window, QStringLiteral("pnlPassword"))->isVisible());
-        QCOMPARE(window.webWindows.size(), 2);
-        QCOMPARE(window.webWindows.last()->windowTitle(), "기사관리");
-        QVERIFY(window.webWindows.last()->browser()->url().toString().contains("/c_driver_list.php?adm_id=ag01"));
+        QCOMPARE(pages(window).size(), 2);
+        QCOMPARE(pages(window).last()->windowTitle(), "기사관리");
+        QVERIFY(pages(window).last()->browser()->url().toString().contains("/c_driver_list.php?adm_id=ag01"));
 
         window.close();
         QVERIFY(!main.board().searchTimer().isActive());

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using qx::ChargeBand;
+using qx::DeliveryArea;
 using qx::Program;
+using qx::StoreMapEntry;
 
 namespace {
 
@@ -18,6 +21,16 @@ struct Favourite {
     const char *type;
     double km;
 };
+
+// One field of every row, in list order.
+template <typename Row>
+QStringList column(const QList<Row> &rows, QString Row::*field)
+{
+    QStringList values;
+    for (const Row &row : rows)
+        values << row.*field;
+    return values;
+}
 
 QStringList sortedTail(QStringList list)
 {
@@ -167,21 +180,23 @@ void TestStartupLoad::storeLoadsEveryListInOrder()
     QVERIFY(m_boxes.shown.isEmpty());
     QCOMPARE(steps.size(), 5);
     QCOMPARE(delayChecks, 1);
-    QCOMPARE(m_context.lists.stMap.slAddr,
+    const QList<StoreMapEntry> &stMap = m_context.lists.stMap;
+    QCOMPARE(column(stMap, &StoreMapEntry::addr),
              QStringList({"논현동 빌라", "대치동 은마", "도곡동 타워팰리스", "삼성동 센트럴", "역삼동 래미안"}));
-    QCOMPARE(m_context.lists.stMap.slType, QStringList({"빌라", "아파트", "아파트", "오피스텔", "아파트"}));
-    QCOMPARE(m_context.lists.stMap.slSAddr.last(), "서울특별시 강남구 역삼동 래미안");
-    QCOMPARE(m_context.lists.stMap.slGps.first(), "37.5,127.0");
-    QCOMPARE(m_context.lists.stMap.slPrice.first(), "3000");
-    QCOMPARE(m_context.lists.stMap.slGpsLen, QStringList({"0.8", "3.2", "1.7", "1", "2.5"}));
-    QCOMPARE(m_context.lists.stMap.slUid.size(), 5);
-    QCOMPARE(m_context.lists.charge.slDis_s, QStringList({"0", "2", "4"}));
-    QCOMPARE(m_context.lists.charge.slDis_e, QStringList({"2", "4", "9"}));
-    QCOMPARE(m_context.lists.charge.slPrice, QStringList({"3000", "4000", "5000"}));
-    QCOMPARE(m_context.lists.userMap.slSidoNm, QStringList(3, "서울특별시"));
-    QCOMPARE(m_context.lists.userMap.slSido, QStringList(3, "SEOUL"));
-    QCOMPARE(m_context.lists.userMap.slWard, QStringList(3, "강남구"));
-    QCOMPARE(m_context.lists.userMap.slStreet, QStringList({"대치동", "삼성동", "역삼동"}));
+    QCOMPARE(column(stMap, &StoreMapEntry::type), QStringList({"빌라", "아파트", "아파트", "오피스텔", "아파트"}));
+    QCOMPARE(stMap.last().sAddr, "서울특별시 강남구 역삼동 래미안");
+    QCOMPARE(stMap.first().gps, "37.5,127.0");
+    QCOMPARE(stMap.first().price, "3000");
+    QCOMPARE(column(stMap, &StoreMapEntry::gpsLen), QStringList({"0.8", "3.2", "1.7", "1", "2.5"}));
+    QVERIFY(!column(stMap, &StoreMapEntry::uid).contains(QString()));
+    QCOMPARE(column(m_context.lists.charge, &ChargeBand::dis_s), QStringList({"0", "2", "4"}));
+    QCOMPARE(column(m_context.lists.charge, &ChargeBand::dis_e), QStringList({"2", "4", "9"}));
+    QCOMPARE(column(m_context.lists.charge, &ChargeBand::price), QStringList({"3000", "4000", "5000"}));
+    const QList<DeliveryArea> &userMap = m_context.lists.userMap;
+    QCOMPARE(column(userMap, &DeliveryArea::sidoNm), QStringList(3, "서울특별시"));
+    QCOMPARE(column(userMap, &DeliveryArea::sido), QStringList(3, "SEOUL"));
+    QCOMPARE(column(userMap, &DeliveryArea::ward), QStringList(3, "강남구"));
+    QCOMPARE(qx::streetsOf(userMap), QStringList({"대치동", "삼성동", "역삼동"}));
     QCOMPARE(m_context.lists.userAddr.slWard.first(), "선택하세요");
     QCOMPARE(sortedTail(m_context.lists.userAddr.slWard), QStringList({"강남구", "마포구", "서초구"}));
     QCOMPARE(m_context.lists.userAddr.slStreet.first(), "전체");
@@ -205,7 +220,7 @@ void TestStartupLoad::distancesFollowTheDistanceFactor()
 
     QVERIFY(load(Program::Store));
 
-    QCOMPARE(m_context.lists.stMap.slGpsLen, expected);
+    QCOMPARE(column(m_context.lists.stMap, &StoreMapEntry::gpsLen), expected);
 }
 
 void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict_data()
@@ -234,7 +249,7 @@ void TestStartupLoad::addressStepsAreSkippedWithoutProvinceOrDistrict()
     QCOMPARE(delayChecks, 1);
     QCOMPARE(m_context.lists.userAddr.slWard, wards);
     QVERIFY(m_context.lists.userAddr.slStreet.isEmpty());
-    QCOMPARE(m_context.lists.stMap.slAddr.size(), 5);
+    QCOMPARE(m_context.lists.stMap.size(), 5);
 }
 
 void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
@@ -252,9 +267,9 @@ void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
     QVERIFY(!m_failure->text.startsWith("0000"));
     QCOMPARE(m_failure->cause, m_failure->text); // the server's error text
     QVERIFY(m_boxes.shown.isEmpty()); // the window presents it
-    QCOMPARE(m_context.lists.stMap.slAddr.size(), 5);
-    QCOMPARE(m_context.lists.charge.slPrice.size(), 3);
-    QCOMPARE(m_context.lists.userMap.slStreet.size(), 3);
+    QCOMPARE(m_context.lists.stMap.size(), 5);
+    QCOMPARE(m_context.lists.charge.size(), 3);
+    QCOMPARE(m_context.lists.userMap.size(), 3);
     QVERIFY(m_context.lists.userAddr.slStreet.isEmpty());
 }
 
@@ -274,9 +289,9 @@ void TestStartupLoad::loadsWithoutAnswerLeaveListsEmptyAndGoOn()
     m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
     QVERIFY(normal);
     QCOMPARE(delayChecks, 1);
-    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
-    QVERIFY(m_context.lists.charge.slPrice.isEmpty());
-    QVERIFY(m_context.lists.userMap.slSido.isEmpty());
+    QVERIFY(m_context.lists.stMap.isEmpty());
+    QVERIFY(m_context.lists.charge.isEmpty());
+    QVERIFY(m_context.lists.userMap.isEmpty());
 }
 
 void TestStartupLoad::storeValuesCannotChangeTheStatements()
@@ -287,8 +302,8 @@ void TestStartupLoad::storeValuesCannotChangeTheStatements()
 
     QVERIFY2(!m_failure, qPrintable(m_failure.value_or(qx::Notice{}).text));
     QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(boxTexts(m_boxes).join('|')));
-    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
-    QVERIFY(m_context.lists.charge.slPrice.isEmpty());
+    QVERIFY(m_context.lists.stMap.isEmpty());
+    QVERIFY(m_context.lists.charge.isEmpty());
     QCOMPARE(m_context.lists.userAddr.slStreet, QStringList{"전체"});
 }
 
@@ -301,14 +316,9 @@ void TestStartupLoad::agencyLoadsSectionCodes()
     QVERIFY(load(Program::Agency, {[&](const QString &step) { steps << step; }, {}}));
 
     QCOMPARE(steps.size(), 1);
-    QStringList codes, names;
-    for (const qx::SectionCode &section : m_context.lists.sections) {
-        codes << section.code;
-        names << section.name;
-    }
-    QCOMPARE(codes, QStringList({"01", "02", "03"}));
-    QCOMPARE(names, QStringList({"음식", "꽃", "퀵"}));
-    QVERIFY(m_context.lists.stMap.slAddr.isEmpty());
+    QCOMPARE(column(m_context.lists.sections, &qx::SectionCode::code), QStringList({"01", "02", "03"}));
+    QCOMPARE(column(m_context.lists.sections, &qx::SectionCode::name), QStringList({"음식", "꽃", "퀵"}));
+    QVERIFY(m_context.lists.stMap.isEmpty());
 }
 
 void TestStartupLoad::abnormalEndMessages()

@@ -77,6 +77,13 @@ TfrmRiderComplaint::TfrmRiderComplaint(RiderComplaints &complaints, RiderFind &f
     connect(&m_complaints, &RiderComplaints::complaintsChanged, this, &TfrmRiderComplaint::fillGrid);
     connect(&m_complaints, &RiderComplaints::notice, this, &presentNotice);
     search();
+    // Named so that tests find them.
+    dtSDate->setObjectName(QStringLiteral("dtSDate"));
+    dtEDate->setObjectName(QStringLiteral("dtEDate"));
+    edRiderId->setObjectName(QStringLiteral("edRiderId"));
+    edRiderName->setObjectName(QStringLiteral("edRiderName"));
+    edMemo->setObjectName(QStringLiteral("edMemo"));
+    ngComplaintList->setObjectName(QStringLiteral("ngComplaintList"));
 }
 
 void TfrmRiderComplaint::search()

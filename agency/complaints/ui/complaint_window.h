@@ -25,6 +25,7 @@ public:
     void enterComplaint();
     void deleteComplaint();
 
+private:
     QDateEdit *dtSDate = nullptr;
     QDateEdit *dtEDate = nullptr;
     QLineEdit *edRiderId = nullptr;
@@ -32,7 +33,6 @@ public:
     QLineEdit *edMemo = nullptr;
     QTableWidget *ngComplaintList = nullptr;
 
-private:
     void fillGrid();
 
     RiderComplaints &m_complaints;

@@ -45,6 +45,11 @@ TfrmRiderFind::TfrmRiderFind(RiderFind &finder, QWidget *parent)
             m_finder.choose(m_rows[row]);
     });
     search();
+    // Named so that tests find them.
+    edKeyword->setObjectName(QStringLiteral("edKeyword"));
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    ngRiderList->setObjectName(QStringLiteral("ngRiderList"));
 }
 
 void TfrmRiderFind::search()

@@ -20,12 +20,12 @@ public:
     QString name() const { return m_finder.name(); }
     void search();
 
+private:
     QLineEdit *edKeyword = nullptr;
     QPushButton *btnSearch = nullptr;
     QPushButton *btnOk = nullptr;
     QTableWidget *ngRiderList = nullptr;
 
-private:
     RiderFind &m_finder;
     QList<FoundRider> m_rows;
 };

@@ -65,6 +65,7 @@ QWidget *TfrmRiderMonitoring2::buildBar()
     auto *periods = new QButtonGroup(bar);
     for (int i = 0; i < RiderMonitor::PeriodButtons; ++i) {
         periodButtons[i] = new QPushButton(QString::number(i + 1), bar);
+        periodButtons[i]->setObjectName(QStringLiteral("btnPeriod%1").arg(i + 1));
         periodButtons[i]->setCheckable(true);
         periodButtons[i]->setFixedWidth(28);
         periods->addButton(periodButtons[i], i + 1);

@@ -22,13 +22,12 @@ class TfrmRiderMonitoring2 : public QWidget {
 public:
     explicit TfrmRiderMonitoring2(RiderMonitor &monitor, QWidget *parent = nullptr);
 
-    std::array<QPushButton *, RiderMonitor::PeriodButtons> periodButtons{};
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::array<QPushButton *, RiderMonitor::PeriodButtons> periodButtons{}; // "btnPeriod1".., as captioned
     QLabel *pnlCountdown = nullptr;
     QLineEdit *edKeyword = nullptr;
     QPushButton *btnSearch = nullptr;

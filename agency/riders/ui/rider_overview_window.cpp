@@ -95,7 +95,7 @@ TfrmRiderOperateState::TfrmRiderOperateState(RiderOverview &overview, const QDat
     for (int i = 0; i < panels.size(); ++i) {
         auto *frame = new TframeRiderState(panels[i], m_panels);
         frame->setGeometry(RiderOverview::panelGeometry(i));
-        fmRiderState << frame;
+        frame->setObjectName(QStringLiteral("fmRiderState%1").arg(i));
     }
     RiderCount = int(panels.size());
     const int rows = (RiderCount + RiderOverview::PanelsPerRow - 1) / RiderOverview::PanelsPerRow;

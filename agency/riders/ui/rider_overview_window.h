@@ -34,10 +34,11 @@ public:
 
     TfrmRiderOperateState(RiderOverview &overview, const QDate &start, const QDate &end, QWidget *parent = nullptr);
 
-    int RiderCount = 0;
-    QList<TframeRiderState *> fmRiderState;
+    int riderCount() const { return RiderCount; }
 
 private:
+    int RiderCount = 0;
+    // Holds the rider panels, named "fmRiderState0".. in panel order.
     QWidget *m_panels = nullptr;
 };
 

@@ -363,7 +363,7 @@ void QuickEntryPanel::reloadLists()
     m_favourites->setColumnHidden(ColDistance, !m_controller.distanceShown());
     showFavourites(favouriteFilterKeys().last());
     m_areas->clear();
-    m_areas->addItems(m_controller.lists().userMap.slStreet);
+    m_areas->addItems(streetsOf(m_controller.lists().userMap));
 }
 
 void QuickEntryPanel::showFavourites(const QString &key)
@@ -372,10 +372,9 @@ void QuickEntryPanel::showFavourites(const QString &key)
     m_favourites->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const int i = rows[r];
-        const QString cells[FavouriteColumns] = {
-            QString::number(r + 1),       m_controller.lists().stMap.slAddr.value(i),  m_controller.lists().stMap.slPrice.value(i),
-            m_controller.lists().stMap.slGpsLen.value(i), m_controller.lists().stMap.slType.value(i),  m_controller.lists().stMap.slSAddr.value(i),
-            m_controller.lists().stMap.slGps.value(i)};
+        const StoreMapEntry &area = m_controller.lists().stMap[i];
+        const QString cells[FavouriteColumns] = {QString::number(r + 1), area.addr, area.price, area.gpsLen,
+                                                 area.type, area.sAddr, area.gps};
         for (int c = 0; c < FavouriteColumns; ++c)
             m_favourites->setItem(r, c, new QTableWidgetItem(cells[c]));
         m_favourites->item(r, ColNo)->setData(Qt::UserRole, i);

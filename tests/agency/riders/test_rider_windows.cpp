@@ -97,14 +97,14 @@ private slots:
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("기사배차현황"));
         QCOMPARE(window.width(), TfrmRiderOperateState::WindowWidth);
-        QCOMPARE(window.RiderCount, 9);
+        QCOMPARE(window.riderCount(), 9);
         QSet<int> rows;
-        for (const TframeRiderState *panel : window.fmRiderState)
+        for (const TframeRiderState *panel : window.findChildren<TframeRiderState *>())
             rows << panel->geometry().y();
         QCOMPARE(rows, (QSet<int>{0, 250, 500}));
-        QCOMPARE(window.fmRiderState[3]->geometry(), QRect(855, 0, 281, 241));
-        QCOMPARE(window.fmRiderState[8]->geometry(), QRect(0, 500, 281, 241));
-        TframeRiderState *first = window.fmRiderState[0];
+        QCOMPARE(widgetNamed<TframeRiderState>(window, "fmRiderState3")->geometry(), QRect(855, 0, 281, 241));
+        QCOMPARE(widgetNamed<TframeRiderState>(window, "fmRiderState8")->geometry(), QRect(0, 500, 281, 241));
+        TframeRiderState *first = widgetNamed<TframeRiderState>(window, "fmRiderState0");
         QCOMPARE(first->RiderId, QStringLiteral("n9"));
         QCOMPARE(widgetNamed<QLabel>(first, QStringLiteral("lbRiderState"))->text(), QStringLiteral("출근"));
         const QTableWidget *orders = widgetNamed<QTableWidget>(first, QStringLiteral("ngOrderList"));
@@ -125,7 +125,8 @@ private slots:
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTableWidget *orders = widgetNamed<QTableWidget>(window.fmRiderState[0], QStringLiteral("ngOrderList"));
+        QTableWidget *orders = widgetNamed<QTableWidget>(widgetNamed<TframeRiderState>(window, "fmRiderState0"),
+                                                           QStringLiteral("ngOrderList"));
         QCOMPARE(orders->rowCount(), 1);
         const struct {
             int column;
@@ -190,7 +191,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
         QCOMPARE(monitor->pagesBuilt(), 2);
 
-        window.periodButtons[4]->click();
+        widgetNamed<QPushButton>(window, "btnPeriod5")->click();
         QCOMPARE(countdown->text(), QStringLiteral("50초"));
         QVERIFY(monitor->timer().isActive());
         window.close();
@@ -219,9 +220,10 @@ private slots:
         // The nearest on-duty rider, one click away.
         QVERIFY(board->selectUid(QString::number(second)));
         QVERIFY(widgetNamed<QWidget>(window, QStringLiteral("pnlNearby"))->isVisibleTo(&window));
-        QVERIFY(window.nearbyButtons[0]->text().startsWith(QStringLiteral("김민수  0.")));
-        QVERIFY(window.nearbyButtons[1]->isHidden());
-        window.nearbyButtons[0]->click();
+        QPushButton *nearest = widgetNamed<QPushButton>(window, "btnNearby0");
+        QVERIFY(nearest->text().startsWith(QStringLiteral("김민수  0.")));
+        QVERIFY(widgetNamed<QPushButton>(window, "btnNearby1")->isHidden());
+        nearest->click();
         QCOMPARE(f->probe(kCompulsions).size(), 2);
         QCOMPARE(f->probe(kCompulsions).last(), QStringLiteral("%1/m1/1").arg(second));
         window.close();
@@ -277,18 +279,19 @@ private slots:
         main.Proc_Initialization();
         main.initializationTimer().stop();
 
-        window.workButtons[0]->click(); // 상점 접수대행
-        QVERIFY(window.frmSubAgent);
-        QTableWidget *stores = widgetNamed<QTableWidget>(window.frmSubAgent, QStringLiteral("cxGrdAddr"));
+        widgetNamed<QPushButton>(window, "btnStoreEntry")->click();
+        TfrmSubAgent *storeEntry = widgetNamed<TfrmSubAgent>(window, "frmSubAgent");
+        QTableWidget *stores = widgetNamed<QTableWidget>(storeEntry, QStringLiteral("cxGrdAddr"));
         QCOMPARE(stores->rowCount(), 2);
-        window.frmSubAgent->enterOnBehalf(); // no focused row: nothing
+        storeEntry->enterOnBehalf(); // no focused row: nothing
         QVERIFY(starter.commands.isEmpty());
         const QList<QTableWidgetItem *> found = stores->findItems(QStringLiteral("st01"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         stores->setCurrentCell(found[0]->row(), 0);
         const qsizetype boxesBefore = f->boxes.shown.size();
-        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
-        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
+        QAction *onBehalf = widgetNamed<QMenu>(storeEntry, QStringLiteral("pmStore"))->actions()[0];
+        onBehalf->trigger();
+        onBehalf->trigger();
         QCOMPARE(starter.commands.size(), 2);
         // The store starts with a launch token of each entry's own; the stored
         // password never reaches the agency.
@@ -300,24 +303,24 @@ private slots:
         QCOMPARE(f->boxes.shown.size(), boxesBefore);
         // A store program that does not start is said on screen.
         starter.refuses = true;
-        widgetNamed<QMenu>(window.frmSubAgent, QStringLiteral("pmStore"))->actions()[0]->trigger();
+        onBehalf->trigger();
         QCOMPARE(f->boxes.shown.size(), boxesBefore + 1);
         QVERIFY2(f->boxes.shown.last().text.startsWith(QStringLiteral("상점 프로그램을 실행할 수 없습니다.\n")),
                  qPrintable(f->boxes.shown.last().text));
         QVERIFY(f->boxes.shown.last().text.contains(QStringLiteral("QX_Shop")));
         QCOMPARE(stores->item(found[0]->row(), 2)->text(), QStringLiteral("02-1234-5678"));
 
-        window.workButtons[1]->click(); // 민원
-        QVERIFY(window.frmRiderComplaint);
-        QCOMPARE(window.frmRiderComplaint->windowTitle(), QStringLiteral("기사 민원 관리"));
-        window.frmRiderComplaint->deleteComplaint();
+        widgetNamed<QPushButton>(window, "btnComplaints")->click();
+        TfrmRiderComplaint *complaints = widgetNamed<TfrmRiderComplaint>(window, "frmRiderComplaint");
+        QCOMPARE(complaints->windowTitle(), QStringLiteral("기사 민원 관리"));
+        complaints->deleteComplaint();
         QCOMPARE(f->boxes.shown.last().text, QStringLiteral("삭제할 목록을 선택하십시오."));
 
-        window.workButtons[3]->click(); // 배차내역
-        QVERIFY(window.frmRiderOperateState);
-        QCOMPARE(window.frmRiderOperateState->RiderCount, 1);
+        widgetNamed<QPushButton>(window, "btnOverview")->click();
+        QCOMPARE(widgetNamed<TfrmRiderOperateState>(window, "frmRiderOperateState")->riderCount(), 1);
         window.close();
-        QTRY_VERIFY(!window.frmSubAgent && !window.frmRiderComplaint && !window.frmRiderOperateState);
+        QTRY_VERIFY(!window.findChild<TfrmSubAgent *>() && !window.findChild<TfrmRiderComplaint *>()
+                    && !window.findChild<TfrmRiderOperateState *>());
     }
 };
 

@@ -23,7 +23,7 @@ class TestCallerId : public QObject {
     Q_OBJECT
 
     TUSER_INFO session;
-    TCHARGE bands;
+    QList<ChargeBand> bands;
     QTemporaryDir dir;
     std::unique_ptr<pos::TmsDB> posDb;
     QSqlDatabase db;
@@ -55,9 +55,8 @@ private slots:
         session.MapX = QStringLiteral("37.5");
         session.MapY = QStringLiteral("127.0");
         session.DisRate = 1;
-        bands.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        bands.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        bands.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        bands = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3300")},
+                 {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4400")}};
     }
 
     void eventForms_data()

@@ -35,7 +35,7 @@ private slots:
             QSKIP(qPrintable(reason));
         TUSER_INFO session;
         session.StoreID = QStringLiteral("demo01");
-        TCHARGE bands;
+        QList<ChargeBand> bands;
         pos::TmsDB db(database->settings());
         QVERIFY(db.insert(QStringLiteral("insert into store_set (shop_id, use_check, comport1, comport1_rate, use_call_star,"
                                          " comport2, comport2_rate) values ('demo01', 1, 'COM3', '9600', 1, 'COM4', '9600')")));

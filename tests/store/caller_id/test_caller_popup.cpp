@@ -47,9 +47,8 @@ private slots:
         context.session.user.MapX = QStringLiteral("37.5");
         context.session.user.MapY = QStringLiteral("127.0");
         context.session.user.DisRate = 1;
-        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        context.lists.charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        context.lists.charge = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3300")},
+                                {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4400")}};
         context.session.user.StoreID = QStringLiteral("demo01");
         posDb = test::createPosDatabase(dir.filePath(QStringLiteral("pos.db")));
         QSqlDatabase db = posDb->connection();

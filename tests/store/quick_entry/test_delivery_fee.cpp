@@ -11,16 +11,13 @@ namespace {
 
 // Bands in load order; the 4-6 band is priced 0 and the last one overlaps
 // the second, so only the first match may count.
-TCHARGE sampleBands()
+QList<ChargeBand> sampleBands()
 {
-    TCHARGE bands;
-    bands.slDis_s = {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
-                     QStringLiteral("2")};
-    bands.slDis_e = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8.5"),
-                     QStringLiteral("9")};
-    bands.slPrice = {QStringLiteral("3500"), QStringLiteral("4000"), QStringLiteral("0"), QStringLiteral("5500"),
-                     QStringLiteral("9900")};
-    return bands;
+    return {{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3500")},
+            {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("4000")},
+            {QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("0")},
+            {QStringLiteral("6"), QStringLiteral("8.5"), QStringLiteral("5500")},
+            {QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("9900")}};
 }
 
 TUSER_INFO surcharges(const QString &fixed, const QString &urgency)
@@ -62,7 +59,7 @@ private slots:
 
     void emptyTableGivesDefault()
     {
-        QCOMPARE(qx::store::bandFee(TCHARGE{}, 1.0), DefaultDeliveryFee);
+        QCOMPARE(qx::store::bandFee({}, 1.0), DefaultDeliveryFee);
     }
 
     void surchargesAdded_data()

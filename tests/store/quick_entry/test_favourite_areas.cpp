@@ -49,9 +49,8 @@ private slots:
 
     void rowsKeepListOrder()
     {
-        TSTMAP areas;
-        areas.slAddr = {QStringLiteral("까치산"), QStringLiteral("논현"), QStringLiteral("강남"),
-                        QStringLiteral("7단지"), QStringLiteral("KT")};
+        const QList<StoreMapEntry> areas = {
+            {.addr = "까치산"}, {.addr = "논현"}, {.addr = "강남"}, {.addr = "7단지"}, {.addr = "KT"}};
         QCOMPARE(favouriteRows(areas, QStringLiteral("ㄱ")), (QList<int>{0, 2}));
         QCOMPARE(favouriteRows(areas, QStringLiteral("0~9")), (QList<int>{3}));
         QCOMPARE(favouriteRows(areas, QStringLiteral("A~Z")), (QList<int>{4}));

@@ -102,9 +102,8 @@ private slots:
         context.session.user.DisRate = 1;
         context.session.user.ExtrChargeFixed = QStringLiteral("1");
         context.session.user.ExtrChargeFixedPrice = 500;
-        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        context.lists.charge.slPrice = {QStringLiteral("3300"), QStringLiteral("4400")};
+        context.lists.charge = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3300")},
+                                {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4400")}};
         entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
@@ -206,11 +205,9 @@ private slots:
     void pickFavourite()
     {
         QFETCH(QString, gps);
-        context.lists.stMap.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동")};
-        context.lists.stMap.slSAddr = {QStringLiteral("서울 강남구 강남대로 396"), QStringLiteral("서울 강남구 논현동 1")};
-        context.lists.stMap.slGps = {gps, QStringLiteral("1,2")};
-        context.lists.stMap.slGpsLen = {QStringLiteral("2.4"), QStringLiteral("9")};
-        context.lists.stMap.slPrice = {QStringLiteral("4000"), QStringLiteral("9000")};
+        context.lists.stMap = {
+            {.addr = "강남역", .sAddr = "서울 강남구 강남대로 396", .gps = gps, .price = "4000", .gpsLen = "2.4"},
+            {.addr = "논현동", .sAddr = "서울 강남구 논현동 1", .gps = "1,2", .price = "9000", .gpsLen = "9"}};
         context.session.user.ExtrChargeUrgency = QStringLiteral("1");
         context.session.user.ExtrChargeUrgencyPrice = 1000;
         QSignalSpy focus(entry.get(), &QuickEntryController::focusRequested);
@@ -228,7 +225,7 @@ private slots:
 
     void favouriteRowsFollowTheButtons()
     {
-        context.lists.stMap.slAddr = {QStringLiteral("까치산"), QStringLiteral("논현"), QStringLiteral("강남")};
+        context.lists.stMap = {{.addr = "까치산"}, {.addr = "논현"}, {.addr = "강남"}};
         QCOMPARE(entry->favouriteRows(QStringLiteral("ㄱ")), (QList<int>{0, 2}));
     }
 

@@ -97,9 +97,8 @@ private slots:
         boxes.shown.clear();
         context.session.user.MapX = QStringLiteral("37.5");
         context.session.user.MapY = QStringLiteral("127.03");
-        context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("5")};
-        context.lists.charge.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
+        context.lists.charge = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3500")},
+                                {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("4500")}};
         entry = std::make_unique<QuickEntryController>(context.session, context.userSet, context.settings, context.lists, context.requests, http, gate, outbox.sender, confirmer);
         // The clerk reads what the board window would show.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);

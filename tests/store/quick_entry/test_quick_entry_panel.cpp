@@ -68,15 +68,12 @@ private slots:
         QX_START_STORE_FIXTURE(*fixture);
         QVERIFY(fixture->logIn());
         outbox = std::make_unique<DeskOutbox>(gate, fixture->context);
-        fixture->context.lists.stMap.slAddr = {QStringLiteral("강남역"), QStringLiteral("논현동"), QStringLiteral("KT빌딩")};
-        fixture->context.lists.stMap.slSAddr = {QStringLiteral("서울특별시 강남구 강남대로 396"), QStringLiteral("서울특별시 강남구 논현동 1"),
-                              QStringLiteral("서울특별시 서초구 KT로 1")};
-        fixture->context.lists.stMap.slGps = {QStringLiteral("37.4979,127.0276"), QStringLiteral("37.51,127.02"),
-                            QStringLiteral("37.49,127.01")};
-        fixture->context.lists.stMap.slGpsLen = {QStringLiteral("0.4"), QStringLiteral("1.5"), QStringLiteral("2")};
-        fixture->context.lists.stMap.slPrice = {QStringLiteral("3500"), QStringLiteral("4000"), QStringLiteral("4500")};
-        fixture->context.lists.stMap.slType = {QStringLiteral("역앞"), QString(), QString()};
-        fixture->context.lists.userMap.slStreet = {QStringLiteral("역삼동"), QStringLiteral("논현동")};
+        fixture->context.lists.stMap = {
+            {.addr = "강남역", .type = "역앞", .sAddr = "서울특별시 강남구 강남대로 396", .gps = "37.4979,127.0276",
+             .price = "3500", .gpsLen = "0.4"},
+            {.addr = "논현동", .sAddr = "서울특별시 강남구 논현동 1", .gps = "37.51,127.02", .price = "4000", .gpsLen = "1.5"},
+            {.addr = "KT빌딩", .sAddr = "서울특별시 서초구 KT로 1", .gps = "37.49,127.01", .price = "4500", .gpsLen = "2"}};
+        fixture->context.lists.userMap = {{.street = "역삼동"}, {.street = "논현동"}};
         fixture->context.session.user.MapLine = QStringLiteral("y");
 
         entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet, fixture->context.settings, fixture->context.lists, fixture->context.requests, http, gate, outbox->sender, confirmer);

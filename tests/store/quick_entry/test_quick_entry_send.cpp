@@ -111,9 +111,8 @@ private slots:
         outbox = std::make_unique<DeskOutbox>(gate, fixture->context);
 
         fixture->context.lists = {};
-        fixture->context.lists.charge.slDis_s = {QStringLiteral("0"), QStringLiteral("1")};
-        fixture->context.lists.charge.slDis_e = {QStringLiteral("1"), QStringLiteral("3")};
-        fixture->context.lists.charge.slPrice = {QStringLiteral("3500"), QStringLiteral("4500")};
+        fixture->context.lists.charge = {{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3500")},
+                                         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4500")}};
         fixture->context.session.user.ExtrChargeFixed = QStringLiteral("0");
         fixture->context.session.user.ExtrChargeUrgency = QStringLiteral("1");
         fixture->context.session.user.ExtrChargeUrgencyPrice = 1000;
@@ -206,11 +205,8 @@ private slots:
         QFETCH(bool, favourite);
         entry->setPhone(QStringLiteral("010-2222-3333"));
         if (favourite) {
-            fixture->context.lists.stMap.slAddr = {QStringLiteral("논현동")};
-            fixture->context.lists.stMap.slSAddr = {QStringLiteral("서울 강남구 논현동 1")};
-            fixture->context.lists.stMap.slGps = {QStringLiteral("37.51,127.02")};
-            fixture->context.lists.stMap.slPrice = {QStringLiteral("4000")};
-            fixture->context.lists.stMap.slGpsLen = {QString()};
+            fixture->context.lists.stMap = {
+                {.addr = "논현동", .sAddr = "서울 강남구 논현동 1", .gps = "37.51,127.02", .price = "4000", .gpsLen = ""}};
             entry->pickFavourite(0);
         } else {
             entry->setAddress(QStringLiteral("서울 강남구 논현동 2"));

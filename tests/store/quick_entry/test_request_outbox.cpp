@@ -105,9 +105,7 @@ private slots:
         QVERIFY(fixture->logIn());
         gates = std::make_unique<RecordedGates>(fixture->context);
         fixture->context.lists = {};
-        fixture->context.lists.charge.slDis_s = {QStringLiteral("0")};
-        fixture->context.lists.charge.slDis_e = {QStringLiteral("10")};
-        fixture->context.lists.charge.slPrice = {QStringLiteral("3500")};
+        fixture->context.lists.charge = {{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3500")}};
         // The store's real gates: hours, calls and charge read from the server.
         gate.answer = [this](const QString &address) { return gates->checks.checkAcceptance(address); };
         QFile::remove(outboxFile());
