@@ -435,7 +435,7 @@ bool AgencyBoard::OrderChangeState(const QString &uid, const QString &code, cons
             return false;
         }
     }
-    return executeStatement(m_requests, *update, KEY_ORDER_CHANGE);
+    return reportStatement(runStatement(m_requests, *update, KEY_ORDER_CHANGE));
 }
 
 } // namespace qx::agency

@@ -149,12 +149,12 @@ void AgencyMain::FormClose()
 std::optional<QStringList> AgencyMain::selectFirst(const QString &sql, const QString &tag)
 {
     const AnswerRecords answer = readAnswer({m_requests.select(sql)});
-    if (!answer.ok()) {
-        if (answer.status != AnswerRecords::ServerError)
+    if (!reportRead(answer)) {
+        if (answer.status() != AnswerStatus::Refused)
             Log(tag + QStringLiteral("no answer"));
         return std::nullopt;
     }
-    return answer.records.isEmpty() ? QStringList() : answer.records.first();
+    return answer->isEmpty() ? QStringList() : answer->first();
 }
 
 bool AgencyMain::func_OperatingHour()
@@ -235,12 +235,12 @@ void AgencyMain::loadStores()
 {
     const std::optional<QString> sql = fillSql(statements::AgencyStoreList.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
-    if (!answer.ok()) {
+    if (!reportRead(answer)) {
         Log(QStringLiteral("main[RemainPay:store list not loaded"));
         return;
     }
     m_stores.clear();
-    for (const QStringList &r : answer.records)
+    for (const QStringList &r : *answer)
         m_stores << AgencyStore{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6)};
     emit storesChanged();
 }
@@ -250,8 +250,8 @@ void AgencyMain::countRidersOnDuty()
     const std::optional<QString> sql = fillSql(statements::AgencyRidersOnDuty.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
     m_ridersOnDuty = 0;
-    if (answer.ok())
-        for (const QStringList &r : answer.records)
+    if (reportRead(answer))
+        for (const QStringList &r : *answer)
             if (r.value(2) == QStringLiteral("출근"))
                 ++m_ridersOnDuty;
     emit ridersChanged(ridersPane());
@@ -263,8 +263,8 @@ QList<DutyRider> AgencyMain::ridersOnDuty()
     const std::optional<QString> sql = fillSql(statements::AgencyRidersForAssignment.text(), {m_session.agencyId});
     const AnswerRecords answer = readAnswer(sql ? m_requests.selectPages(*sql) : QStringList());
     QList<DutyRider> riders;
-    if (answer.ok())
-        for (const QStringList &r : answer.records)
+    if (reportRead(answer))
+        for (const QStringList &r : *answer)
             riders << DutyRider{r.value(0), r.value(1), r.value(2)};
     m_board.restoreTimer();
     return riders;

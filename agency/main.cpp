@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
 
     qx::ProgramContext context(qx::programPaths(qx::programDirectory(), QDate::currentDate()));
     qx::StartSequence start(context, agencyStart());
+    QObject::connect(&start, &qx::StartSequence::notice, &qx::presentNotice);
     start.prepareFiles();
     // A refused or ending session logs in again by itself; only when that
     // fails is the dispatcher asked, with the agency's ID filled in.

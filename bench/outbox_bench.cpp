@@ -154,7 +154,8 @@ int main(int argc, char **argv)
     for (const QString &key : std::as_const(g_keys))
         storedOnce += qx::readAnswer({context.requests.select(qx::orderdesk::storeOrderByKeyStatement(
                                           context.session.user.StoreID, key))})
-                          .records.size()
+                          .valueOr({})
+                          .size()
                    == 1;
     const Stats stats = statsOf(emptied);
     std::sort(emptied.begin(), emptied.end());

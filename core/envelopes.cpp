@@ -1,7 +1,6 @@
 #include "envelopes.h"
 #include "clock.h"
 #include "log.h"
-#include "message_box.h"
 #include "request_channel.h"
 #include "requests.h"
 #include "session.h"
@@ -111,11 +110,8 @@ TXMLLIST readTemplates(const QString &path)
 {
     TXMLLIST templates;
     QFile file(path);
-    if (!file.exists()) {
-        GMessagebox(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다. \n프로그램 업데이트를 실행한 후 이용 하세요!"),
-                    QStringLiteral("I"));
+    if (!file.exists())
         return templates;
-    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         Log(QStringLiteral("XmlDataFileRead:") + file.errorString());
         return templates;
@@ -287,49 +283,34 @@ AnswerPage readAnswerPage(const QString &page)
 
 AnswerRecords readAnswer(const QStringList &pages)
 {
-    AnswerRecords answer;
     if (pages.isEmpty() || pages.first().trimmed().isEmpty())
-        return answer;
+        return AnswerRecords::failure(AnswerStatus::NoAnswer);
+    Records records;
     for (const QString &page : pages) {
         const AnswerPage read = readAnswerPage(page);
         if (!read.isXml()) {
             Log(QStringLiteral("GetXmlErrorCode loadXML Error"));
-            answer.status = AnswerRecords::NotXml;
-            return answer;
+            return AnswerRecords::failure(AnswerStatus::Unreadable, {}, records);
         }
-        if (!read.succeeded()) {
-            answer.status = AnswerRecords::ServerError;
-            answer.error = read.error;
-            GMessagebox(read.error, QStringLiteral("ZEMKE"));
-            return answer;
-        }
+        if (!read.succeeded())
+            return AnswerRecords::failure(AnswerStatus::Refused, read.error, records);
         for (const QString &record : read.records)
-            answer.records << GetTextSeperation(RecordSeparator, record);
+            records << GetTextSeperation(RecordSeparator, record);
     }
-    answer.status = AnswerRecords::Ok;
-    return answer;
+    return records;
 }
 
-bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey)
-{
-    return runStatement(requests, sql, clientKey) == StatementResult::Accepted;
-}
-
-StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey)
+StatementOutcome runStatement(Requests &requests, const QString &sql, const QString &clientKey)
 {
     const QString page = requests.execute(sql, clientKey);
     if (page.trimmed().isEmpty())
-        return StatementResult::Unanswered;
+        return StatementOutcome::failure(AnswerStatus::NoAnswer);
     const QString error = GetXmlErrorCode(page);
-    if (error.isEmpty()) {
-        GMessagebox(QStringLiteral("실패했습니다."), QStringLiteral("E"));
-        return StatementResult::Refused;
-    }
-    if (error != QLatin1String("0000")) {
-        GMessagebox(error, QStringLiteral("ZEMKE"));
-        return StatementResult::Refused;
-    }
-    return StatementResult::Accepted;
+    if (error.isEmpty())
+        return StatementOutcome::failure(AnswerStatus::Unreadable);
+    if (error != QLatin1String("0000"))
+        return StatementOutcome::failure(error);
+    return Done{};
 }
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/answer.h"
 #include "core/session.h"
 
 namespace qx {
@@ -26,9 +27,12 @@ inline const QString KEY_STORE_ORDER = QStringLiteral("YQQSELGKYYLK");
 QString en_code(const QString &text);
 bool de_code(const QString &line, QString &decoded);
 
-// Reads the templates of "dr.dt" at `path`. A missing file is reported to
-// the person, an unreadable line logged; what was read before it is kept.
+// Reads the templates of "dr.dt" at `path`: none from a missing file (the
+// start tells the person MissingTemplatesText); an unreadable line is
+// logged and what was read before it kept.
 TXMLLIST readTemplates(const QString &path);
+inline const QString MissingTemplatesText =
+    QStringLiteral("프로그램 실행에 중요한 파일이 없습니다. \n프로그램 업데이트를 실행한 후 이용 하세요!");
 // Finds a template by the file name in `path` without directory and
 // extension ("…/XMLDOC/SEL01.XML" → "SEL01", or just "SEL01"); empty when unknown.
 QString templateText(const TXMLLIST &templates, const QString &path);
@@ -65,22 +69,15 @@ struct AnswerPage {
 AnswerPage readAnswerPage(const QString &page);
 
 // The common reading of an answer: no answer, an unreadable page, a server
-// error (already shown in a "ZEMKE" box) or the records split into fields.
-struct AnswerRecords {
-    enum Status { NoAnswer, NotXml, ServerError, Ok };
-    Status status = NoAnswer;
-    QString error;
-    QList<QStringList> records;
-    bool ok() const { return status == Ok; }
-};
+// error (refused, the cause is its error text) or the records split into
+// fields. A failed answer keeps the records of the pages before the bad one.
+using Records = QList<QStringList>;
+using AnswerRecords = Answer<Records>;
 AnswerRecords readAnswer(const QStringList &pages);
 
-// Sends a statement and reports a failure the way every screen does: no
-// answer says nothing, an unreadable answer shows "실패했습니다.", a server
-// error its code. True when the server took it.
-[[nodiscard]] bool executeStatement(Requests &requests, const QString &sql, const QString &clientKey);
-// The same, telling an unanswered statement (it may have run) from a refused one.
-enum class StatementResult { Accepted, Refused, Unanswered };
-[[nodiscard]] StatementResult runStatement(Requests &requests, const QString &sql, const QString &clientKey);
+// Sends a statement: accepted, unanswered (it may have run), an unreadable
+// answer or refused with the server's error text. The caller tells the
+// person (statementNotice).
+StatementOutcome runStatement(Requests &requests, const QString &sql, const QString &clientKey);
 
 } // namespace qx

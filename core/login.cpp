@@ -2,7 +2,6 @@
 
 #include "envelopes.h"
 #include "log.h"
-#include "message_box.h"
 #include "requests.h"
 #include "request_channel.h"
 #include "settings.h"
@@ -93,16 +92,32 @@ void fillAgencyFields(TUSER_INFO &user, const QStringList &f)
     user.CType = f.value(1);
 }
 
-// One answer page read for the login: the status of readAnswer plus the
-// record count the server declared (a positive count may come without rows).
+// One answer page read for the login: the answer plus the record count the
+// server declared (a positive count may come without rows).
 struct LoginAnswer {
     AnswerRecords answer;
     int declaredCount = 0;
 };
 
-LoginAnswer readLoginAnswer(const QString &page)
+// What the login tells the person, in the order it happened.
+class LoginNotices {
+public:
+    explicit LoginNotices(QList<Notice> &notices) : m_notices(notices) {}
+    void tell(MessageKind kind, const QString &text) { m_notices << Notice{kind, text, {}}; }
+    void read(const AnswerRecords &answer)
+    {
+        if (const std::optional<Notice> notice = readNotice(answer))
+            m_notices << *notice;
+    }
+
+private:
+    QList<Notice> &m_notices;
+};
+
+LoginAnswer readLoginAnswer(const QString &page, LoginNotices &notices)
 {
     LoginAnswer read{readAnswer(QStringList{page}), 0};
+    notices.read(read.answer);
     if (read.answer.ok())
         read.declaredCount = GetXmlRecordCount(page);
     return read;
@@ -111,46 +126,47 @@ LoginAnswer readLoginAnswer(const QString &page)
 // Step 6 of the store login, the part after the charge-money and contract
 // gates: the agencies grouped with the store's. False when an error answer
 // ends the login without closing the window.
-bool loadAllianceAgencies(const LoginContext &context)
+bool loadAllianceAgencies(const LoginContext &context, LoginNotices &notices)
 {
     TUSER_INFO &user = context.session.user;
     user.aliance_agency.clear();
     const QString page = context.requests.select(fillSql(statements::StoreAlliedAgencies.text(), {user.ID}).value());
     const AnswerRecords answer = readAnswer(QStringList{page});
-    if (answer.status == AnswerRecords::NoAnswer)
+    notices.read(answer);
+    if (answer.status() == AnswerStatus::NoAnswer)
         return true;
     if (!answer.ok())
         return false;
     if (GetXmlClientKey(page) != KEY_SELECT)
         return true;
-    for (const QStringList &record : answer.records) {
+    for (const QStringList &record : *answer) {
         if (!record.join(QString()).trimmed().isEmpty())
             user.aliance_agency += record.value(0) + QLatin1Char('^');
     }
     return true;
 }
 
-LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
+LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks, LoginNotices &notices)
 {
     TUSER_INFO &user = context.session.user;
     const QString page = context.requests.select(fillSql(statements::StoreLogin.text(), {user.ID, user.PW}).value());
-    const LoginAnswer read = readLoginAnswer(page);
+    const LoginAnswer read = readLoginAnswer(page, notices);
     bool filled = false;
-    switch (read.answer.status) {
-    case AnswerRecords::ServerError:
-    case AnswerRecords::NotXml:
+    switch (read.answer.status()) {
+    case AnswerStatus::Refused:
+    case AnswerStatus::Unreadable:
         return {};
-    case AnswerRecords::NoAnswer:
+    case AnswerStatus::NoAnswer:
         break; // the gates below judge the session as it was
-    case AnswerRecords::Ok:
+    case AnswerStatus::Ok:
         if (read.declaredCount <= 0) {
-            GMessagebox(WrongUserMessage, QStringLiteral("E"));
+            notices.tell(MessageKind::Error, WrongUserMessage);
             return {};
         }
-        if (read.answer.records.isEmpty()) {
+        if (read.answer->isEmpty()) {
             clearStoreFields(user);
         } else {
-            fillStoreFields(user, read.answer.records.first());
+            fillStoreFields(user, read.answer->first());
             keepSession(page, context.session.token, context.session.renewal);
             filled = true;
         }
@@ -160,12 +176,12 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 
     context.session.deliveryRequestsAllowed = true;
     if (integerOr(user.EnterpricePrice, 0) <= 0) {
-        GMessagebox(NoChargeMessage, QStringLiteral("I"));
+        notices.tell(MessageKind::Information, NoChargeMessage);
         context.session.deliveryRequestsAllowed = false;
         return {filled, false};
     }
     if (QString(user.EndDate).remove(QLatin1Char('-')) < GetDateTime(QStringLiteral("yyyymmdd"))) {
-        GMessagebox(ContractExpiredMessage, QStringLiteral("I"));
+        notices.tell(MessageKind::Information, ContractExpiredMessage);
         context.session.deliveryRequestsAllowed = false;
         return {filled, false};
     }
@@ -173,7 +189,7 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
     // earlier attempt must not let anyone in.
     if (!filled)
         return {};
-    if (!loadAllianceAgencies(context))
+    if (!loadAllianceAgencies(context, notices))
         return {true, false};
     if (hooks.loadOperatingState)
         hooks.loadOperatingState();
@@ -182,36 +198,37 @@ LoginOutcome storeLogin(const LoginContext &context, const LoginHooks &hooks)
 
 // Step 6 of the agency login: the list of all agencies. False when an
 // error answer ends the login without closing the window.
-bool loadAgencyList(const LoginContext &context)
+bool loadAgencyList(const LoginContext &context, LoginNotices &notices)
 {
     const AnswerRecords answer = readAnswer(context.requests.selectPages(statements::AgencyList.text()));
-    if (answer.status == AnswerRecords::NoAnswer)
+    notices.read(answer);
+    if (answer.status() == AnswerStatus::NoAnswer)
         return true;
     context.session.agencies.clear();
-    for (const QStringList &record : answer.records)
+    for (const QStringList &record : answer.valueOr({}))
         context.session.agencies.append({record.value(0), record.value(1), record.value(2)});
     return answer.ok();
 }
 
-LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, int &step)
+LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, LoginNotices &notices, int &step)
 {
     TUSER_INFO &user = context.session.user;
     step = 1;
     const QString page = context.requests.select(fillSql(statements::AgencyLogin.text(), {user.ID, user.PW}).value());
-    const LoginAnswer read = readLoginAnswer(page);
+    const LoginAnswer read = readLoginAnswer(page, notices);
     if (!read.answer.ok())
         return {};
     if (read.declaredCount <= 0) {
-        GMessagebox(WrongUserMessage, QStringLiteral("E"));
+        notices.tell(MessageKind::Error, WrongUserMessage);
         return {};
     }
-    if (read.answer.records.isEmpty()) {
+    if (read.answer->isEmpty()) {
         clearAgencyFields(user);
         context.session.adminId = user.ID;
         return {};
     }
     step = 2;
-    fillAgencyFields(user, read.answer.records.first());
+    fillAgencyFields(user, read.answer->first());
     keepSession(page, context.session.token, context.session.renewal);
     context.session.adminId = user.ID;
     step = 3;
@@ -220,7 +237,7 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
     step = 4;
     deriveAgencyPosition(user);
     step = 5;
-    if (!loadAgencyList(context))
+    if (!loadAgencyList(context, notices))
         return {true, false};
     return {true, true};
 }
@@ -230,16 +247,22 @@ LoginOutcome agencyLogin(const LoginContext &context, const LoginHooks &hooks, i
 LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks)
 {
     int step = 0;
+    QList<Notice> told;
+    LoginNotices notices(told);
+    LoginOutcome outcome;
     try {
-        return program == Program::Store ? storeLogin(context, hooks) : agencyLogin(context, hooks, step);
+        outcome = program == Program::Store ? storeLogin(context, hooks, notices)
+                                            : agencyLogin(context, hooks, notices, step);
     } catch (const std::exception &error) {
         const QString text = QString::fromLocal8Bit(error.what());
         Log(program == Program::Store ? QStringLiteral("dm[loginch1:") + text
                                       : QStringLiteral("dm[func_login:[%1]:").arg(step) + text);
         if (context.channel)
             context.channel->DoReConnect();
-        return {};
+        outcome = {};
     }
+    outcome.notices = told;
+    return outcome;
 }
 
 QString encodeRemembered(const QString &value)
@@ -297,20 +320,20 @@ void LoginController::rememberTyped(const QString &id, const QString &password)
     m_settings.writeString(LoginSection, passwordKey(), encodeRemembered(password));
 }
 
-bool LoginController::storeFieldsFilled(const QString &id, const QString &password) const
+bool LoginController::storeFieldsFilled(const QString &id, const QString &password)
 {
     if (id.trimmed().isEmpty()) {
-        GMessagebox(QStringLiteral("아이디를 입력하세요"), QStringLiteral("I"));
+        tell(QStringLiteral("아이디를 입력하세요"));
         return false;
     }
     if (password.trimmed().isEmpty()) {
-        GMessagebox(QStringLiteral("비밀번호를 입력하세요"), QStringLiteral("I"));
+        tell(QStringLiteral("비밀번호를 입력하세요"));
         return false;
     }
     return true;
 }
 
-bool LoginController::connect()
+bool LoginController::connectChannel()
 {
     Tdm *const channel = m_context.channel;
     if (!channel)
@@ -324,11 +347,19 @@ bool LoginController::logIn(const QString &id, const QString &password)
 {
     m_context.session.user.ID = id;
     m_context.session.user.PW = password;
-    if (!connect()) {
-        GMessagebox(ConnectFailedMessage, QStringLiteral("ZEMKI"));
+    if (!connectChannel()) {
+        tell(ConnectFailedMessage);
         return false;
     }
-    return func_login(m_program, m_context, m_hooks).closeWindow;
+    return runLogin().closeWindow;
+}
+
+LoginOutcome LoginController::runLogin()
+{
+    const LoginOutcome outcome = func_login(m_program, m_context, m_hooks);
+    for (const Notice &told : outcome.notices)
+        emit notice(told);
+    return outcome;
 }
 
 bool LoginController::storeOk(const QString &id, const QString &password)
@@ -339,19 +370,16 @@ bool LoginController::storeOk(const QString &id, const QString &password)
 
 bool LoginController::OnLogIn(bool Reconnect, const std::function<void()> &showLoginWindow)
 {
-    bool connected = connect();
+    bool connected = connectChannel();
     while (!connected && Reconnect && FReCount < OnLogInRetries) {
         ++FReCount;
         connected = m_context.channel && m_context.channel->connectToServer();
     }
     FReCount = 0;
-    if (connected && func_login(m_program, m_context, m_hooks).result)
+    if (connected && runLogin().result)
         return true;
-    if (!connected) {
-        GMessagebox(Reconnect ? QStringLiteral("현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요.")
-                              : ConnectFailedMessage,
-                    Reconnect ? QStringLiteral("I") : QStringLiteral("ZEMKI"));
-    }
+    if (!connected)
+        tell(Reconnect ? QStringLiteral("현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요.") : ConnectFailedMessage);
     // A preset login that was not checked by the server lets nobody in: the
     // user logs in through the window instead.
     m_context.session.user.ID.clear();

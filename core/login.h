@@ -1,7 +1,9 @@
 #pragma once
 #include "core/envelopes.h"
+#include "core/notice.h"
 #include "core/session.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,14 +38,17 @@ struct LoginHooks {
 // agency has no charge money or whose contract expired logs in (result
 // true) without closing the window: from the window the user can only try
 // again or exit, from the command line the program starts with delivery
-// requests refused (deliveryRequestsAllowed false).
+// requests refused (deliveryRequestsAllowed false). `notices` is what the
+// person is told, in order: a server error, a wrong user (error), no charge
+// money or an expired contract (information).
 struct LoginOutcome {
     bool result = false;
     bool closeWindow = false;
+    QList<Notice> notices;
 };
 
 // Runs the login queries for the session's ID / PW over its connected
-// channel, fills the session and shows every failure message itself.
+// channel and fills the session.
 LoginOutcome func_login(Program program, const LoginContext &context, const LoginHooks &hooks = {});
 
 // Remembered login values: Base64 with "[" as padding instead of "=".
@@ -57,8 +62,10 @@ bool presetLoginFromArgument(const QString &argument, TUSER_INFO &user);
 
 // The login window's logic and the start-up login of the main window.
 // Settings keys: section "LOGIN", "ID"/"PW" (store) or "ADMINID"/"ADMINPW"
-// (agency).
-class LoginController {
+// (agency). It reports every message of the login through `notice`, also
+// on the command-line login that opens no window: the main presents them.
+class LoginController : public NoticeSource {
+    Q_OBJECT
 public:
     LoginController(Program program, LoginHooks hooks, IniFile &settings, const LoginContext &context);
 
@@ -71,12 +78,12 @@ public:
     // OK step 1: writes both values as typed (always; there is no opt-out).
     void rememberTyped(const QString &id, const QString &password);
     // OK step 2 of the store: "아이디를 입력하세요" / "비밀번호를 입력하세요"
-    // (code "I") for a value empty after trimming. The agency window words
+    // (information) for a value empty after trimming. The agency window words
     // the same check with the shared required-field check.
-    bool storeFieldsFilled(const QString &id, const QString &password) const;
+    bool storeFieldsFilled(const QString &id, const QString &password);
     // OK steps 3-4: presets the session (untrimmed), reconnects, runs
     // func_login. True when the window should close with OK. A failed
-    // connect shows "서버접속에 실패했습니다." (code "ZEMKI").
+    // connect tells "서버접속에 실패했습니다." (information).
     bool logIn(const QString &id, const QString &password);
     // The whole OK of the store window (steps 1-4).
     bool storeOk(const QString &id, const QString &password);
@@ -93,14 +100,16 @@ public:
     bool func_Login(const std::function<void()> &showLoginWindow);
     // Connects and runs func_login for the preset ID. With `Reconnect` a
     // failed connect is retried up to 4 times before "현재 서버에 접속할 수
-    // 없습니다. 관리자 확인 후 접속 하여 주세요." (code "I"). True when the
+    // 없습니다. 관리자 확인 후 접속 하여 주세요." (information). True when the
     // preset login succeeded.
     bool OnLogIn(bool Reconnect, const std::function<void()> &showLoginWindow);
 
 private:
     QString idKey() const;
     QString passwordKey() const;
-    bool connect();
+    bool connectChannel();
+    // func_login, telling its notices.
+    LoginOutcome runLogin();
 
     Program m_program;
     LoginHooks m_hooks;

@@ -1,5 +1,7 @@
 #include "start_sequence.h"
 
+#include <QFileInfo>
+
 namespace qx {
 
 StartSequence::StartSequence(ProgramContext &context, StartHooks hooks)
@@ -7,6 +9,7 @@ StartSequence::StartSequence(ProgramContext &context, StartHooks hooks)
     , m_hooks(std::move(hooks))
     , m_login(m_hooks.program, m_hooks.login, context.settings, context.login())
 {
+    connect(&m_login, &NoticeSource::notice, this, &NoticeSource::notice);
 }
 
 void StartSequence::prepareFiles()
@@ -17,7 +20,10 @@ void StartSequence::prepareFiles()
 
 void StartSequence::readTemplates()
 {
-    m_context.templates = qx::readTemplates(m_context.paths.templatesFile());
+    const QString path = m_context.paths.templatesFile();
+    if (!QFileInfo::exists(path))
+        tell(MissingTemplatesText);
+    m_context.templates = qx::readTemplates(path);
 }
 
 void StartSequence::setServerAddress()

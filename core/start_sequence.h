@@ -1,5 +1,6 @@
 #pragma once
 #include "core/login.h"
+#include "core/notice.h"
 #include "core/program_context.h"
 
 #include <QStringList>
@@ -29,8 +30,10 @@ struct StartHooks {
 // server address → user settings → login → start-up load. `main` builds
 // the context with its paths and settings file, then runs the steps:
 // prepareFiles(), then logIn() with the program's login window, then the
-// start-up load through the program's window.
-class StartSequence {
+// start-up load through the program's window. It tells a missing templates
+// file and everything its login tells through `notice`.
+class StartSequence : public NoticeSource {
+    Q_OBJECT
 public:
     StartSequence(ProgramContext &context, StartHooks hooks);
 

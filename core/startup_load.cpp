@@ -1,6 +1,7 @@
 #include "startup_load.h"
 
 #include "envelopes.h"
+#include "notice.h"
 #include "request_channel.h"
 #include "requests.h"
 #include "sql_text.h"
@@ -18,18 +19,25 @@ struct Loaded {
     bool goOn = false;
 };
 
-Loaded load(Requests &requests, const QString &sql)
+// The requests of one start-up load and what it tells the person when a
+// load fails.
+struct LoadRun {
+    Requests &requests;
+    std::optional<Notice> failure;
+};
+
+Loaded load(LoadRun &run, const QString &sql)
 {
-    AnswerRecords answer = readAnswer(requests.selectPages(sql, TIMEOUT_DEFAULT_MS));
-    return {std::move(answer.records),
-            answer.status == AnswerRecords::Ok || answer.status == AnswerRecords::NoAnswer};
+    const AnswerRecords answer = readAnswer(run.requests.selectPages(sql, TIMEOUT_DEFAULT_MS));
+    run.failure = readNotice(answer);
+    return {answer.valueOr({}), answer.ok() || answer.status() == AnswerStatus::NoAnswer};
 }
 
 // One load, each record appended to `rows` as `toRow` makes it.
 template <typename Row, typename ToRow>
-bool loadRows(Requests &requests, const QString &sql, QList<Row> &rows, ToRow toRow)
+bool loadRows(LoadRun &run, const QString &sql, QList<Row> &rows, ToRow toRow)
 {
-    const Loaded loaded = load(requests, sql);
+    const Loaded loaded = load(run, sql);
     for (const QStringList &record : loaded.records)
         rows << toRow(record);
     return loaded.goOn;
@@ -90,20 +98,20 @@ void report(const StartupLoadHooks &hooks, const QString &step)
         hooks.progress(step);
 }
 
-bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
+bool loadStoreLists(LoadRun &run, const TUSER_INFO &user, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("자주 쓰는 목적지"));
-    if (!loadRows(requests, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(), lists.stMap,
+    if (!loadRows(run, fillSql(statements::StoreFavouriteDestinations.text(), {user.ID}).value(), lists.stMap,
                   storeMapEntry))
         return false;
     applyDisRate(lists.stMap, user.DisRate);
 
     report(hooks, QStringLiteral("배달 요금"));
-    if (!loadRows(requests, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(), lists.charge, chargeBand))
+    if (!loadRows(run, fillSql(statements::StoreFeeBands.text(), {user.ID}).value(), lists.charge, chargeBand))
         return false;
 
     report(hooks, QStringLiteral("배달 지역"));
-    if (!loadRows(requests, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(), lists.userMap,
+    if (!loadRows(run, fillSql(statements::StoreDeliveryAreas.text(), {user.ID}).value(), lists.userMap,
                   deliveryArea))
         return false;
 
@@ -111,7 +119,7 @@ bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &li
         return true;
     report(hooks, QStringLiteral("구/군"));
     lists.userAddr.slWard << QStringLiteral("선택하세요");
-    if (!loadRows(requests, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2), lists.userAddr.slWard,
+    if (!loadRows(run, provinceView(statements::ProvinceDistricts.text(), user.AreaCode2), lists.userAddr.slWard,
                   firstColumn))
         return false;
 
@@ -119,15 +127,15 @@ bool loadStoreLists(Requests &requests, const TUSER_INFO &user, StartupLists &li
         return true;
     report(hooks, QStringLiteral("동"));
     lists.userAddr.slStreet << QStringLiteral("전체");
-    return loadRows(requests,
+    return loadRows(run,
                     fillSql(provinceView(statements::DistrictNeighbourhoods.text(), user.AreaCode2), {user.Area2}).value(),
                     lists.userAddr.slStreet, firstColumn);
 }
 
-bool loadAgencyLists(Requests &requests, StartupLists &lists, const StartupLoadHooks &hooks)
+bool loadAgencyLists(LoadRun &run, StartupLists &lists, const StartupLoadHooks &hooks)
 {
     report(hooks, QStringLiteral("공통 코드"));
-    return loadRows(requests, statements::SectionCodes.text(), lists.sections, sectionCode);
+    return loadRows(run, statements::SectionCodes.text(), lists.sections, sectionCode);
 }
 
 } // namespace
@@ -136,13 +144,15 @@ StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_IN
                              const StartupLoadHooks &hooks)
 {
     StartupLoad result;
+    LoadRun run{requests, std::nullopt};
     if (program == Program::Agency) {
-        result.completed = loadAgencyLists(requests, result.lists, hooks);
-        return result;
+        result.completed = loadAgencyLists(run, result.lists, hooks);
+    } else {
+        result.completed = loadStoreLists(run, user, result.lists, hooks);
+        if (result.completed && hooks.proc_DelayChk)
+            hooks.proc_DelayChk();
     }
-    result.completed = loadStoreLists(requests, user, result.lists, hooks);
-    if (result.completed && hooks.proc_DelayChk)
-        hooks.proc_DelayChk();
+    result.failure = run.failure;
     return result;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/notice.h"
 #include "core/session.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qx {
 
@@ -74,16 +76,18 @@ struct StartupLoadHooks {
 };
 
 // What a start-up load brought: the lists, also those loaded before it
-// ended early, and whether it went to its end.
+// ended early, whether it went to its end and, when a server error ended
+// it, what the person is told before the abnormal end.
 struct StartupLoad {
     StartupLists lists;
     bool completed = false;
+    std::optional<Notice> failure;
 };
 
 // Performs the program's loads in order for the session's user. A load
 // without an answer leaves its lists empty and the next one follows. An
-// answer that does not parse or carries an error code (shown with "ZEMKE")
-// ends the sequence, not completed: the caller then ends with
+// answer that does not parse or carries an error code (its error text in
+// `failure`) ends the sequence, not completed: the caller then ends with
 // Proc_Ending(false).
 StartupLoad loadStartupLists(Program program, Requests &requests, const TUSER_INFO &user,
                              const StartupLoadHooks &hooks = {});

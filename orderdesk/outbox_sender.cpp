@@ -136,20 +136,17 @@ OutboxSender::Step OutboxSender::send(OutboxEntry entry, bool gatePassed)
             return Step::Unanswered;
         order.groupOrderUid = *uid;
     }
-    switch (runStatement(m_requests, storeInsertStatement(order), KEY_STORE_ORDER)) {
-    case StatementResult::Unanswered:
+    const StatementOutcome insert = runStatement(m_requests, storeInsertStatement(order), KEY_STORE_ORDER);
+    if (insert.status() == AnswerStatus::NoAnswer)
         return Step::Unanswered;
-    case StatementResult::Refused:
+    if (!reportStatement(insert))
         return Step::Failed;
-    case StatementResult::Accepted:
-        break;
-    }
     // The insert answers the same whether it stored the order now or on an
     // earlier try; the order is read by its key.
     const AnswerRecords stored = readAnswer({m_requests.select(storeOrderByKeyStatement(storeId(), order.requestKey))});
-    if (!stored.ok() || stored.records.isEmpty())
+    if (!reportRead(stored) || stored->isEmpty())
         return Step::Unanswered;
-    emit this->stored(order.requestKey, stored.records.first().value(0));
+    emit this->stored(order.requestKey, stored->first().value(0));
     return Step::Stored;
 }
 
@@ -159,11 +156,11 @@ std::optional<QString> OutboxSender::groupOrderUid()
 {
     const std::optional<QString> sql = fillSql(statements::StoreLastUngroupedOrder.text(), {storeId()});
     const AnswerRecords answer = readAnswer({m_requests.select(*sql)});
-    if (answer.status == AnswerRecords::NoAnswer)
+    if (answer.status() == AnswerStatus::NoAnswer)
         return std::nullopt;
-    if (!answer.ok() || answer.records.isEmpty())
+    if (!reportRead(answer) || answer->isEmpty())
         return QString();
-    return answer.records.first().value(0);
+    return answer->first().value(0);
 }
 
 void OutboxSender::forget(const QString &requestKey)

@@ -164,7 +164,7 @@ bool WaitingOrderPopup::OrderChangeState(const QString &uid, int code)
             Log(QStringLiteral("OrderChangeState:Uid:") + uid + QStringLiteral(",code:") + codeText);
             return false;
         }
-        if (!stillWaiting(uid) || !executeStatement(m_requests, *update, KEY_ORDER_CHANGE))
+        if (!stillWaiting(uid) || !reportStatement(runStatement(m_requests, *update, KEY_ORDER_CHANGE)))
             return false;
         const int index = int(std::find_if(m_orders.cbegin(), m_orders.cend(),
                                            [&uid](const WaitingOrder &order) { return order.uid == uid; })
@@ -187,16 +187,11 @@ bool WaitingOrderPopup::stillWaiting(const QString &uid)
     if (!select)
         return false;
     const AnswerRecords answer = readAnswer({m_requests.select(*select)});
-    switch (answer.status) {
-    case AnswerRecords::NoAnswer:
+    if (answer.status() == AnswerStatus::NoAnswer)
         return true;
-    case AnswerRecords::NotXml:
-    case AnswerRecords::ServerError: // readAnswer has shown the code
+    if (!reportRead(answer))
         return false;
-    case AnswerRecords::Ok:
-        break;
-    }
-    const QString state = answer.records.isEmpty() ? QString() : answer.records.first().value(0);
+    const QString state = answer->isEmpty() ? QString() : answer->first().value(0);
     if (checkedState(state) == StateWaiting)
         return true;
     tell(StateChangedMessage, MessageKind::Error);

@@ -75,7 +75,7 @@ QString moneyGaugeText(double won)
 
 BusinessChecks::BusinessChecks(TUSER_INFO &session, Requests &requests, ProgramSounds &sounds, WebPoster &web,
                                QString webBase, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(session)
     , m_requests(requests)
     , m_sounds(sounds)
@@ -156,8 +156,7 @@ void BusinessChecks::proc_DelayChk()
     if (m_gauges.lb_DelayCall.visible) {
         const QString waitCount = sqlNumber(m_session.WaitCount).value_or(QStringLiteral("8"));
         const QString today = clock().now().toString(QStringLiteral("yyyy-MM-dd"));
-        const auto records = selectRecords(
-            m_requests, *fillSql(statements::AgencyWaitingCalls.text(), {waitCount, m_session.AgencyID, today}));
+        const auto records = select(*fillSql(statements::AgencyWaitingCalls.text(), {waitCount, m_session.AgencyID, today}));
         if (!records) {
             emit gaugesChanged();
             return;
@@ -226,7 +225,7 @@ void BusinessChecks::proc_Delay_color()
 int BusinessChecks::OverTimeCheck(SurchargeSettings &settings)
 {
     const auto records =
-        selectRecords(m_requests, *fillSql(statements::StoreSurcharges.text(), {m_session.StoreID}), m_session.ID);
+        select(*fillSql(statements::StoreSurcharges.text(), {m_session.StoreID}), m_session.ID);
     if (!records || records->isEmpty())
         return 0;
     const QStringList &fields = records->first();
@@ -322,10 +321,17 @@ void BusinessChecks::tmr_OverWorkTimer()
     m_overWorkTimer.start();
 }
 
-std::optional<QList<QStringList>> BusinessChecks::read(const QString &sql, const QString &userId)
+AnswerRecords BusinessChecks::select(const QString &sql, const QString &userId, bool *answered)
+{
+    AnswerRecords records = selectRecords(m_requests, sql, userId, answered);
+    reportRead(records);
+    return records;
+}
+
+AnswerRecords BusinessChecks::read(const QString &sql, const QString &userId)
 {
     bool answered = false;
-    auto records = selectRecords(m_requests, sql, userId, &answered);
+    AnswerRecords records = select(sql, userId, &answered);
     m_readUnanswered = m_readUnanswered || !answered;
     return records;
 }

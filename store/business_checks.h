@@ -1,5 +1,7 @@
 #pragma once
 #include "gauges.h"
+#include "core/envelopes.h"
+#include "core/notice.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,8 +42,9 @@ struct SurchargeSettings {
 // The checks of the store main window that every new delivery request must
 // pass and the gauges they fill: operating hours, call quota, prepaid charge,
 // the agency's load state and the surcharges in force. The session's fields
-// are read and written as the rest of the program expects.
-class BusinessChecks : public QObject, public AcceptanceGate {
+// are read and written as the rest of the program expects. A read the server
+// refuses is told through `notice`.
+class BusinessChecks : public NoticeSource, public AcceptanceGate {
     Q_OBJECT
 public:
     static constexpr int OverWorkIntervalMs = 10000;
@@ -102,8 +105,10 @@ private:
     void applyFixed(bool on);
     void showQuickEntrySurcharges();
     void surchargesOff();
-    // selectRecords, noting a read that got no answer at all.
-    std::optional<QList<QStringList>> read(const QString &sql, const QString &userId = {});
+    // selectRecords, telling a refusal.
+    AnswerRecords select(const QString &sql, const QString &userId = {}, bool *answered = nullptr);
+    // select, noting a read that got no answer at all.
+    AnswerRecords read(const QString &sql, const QString &userId = {});
 
     TUSER_INFO &m_session;
     Requests &m_requests;

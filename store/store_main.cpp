@@ -19,7 +19,7 @@ namespace qx::store {
 
 StoreMain::StoreMain(StoreShell &shell, ProgramContext &context, SoundPlayer &player, WebPoster &web,
                      SystemClockSetter &clockSetter, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_shell(shell)
     , m_context(context)
     , m_clockSetter(clockSetter)
@@ -31,6 +31,8 @@ StoreMain::StoreMain(StoreShell &shell, ProgramContext &context, SoundPlayer &pl
     m_initializationTimer.setInterval(InitializationDelayMs);
     m_initializationTimer.setSingleShot(true);
     connect(&m_initializationTimer, &QTimer::timeout, this, &StoreMain::tmr_InitializationTimer);
+    connect(&m_start, &NoticeSource::notice, this, &NoticeSource::notice);
+    connect(&m_checks, &NoticeSource::notice, this, &NoticeSource::notice);
 }
 
 StartHooks StoreMain::startHooks()
@@ -139,7 +141,7 @@ void StoreMain::alignSystemClock()
 QString StoreMain::func_sysdate()
 {
     const auto records = selectRecords(m_context.requests, statements::ServerTime.text());
-    if (!records || records->isEmpty())
+    if (!reportRead(records) || records->isEmpty())
         return {};
     QString time = records->first().value(0);
     time.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char(':'));

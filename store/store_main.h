@@ -58,8 +58,9 @@ struct StatusPanes {
 
 // The store main window's controller: its start-up sequence after the
 // program entry, the post-login start-up, shutdown, the sound player of every
-// screen and the business checks with their gauges.
-class StoreMain : public QObject {
+// screen and the business checks with their gauges. It tells its own
+// notices and those of the start (login included) and of the checks.
+class StoreMain : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int InitializationDelayMs = 300;

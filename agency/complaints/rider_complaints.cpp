@@ -35,8 +35,8 @@ bool RiderComplaints::search()
                                      {dateText(startDate), dateText(endDate), m_session.loginId}, condition);
     m_complaints.clear();
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
-    if (answer.ok())
-        for (const QStringList &r : answer.records)
+    if (reportRead(answer))
+        for (const QStringList &r : *answer)
             m_complaints << Complaint{r.value(0), r.value(1), r.value(6), r.value(8), r.value(2), r.value(3)};
     emit complaintsChanged();
     return answer.ok();
@@ -63,7 +63,7 @@ bool RiderComplaints::remove(const QString &uid)
 
 bool RiderComplaints::execute(const std::optional<QString> &sql)
 {
-    if (!sql || !executeStatement(m_requests, *sql, KEY_ORDER_CHANGE))
+    if (!sql || !reportStatement(runStatement(m_requests, *sql, KEY_ORDER_CHANGE)))
         return false;
     search();
     return true;

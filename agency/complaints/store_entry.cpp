@@ -55,9 +55,9 @@ std::optional<QString> StoreEntry::launchToken(const QString &storeId)
 {
     const std::optional<QString> sql = fillSql(statements::AgencyStoreLaunchToken.text(), {m_agencyId, storeId});
     const AnswerRecords answer = readAnswer(sql ? QStringList{m_requests.select(*sql)} : QStringList());
-    if (!answer.ok() || answer.records.isEmpty() || answer.records.first().value(1).isEmpty())
+    if (!reportRead(answer) || answer->isEmpty() || answer->first().value(1).isEmpty())
         return std::nullopt;
-    return answer.records.first().value(1);
+    return answer->first().value(1);
 }
 
 StoreEntry::Outcome StoreEntry::enterOnBehalf(const AgencyStore &store)

@@ -13,8 +13,10 @@ class Requests;
 namespace qx::agency {
 
 // "상점 오더접수" (`TfrmSubAgent`) without its widgets: the agency's stores
-// with a keyword, and the store program started as the chosen store.
-class StoreEntry {
+// with a keyword, and the store program started as the chosen store. A
+// read the server refuses is told through `notice`.
+class StoreEntry : public NoticeSource {
+    Q_OBJECT
 public:
     enum class Outcome {
         Started,

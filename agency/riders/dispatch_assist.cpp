@@ -34,9 +34,9 @@ QList<NearbyRider> DispatchAssist::nearest(const QString &storePosition)
     const AnswerRecords answer =
         readAnswer(m_requests.selectPages(fillSqlTexts(statements::DispatchOnDutyPositions.text(), {m_session.agencyId})));
     QList<NearbyRider> riders;
-    if (!answer.ok())
+    if (!reportRead(answer))
         return riders;
-    for (const QStringList &r : answer.records)
+    for (const QStringList &r : *answer)
         if (isCoordinate(r.value(2)) && isCoordinate(r.value(3)))
             riders << NearbyRider{r.value(0), r.value(1), func_Calc_Distance_new(r.value(2), r.value(3), lat, lng),
                                   r.value(4).toInt()};

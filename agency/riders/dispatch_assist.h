@@ -1,5 +1,6 @@
 #pragma once
 #include "agency/agency_session.h"
+#include "core/notice.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,9 @@ struct NearbyRider {
 
 // Dispatcher assist: the on-duty riders nearest to a store, so that the
 // dispatcher can hand the selected order to one of them with one click.
-class DispatchAssist {
+// A read the server refuses is told through `notice`.
+class DispatchAssist : public NoticeSource {
+    Q_OBJECT
 public:
     static constexpr int Shown = 3;
 

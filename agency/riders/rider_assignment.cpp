@@ -66,7 +66,7 @@ void RiderAssignment::insertCompulsion(const QString &orderUid, const QString &r
 {
     const std::optional<QString> sql = fillSql(statements::ForcedAssignment.text(), {orderUid, riderId, compulsionType});
     if (sql)
-        (void)executeStatement(m_requests, *sql, KEY_ORDER_CHANGE);
+        report(statementNotice(runStatement(m_requests, *sql, KEY_ORDER_CHANGE)));
 }
 
 } // namespace qx::agency

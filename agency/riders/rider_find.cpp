@@ -30,8 +30,8 @@ QList<FoundRider> RiderFind::search(const QString &keyword)
     const QString sql = fillSqlTexts(statements::RiderSearch, {m_session.loginId}, exactMatch(keyword));
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     QList<FoundRider> riders;
-    if (answer.ok())
-        for (const QStringList &r : answer.records)
+    if (reportRead(answer))
+        for (const QStringList &r : *answer)
             riders << FoundRider{r.value(0), r.value(6), r.value(2), r.value(4), strtocall(r.value(5))};
     return riders;
 }

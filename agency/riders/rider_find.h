@@ -1,5 +1,6 @@
 #pragma once
 #include "agency/agency_session.h"
+#include "core/notice.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,9 @@ struct FoundRider {
 
 // The rider search "기사검색" (`TfrmRiderFind`) without its widgets: the
 // agency's riders, or those whose ID, name or phone equals the keyword.
-class RiderFind {
+// A read the server refuses is told through `notice`.
+class RiderFind : public NoticeSource {
+    Q_OBJECT
 public:
     RiderFind(AgencySession session, Requests &requests);
 

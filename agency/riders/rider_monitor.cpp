@@ -66,7 +66,7 @@ QString pageResource(const QString &name)
 } // namespace
 
 RiderMonitor::RiderMonitor(AgencySession session, Requests &requests, QObject *parent)
-    : QObject(parent)
+    : NoticeSource(parent)
     , m_session(std::move(session))
     , m_requests(requests)
     , m_template(pageResource(QStringLiteral("rider_map.html")))
@@ -133,9 +133,9 @@ QList<MapRider> RiderMonitor::queryRiders()
     const QString sql = fillSqlTexts(statements::RiderPositions, {m_session.loginId}, keywordCondition(m_keyword));
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
     QList<MapRider> riders;
-    if (!answer.ok())
+    if (!reportRead(answer))
         return riders;
-    for (const QStringList &r : answer.records) {
+    for (const QStringList &r : *answer) {
         if (m_onDutyOnly && r.value(1) != ON_DUTY)
             continue;
         const QString number = r.value(6);

@@ -23,8 +23,9 @@ struct MapRider {
 
 // The rider map "위치관리" (`TfrmRiderMonitoring2`) without its widgets: the
 // rider query with the keyword rule, the hidden grid, the marker feed, the
-// page built from it only when the feed changed, and the countdown.
-class RiderMonitor : public QObject {
+// page built from it only when the feed changed, and the countdown. A read
+// the server refuses is told through `notice`.
+class RiderMonitor : public NoticeSource {
     Q_OBJECT
 public:
     static constexpr int FirstPeriodButton = 1;

@@ -33,10 +33,10 @@ QList<RiderPanel> RiderOverview::load(const QDate &start, const QDate &end)
 {
     const AnswerRecords riders = readAnswer(m_requests.selectPages(fillSqlTexts(statements::RiderOverviewList.text(), {m_session.agencyId})));
     QList<RiderPanel> panels;
-    if (!riders.ok())
+    if (!reportRead(riders))
         return panels;
     const QString from = dateText(start), to = dateText(end);
-    for (const QStringList &rider : riders.records) {
+    for (const QStringList &rider : *riders) {
         RiderPanel panel;
         panel.riderId = rider.value(0);
         RiderInfo(panel, from, to);
@@ -61,13 +61,13 @@ void RiderOverview::RiderInfo(RiderPanel &panel, const QString &start, const QSt
 {
     const QString sql = fillSqlTexts(statements::RiderPanelHeader.text(), {start, end, m_session.agencyId, panel.riderId});
     const AnswerRecords answer = readAnswer({m_requests.select(sql)});
-    if (!answer.ok() || answer.records.isEmpty()) {
+    if (!reportRead(answer) || answer->isEmpty()) {
         panel.info.clear();
         panel.state.clear();
         panel.orderCount.clear();
         return;
     }
-    const QStringList &r = answer.records.first();
+    const QStringList &r = answer->first();
     panel.info = r.value(0) + QLatin1Char('/') + r.value(1);
     panel.state = r.value(2);
     panel.orderCount = r.value(3);
@@ -77,9 +77,9 @@ void RiderOverview::RList(RiderPanel &panel, const QString &start, const QString
 {
     const QString sql = fillSqlTexts(statements::RiderPanelOrders.text(), {start, end, m_session.agencyId, panel.riderId});
     const AnswerRecords answer = readAnswer(m_requests.selectPages(sql));
-    if (!answer.ok())
+    if (!reportRead(answer))
         return;
-    for (const QStringList &r : answer.records) {
+    for (const QStringList &r : *answer) {
         const bool finished = r.value(5).trimmed().toInt() >= 8;
         panel.orders << RiderOrderLine{r.value(0), stateName(r.value(5)), finished ? r.value(7) : r.value(6),
                                        r.value(3) + QLatin1Char(' ') + r.value(4),

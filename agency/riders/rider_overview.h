@@ -1,5 +1,6 @@
 #pragma once
 #include "agency/agency_session.h"
+#include "core/notice.h"
 
 #include <QDate>
 #include <QList>
@@ -37,7 +38,9 @@ struct RiderPanel {
 
 // The dispatch overview "기사배차현황" (`TfrmRiderOperateState`) without its
 // widgets: one panel per rider of the agency for the board's date range.
-class RiderOverview {
+// A read the server refuses is told through `notice`.
+class RiderOverview : public NoticeSource {
+    Q_OBJECT
 public:
     static constexpr int PanelWidth = 281;
     static constexpr int PanelHeight = 241;

@@ -94,7 +94,7 @@ Tfrm_Main::Tfrm_Main(AgencyMain &controller, ProgramContext &context, QWidget *p
     , m_assist(controller.session(), controller.requests())
 {
     setWindowTitle(QStringLiteral("QX ADM"));
-    for (NoticeSource *source : std::initializer_list<NoticeSource *>{&m_main, &m_board, &m_assignment})
+    for (NoticeSource *source : std::initializer_list<NoticeSource *>{&m_main, &m_board, &m_assignment, &m_assist})
         connect(source, &NoticeSource::notice, this, &presentNotice);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setBoxCloseTimer(&m_boxCloseTimer);

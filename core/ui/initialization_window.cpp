@@ -1,5 +1,6 @@
 #include "initialization_window.h"
 #include "core/message_box.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -71,6 +72,8 @@ void Tfrm_Initialization::tmr_StartTimer()
     };
     StartupLoad load = loadStartupLists(m_job.program, m_job.requests, m_job.user, hooks);
     m_job.lists = std::move(load.lists);
+    if (load.failure)
+        presentNotice(*load.failure);
     Proc_Ending(load.completed);
 }
 

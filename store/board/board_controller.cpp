@@ -361,11 +361,10 @@ BoardController::StateRead BoardController::readState(const QString &uid, QStrin
     if (page.trimmed().isEmpty())
         return StateRead::NoAnswer;
     const AnswerRecords answer = readAnswer({page});
-    if (answer.status == AnswerRecords::NotXml)
-        tell(QStringLiteral("실패했습니다."), MessageKind::Error);
-    if (!answer.ok())
+    // The check is part of a change: an unreadable answer fails like one.
+    if (!reportStatement(answer))
         return StateRead::Failed;
-    state = answer.records.isEmpty() ? QString() : answer.records.first().value(0);
+    state = answer->isEmpty() ? QString() : answer->first().value(0);
     return StateRead::Read;
 }
 
@@ -428,7 +427,7 @@ bool BoardController::cancelSelected()
         const StateRead read = readState(m_selectedUid, state);
         if (read == StateRead::Read && od::stateCodeOf(state) >= od::StateAssigned) {
             tell(QStringLiteral("접수상태가 아닙니다."), MessageKind::Error);
-        } else if (read != StateRead::Failed && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
+        } else if (read != StateRead::Failed && reportStatement(runStatement(m_requests, *statement, KEY_STORE_ORDER))) {
             cancelled = true;
             emit soundRequested(2);
             proc_ManualSearch();
@@ -450,7 +449,7 @@ bool BoardController::settle(int rowIndex)
     pauseTimer();
     bool settled = false;
     if (m_confirmer.confirm(MessageKind::Question, step->question)
-        && executeStatement(m_requests, *statement, KEY_STORE_ORDER)) {
+        && reportStatement(runStatement(m_requests, *statement, KEY_STORE_ORDER))) {
         row.settlement = step->newText;
         row.record[F_BUY_CASH] = step->buyCash;
         settled = true;

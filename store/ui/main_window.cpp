@@ -112,6 +112,7 @@ Tfrm_Main::Tfrm_Main(ProgramContext &context, SoundPlayer &player, WebPoster &we
 
     connect(&m_main.checks(), &BusinessChecks::gaugesChanged, this, &Tfrm_Main::applyGauges);
     connect(&m_main, &StoreMain::statusChanged, this, &Tfrm_Main::applyStatus);
+    connect(&m_main, &StoreMain::notice, this, &presentNotice);
     setBoxCloseTimer(&m_boxCloseTimer);
 
     m_clockTimer.setInterval(1000);

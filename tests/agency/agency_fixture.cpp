@@ -97,7 +97,7 @@ bool AgencyFixture::exec(const QString &sql)
 QStringList AgencyFixture::probe(const QString &sql)
 {
     QStringList rows;
-    for (const QStringList &record : qx::readAnswer(context.requests.selectPages(sql)).records)
+    for (const QStringList &record : qx::readAnswer(context.requests.selectPages(sql)).valueOr({}))
         rows << record.join(QLatin1Char('/'));
     return rows;
 }
@@ -105,5 +105,5 @@ QStringList AgencyFixture::probe(const QString &sql)
 QString AgencyFixture::orderInDatabase(int uid)
 {
     const qx::AnswerRecords answer = qx::readAnswer({context.requests.select(kOrderProbe.arg(uid))});
-    return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+    return answer.valueOr({}).isEmpty() ? QString() : answer.valueOr({}).first().join(QLatin1Char('/'));
 }

@@ -1,5 +1,6 @@
 #include "core/envelopes.h"
 #include "core/message_box.h"
+#include "core/notice.h"
 #include "core/program_context.h"
 #include "core/sql_text.h"
 #include "fake_middleware.h"
@@ -109,13 +110,11 @@ private slots:
         QVERIFY(qx::readTemplates(path).slXmlName.isEmpty());
     }
 
-    void missingFileShowsTheInformationBox()
+    void missingFileReadsNothingWithoutABox()
     {
         const qx::TXMLLIST templates = qx::readTemplates(m_home.filePath(QStringLiteral("absent.dt")));
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Information);
-        QVERIFY(m_boxes.shown.first().text.startsWith(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다.")));
         QVERIFY(templates.slXmlName.isEmpty());
+        QVERIFY(m_boxes.shown.isEmpty());
     }
 
     void templateFoundByBareNameCaseSensitively_data()
@@ -171,7 +170,7 @@ private slots:
         QCOMPARE(qx::readAnswerPage(answer.first()).records.size(), 2);
         const qx::AnswerRecords records = qx::readAnswer(answer);
         QVERIFY(records.ok());
-        QCOMPARE(records.records, (QList<QStringList>{{"12", "", "abc"}, {"x", ""}, {QStringLiteral("가")}}));
+        QCOMPARE(*records, (QList<QStringList>{{"12", "", "abc"}, {"x", ""}, {QStringLiteral("가")}}));
 
         context.session.user.ID = QStringLiteral("store01");
         context.session.token = QStringLiteral("token-of-store01");
@@ -197,9 +196,63 @@ private slots:
         const QString page = context.requests.select(QStringLiteral("SELECT 1"));
         QCOMPARE(server.bodies(), QList<QByteArray>{QByteArray()});
         QCOMPARE(qx::GetXmlErrorCode(page), QStringLiteral("9003 : failed"));
-        QCOMPARE(qx::readAnswer({page}).status, qx::AnswerRecords::ServerError);
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
+        const qx::AnswerRecords answer = qx::readAnswer({page});
+        QCOMPARE(answer.status(), qx::AnswerStatus::Refused);
+        QCOMPARE(answer.cause(), QStringLiteral("9003 : failed"));
+        QVERIFY(m_boxes.shown.isEmpty());
+    }
+
+    void outcomeCarriesTheServersErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // empty: no channel, nothing comes back
+        QTest::addColumn<qx::AnswerStatus>("status");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("statementText"); // what the person reads; empty for nothing
+        QTest::addColumn<QString>("readText");
+        const QString serverError = QStringLiteral("9003 : failed");
+        QTest::newRow("no answer") << QByteArray() << qx::AnswerStatus::NoAnswer << QString() << QString() << QString();
+        QTest::newRow("unreadable page") << QByteArray("<<oops") << qx::AnswerStatus::Unreadable << QString()
+                                         << qx::StatementFailedText << QString();
+        QTest::newRow("server error") << FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\"", {}, "9003")
+                                      << qx::AnswerStatus::Refused << serverError << serverError << serverError;
+        QTest::newRow("accepted") << FakeMiddleware::page("Count=\"0\" CurPage=\"1/1\" HasMore=\"N\"")
+                                  << qx::AnswerStatus::Ok << QString() << QString() << QString();
+    }
+    void outcomeCarriesTheServersErrorText()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(qx::AnswerStatus, status);
+        QFETCH(QString, cause);
+        QFETCH(QString, statementText);
+        QFETCH(QString, readText);
+        FakeMiddleware server([reply](const QByteArray &) {
+            FakeMiddleware::Reply answer;
+            answer.frames << FakeMiddleware::frame(reply);
+            return answer;
+        });
+        qx::ProgramContext context{qx::ProgramPaths{}};
+        context.templates = qx::readTemplates(QStringLiteral(QX_DRDT_PATH));
+        context.channel.setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        if (reply.isEmpty())
+            context.dataModule = nullptr;
+        else
+            QVERIFY(context.channel.SockConnect(3000));
+
+        const qx::StatementOutcome outcome =
+            qx::runStatement(context.requests, QStringLiteral("UPDATE T SET A=1"), qx::KEY_ORDER_CHANGE);
+        QCOMPARE(outcome.status(), status);
+        QCOMPARE(outcome.cause(), cause);
+        const auto expected = [&cause](const QString &text) {
+            return text.isEmpty() ? std::nullopt
+                                  : std::optional<qx::Notice>(qx::Notice{qx::MessageKind::Error, text, cause});
+        };
+        QCOMPARE(qx::statementNotice(outcome), expected(statementText));
+
+        const qx::AnswerRecords read = qx::readAnswer({QString::fromUtf8(reply)});
+        QCOMPARE(read.status(), status);
+        QCOMPARE(read.cause(), cause);
+        QCOMPARE(qx::readNotice(read), expected(readText));
+        QVERIFY(m_boxes.shown.isEmpty());
     }
 
     void noChannelMeansNoAnswer()
@@ -207,8 +260,8 @@ private slots:
         qx::ProgramContext context{qx::ProgramPaths{}};
         context.dataModule = nullptr;
         QCOMPARE(context.requests.select(QStringLiteral("SELECT 1")), QString());
-        QCOMPARE(qx::readAnswer({}).status, qx::AnswerRecords::NoAnswer);
-        QCOMPARE(qx::readAnswer({QStringLiteral("  ")}).status, qx::AnswerRecords::NoAnswer);
+        QCOMPARE(qx::readAnswer({}).status(), qx::AnswerStatus::NoAnswer);
+        QCOMPARE(qx::readAnswer({QStringLiteral("  ")}).status(), qx::AnswerStatus::NoAnswer);
     }
 
     void answerHelpersOnBadPages()
@@ -225,14 +278,14 @@ private slots:
         const QString badCount = QString::fromUtf8(FakeMiddleware::page("Count=\"x\" CurPage=\"1\" HasMore=\"N\""));
         QCOMPARE(qx::GetXmlRecordCount(badCount), 0);
         QVERIFY(runLogText().contains(QStringLiteral(") GetXmlRecordCount Err : ")));
-        QCOMPARE(qx::readAnswer({QStringLiteral("<<oops")}).status, qx::AnswerRecords::NotXml);
+        QCOMPARE(qx::readAnswer({QStringLiteral("<<oops")}).status(), qx::AnswerStatus::Unreadable);
 
         const QString empty = QString::fromUtf8(FakeMiddleware::page("Count=\"0\" CurPage=\"1\" HasMore=\"N\""));
         QCOMPARE(qx::GetXmlErrorCode(empty), QStringLiteral("0000"));
         QCOMPARE(qx::GetXmlClientKey(empty), QStringLiteral("QBOD8314"));
         const qx::AnswerRecords none = qx::readAnswer({empty});
         QVERIFY(none.ok());
-        QVERIFY(none.records.isEmpty());
+        QVERIFY(none->isEmpty());
     }
 
     void valuesEnterSqlOnlyAsLiterals_data()

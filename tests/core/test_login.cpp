@@ -74,11 +74,11 @@ QStringList agencyColumn(const QList<qx::Agency> &agencies, QString qx::Agency::
     return column;
 }
 
-QStringList texts(const QList<RecordingPresenter::Box> &boxes)
+QStringList texts(const QList<qx::Notice> &notices)
 {
     QStringList out;
-    for (const auto &box : boxes)
-        out << box.text;
+    for (const qx::Notice &notice : notices)
+        out << notice.text;
     return out;
 }
 
@@ -89,6 +89,7 @@ class TestLogin : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    QList<qx::Notice> m_told; // what the controllers told, in order
     qx::ManualClock m_clock{Today};
     qx::ProgramContext m_context{qx::programPaths(m_home.path(), Today.date())};
     std::unique_ptr<LiveMiddleware> m_live;
@@ -97,6 +98,10 @@ class TestLogin : public QObject {
 
     void seed();
     bool connect() { return m_context.channel.SockConnect(qx::TIMEOUT_CONNECT_MS); }
+    void hear(qx::LoginController &controller)
+    {
+        QObject::connect(&controller, &qx::NoticeSource::notice, [this](const qx::Notice &notice) { m_told << notice; });
+    }
     qx::LoginOutcome loginAs(Program program, const QString &id, const QString &password,
                              const qx::LoginHooks &hooks = {})
     {
@@ -108,6 +113,7 @@ class TestLogin : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void storeLoginFillsTheSession();
@@ -190,7 +196,14 @@ void TestLogin::init()
 {
     m_context.session = {};
     m_boxes.shown.clear();
+    m_told.clear();
     m_context.channel.SockDisconnect();
+}
+
+void TestLogin::cleanup()
+{
+    // The login tells; only a window or a main opens boxes.
+    QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(m_boxes.shown.value(0).text));
 }
 
 void TestLogin::cleanupTestCase()
@@ -209,7 +222,7 @@ void TestLogin::storeLoginFillsTheSession()
 
     QVERIFY(outcome.result);
     QVERIFY(outcome.closeWindow);
-    QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(texts(m_boxes.shown).join('|')));
+    QVERIFY2(outcome.notices.isEmpty(), qPrintable(texts(outcome.notices).join('|')));
     QCOMPARE(operatingStateLoads, 1);
     QVERIFY(m_context.session.deliveryRequestsAllowed);
     QCOMPARE(user().StoreID, "store1");
@@ -284,10 +297,10 @@ void TestLogin::storeLoginGates()
     QCOMPARE(operatingStateLoads, deliveryAllowed ? 1 : 0);
     QCOMPARE(m_context.session.deliveryRequestsAllowed, deliveryAllowed);
     if (message.isEmpty()) {
-        QVERIFY(m_boxes.shown.isEmpty());
+        QVERIFY(outcome.notices.isEmpty());
     } else {
-        QCOMPARE(texts(m_boxes.shown), QStringList{message});
-        QCOMPARE(int(m_boxes.shown.first().kind), kind);
+        QCOMPARE(texts(outcome.notices), QStringList{message});
+        QCOMPARE(int(outcome.notices.first().kind), kind);
     }
     if (!result)
         QVERIFY(user().StoreID.isEmpty());
@@ -308,12 +321,11 @@ void TestLogin::storeLoginWithoutAnswerKeepsTheSessionAndRefuses()
     // message is shown, and nobody is logged in.
     QVERIFY(!outcome.result);
     QVERIFY(!outcome.closeWindow);
-    QVERIFY(texts(m_boxes.shown).contains(NoCharge));
+    QVERIFY(texts(outcome.notices).contains(NoCharge));
     QVERIFY(!m_context.session.deliveryRequestsAllowed);
     QVERIFY(user().StoreID.isEmpty());
 
     // An earlier attempt that filled the session lets nobody in without an answer either.
-    m_boxes.shown.clear();
     user().EnterpricePrice = "50000";
     user().EndDate = "2024-12-31";
     QVERIFY(!connect());
@@ -340,11 +352,12 @@ void TestLogin::storeEmptyFields()
     QFETCH(QString, password);
     QFETCH(QString, message);
     qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
+    hear(controller);
 
     QVERIFY(!controller.storeFieldsFilled(id, password));
 
-    QCOMPARE(texts(m_boxes.shown), QStringList{message});
-    QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
+    QCOMPARE(texts(m_told), QStringList{message});
+    QCOMPARE(m_told.first().kind, MessageKind::Information);
 }
 
 void TestLogin::agencyLoginFillsTheSessionAndAgencyList()
@@ -356,7 +369,7 @@ void TestLogin::agencyLoginFillsTheSessionAndAgencyList()
 
     QVERIFY(outcome.result);
     QVERIFY(outcome.closeWindow);
-    QVERIFY(m_boxes.shown.isEmpty());
+    QVERIFY(outcome.notices.isEmpty());
     QCOMPARE(statusTexts, QStringList{"대리점명 : 강남대리점"});
     QCOMPARE(m_context.session.adminId, "AG001");
     QCOMPARE(user().SoleAgencyID, "SOLE1");
@@ -427,8 +440,8 @@ void TestLogin::agencyLoginRefusals()
 
     QVERIFY(!outcome.result);
     QVERIFY(!outcome.closeWindow);
-    QCOMPARE(texts(m_boxes.shown), QStringList{WrongUser});
-    QCOMPARE(m_boxes.shown.first().kind, MessageKind::Error);
+    QCOMPARE(texts(outcome.notices), QStringList{WrongUser});
+    QCOMPARE(outcome.notices.first().kind, MessageKind::Error);
     QVERIFY(m_context.session.adminId.isEmpty());
     QVERIFY(m_context.session.agencies.isEmpty());
 }
@@ -442,11 +455,12 @@ void TestLogin::connectFailureStaysInTheWindow()
     m_context.channel.setServer("127.0.0.1", QString::number(gone->port()));
     qx::IniFile settings(m_home.filePath("down.ini"));
     qx::LoginController controller(Program::Agency, {}, settings, m_context.login());
+    hear(controller);
 
     QVERIFY(!controller.logIn("AG001", "1234"));
 
-    QCOMPARE(texts(m_boxes.shown), QStringList{ConnectFailed});
-    QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
+    QCOMPARE(texts(m_told), QStringList{ConnectFailed});
+    QCOMPARE(m_told.first().kind, MessageKind::Information);
     QVERIFY(m_context.session.adminId.isEmpty());
     m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
 }
@@ -489,6 +503,7 @@ void TestLogin::commandLineLoginFailureFallsBackToTheWindow()
     QVERIFY(qx::presetLoginFromArgument("AG001,wrong", user()));
     qx::IniFile settings(m_home.filePath("fallback.ini"));
     qx::LoginController controller(Program::Agency, {}, settings, m_context.login());
+    hear(controller);
     QStringList idsWhenWindowOpened;
 
     // The window: the user types the right password.
@@ -500,7 +515,7 @@ void TestLogin::commandLineLoginFailureFallsBackToTheWindow()
 
     QVERIFY(goesOn);
     QCOMPARE(idsWhenWindowOpened, QStringList{QString()});
-    QCOMPARE(texts(m_boxes.shown), QStringList{message});
+    QCOMPARE(texts(m_told), QStringList{message});
     QCOMPARE(m_context.session.adminId, "AG001");
 }
 
@@ -508,12 +523,13 @@ void TestLogin::commandLineStoreWithoutChargeStartsWithDeliveryRefused()
 {
     QVERIFY(qx::presetLoginFromArgument("nocash,pw1", user()));
     qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
+    hear(controller);
     int windows = 0;
 
     QVERIFY(controller.func_Login([&] { ++windows; }));
 
     QCOMPARE(windows, 0);
-    QCOMPARE(texts(m_boxes.shown), QStringList{NoCharge});
+    QCOMPARE(texts(m_told), QStringList{NoCharge});
     QVERIFY(!m_context.session.deliveryRequestsAllowed);
 }
 
@@ -542,12 +558,13 @@ void TestLogin::reconnectingLoginGivesUpAfterRetries()
     user().ID = "store1";
     user().PW = "pw1";
     qx::LoginController controller(Program::Store, {}, m_context.settings, m_context.login());
+    hear(controller);
     int windows = 0;
 
     QVERIFY(!controller.OnLogIn(true, [&] { ++windows; }));
 
-    QCOMPARE(texts(m_boxes.shown), QStringList{"현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요."});
-    QCOMPARE(m_boxes.shown.first().kind, MessageKind::Information);
+    QCOMPARE(texts(m_told), QStringList{"현재 서버에 접속할 수 없습니다. 관리자 확인 후 접속 하여 주세요."});
+    QCOMPARE(m_told.first().kind, MessageKind::Information);
     QCOMPARE(windows, 1);
     m_context.channel.setServer("127.0.0.1", QString::number(m_live->port()));
 }

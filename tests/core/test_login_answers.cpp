@@ -95,11 +95,11 @@ class TestLoginAnswers : public QObject {
         QMutexLocker lock(&m_answers.mutex);
         m_answers.*which = std::move(pages);
     }
-    QStringList boxTexts() const
+    static QStringList told(const qx::LoginOutcome &outcome)
     {
         QStringList out;
-        for (const auto &box : m_boxes.shown)
-            out << box.text;
+        for (const qx::Notice &notice : outcome.notices)
+            out << notice.text;
         return out;
     }
 
@@ -127,6 +127,11 @@ private slots:
         m_context.channel.SockDisconnect();
         setAnswers(&Answers::login, {lastPage("1", {storeRecord()})});
         setAnswers(&Answers::alliance, {lastPage("2", {"AG001", "AG002"})});
+    }
+    void cleanup()
+    {
+        // The login tells; it opens no box itself.
+        QVERIFY(m_boxes.shown.isEmpty());
     }
     void cleanupTestCase()
     {
@@ -166,7 +171,7 @@ private slots:
         QCOMPARE(user().MapLine, "n");
         QCOMPARE(user().WaitCount, "8");
         QCOMPARE(user().F1TableCnt, 0);
-        QCOMPARE(boxTexts(), QStringList{"배달 대행 사용에 대한 충전금이 없어\n배달 대행은 사용 하실 수 없습니다."});
+        QCOMPARE(told(outcome), QStringList{"배달 대행 사용에 대한 충전금이 없어\n배달 대행은 사용 하실 수 없습니다."});
         QVERIFY(!m_context.session.deliveryRequestsAllowed);
     }
 
@@ -187,7 +192,7 @@ private slots:
 
         QVERIFY(!outcome.result);
         QVERIFY(!outcome.closeWindow);
-        QCOMPARE(boxTexts(), messages);
+        QCOMPARE(told(outcome), messages);
         QVERIFY(user().StoreName.isEmpty());
     }
 
@@ -266,7 +271,7 @@ private slots:
         for (const qx::Agency &agency : m_context.session.agencies)
             loadedIds << agency.id;
         QCOMPARE(loadedIds, ids);
-        QCOMPARE(m_boxes.shown.size(), messages);
+        QCOMPARE(outcome.notices.size(), messages);
         QCOMPARE(user().AgencyName, "강남대리점");
     }
 };

@@ -4,6 +4,7 @@
 #include "core/program_context.h"
 #include "core/ui/initialization_window.h"
 #include "core/ui/login_window.h"
+#include "core/ui/notice_boxes.h"
 #include "live_middleware.h"
 #include "recording_presenter.h"
 #include "run_log.h"
@@ -15,6 +16,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// As the mains wire it: the login's notices open boxes.
+void presentNotices(qx::LoginController &controller)
+{
+    QObject::connect(&controller, &qx::NoticeSource::notice, &qx::presentNotice);
+}
+
+} // namespace
 
 using qx::Program;
 
@@ -106,6 +117,7 @@ void TestLoginWindow::windowShape()
 {
     QFETCH(bool, store);
     qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     qx::Tfrm_login window(controller);
 
     QCOMPARE(window.size(), QSize(276, 364));
@@ -120,6 +132,7 @@ void TestLoginWindow::windowShape()
 void TestLoginWindow::showsRememberedValues()
 {
     qx::LoginController controller(Program::Store, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     controller.rememberTyped("store1", "pw");
     qx::Tfrm_login window(controller);
     window.idEdit()->setText("leftover");
@@ -135,6 +148,7 @@ void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 {
     int operatingStateLoads = 0;
     qx::LoginController controller(Program::Store, {[&] { ++operatingStateLoads; }, {}}, *m_settings, m_context.login());
+    presentNotices(controller);
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -162,6 +176,7 @@ void TestLoginWindow::enterMovesToPasswordThenLogsIn()
 void TestLoginWindow::wrongPasswordKeepsTheWindowOpen()
 {
     qx::LoginController controller(Program::Agency, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText("AG001");
@@ -198,6 +213,7 @@ void TestLoginWindow::requiredFields()
     QFETCH(QString, password);
     QFETCH(QString, message);
     qx::LoginController controller(store ? Program::Store : Program::Agency, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     qx::Tfrm_login window(controller);
     window.show();
     window.idEdit()->setText(id);
@@ -219,6 +235,7 @@ void TestLoginWindow::requiredFields()
 void TestLoginWindow::escapeMeansExit()
 {
     qx::LoginController controller(Program::Store, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     qx::Tfrm_login window(controller);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -240,6 +257,7 @@ void TestLoginWindow::startupLoginRunsTheWindowUntilItCloses()
 {
     QFETCH(bool, pressExit);
     qx::LoginController controller(Program::Agency, {}, *m_settings, m_context.login());
+    presentNotices(controller);
     bool windowSeen = false;
     // The user, once the modal window is up.
     QTimer::singleShot(0, [&] {

@@ -43,6 +43,7 @@ class TestStartSequence : public QObject {
     std::unique_ptr<qx::ProgramContext> m_context;
     QString m_port;
     int m_loginWindows = 0;
+    QList<qx::Notice> m_told; // what the start told, in order
 
     qx::StartHooks agencyHooks()
     {
@@ -56,6 +57,7 @@ class TestStartSequence : public QObject {
     // The login window as a person who leaves it.
     bool logIn(qx::StartSequence &start, const QStringList &arguments)
     {
+        QObject::connect(&start, &qx::StartSequence::notice, [this](const qx::Notice &notice) { m_told << notice; });
         return start.logIn(
             arguments,
             [this](qx::LoginController &login) {
@@ -77,7 +79,13 @@ private slots:
         QVERIFY(QDir(m_home.path()).removeRecursively() && QDir().mkpath(m_home.path()));
         m_context = std::make_unique<qx::ProgramContext>(qx::programPaths(m_home.path(), QDate(2026, 12, 14)));
         m_boxes.shown.clear();
+        m_told.clear();
         m_loginWindows = 0;
+    }
+    void cleanup()
+    {
+        // The start tells; the main opens the boxes.
+        QVERIFY(m_boxes.shown.isEmpty());
     }
 
     void filesComeFirst()
@@ -116,8 +124,7 @@ private slots:
         QCOMPARE(m_loginWindows, 1);
         QVERIFY(start.exitRequested());
         QVERIFY(m_context->session.user.ID.isEmpty());
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown.first().text, QStringLiteral("서버접속에 실패했습니다."));
+        QCOMPARE(m_told, (QList<qx::Notice>{{qx::MessageKind::Information, QStringLiteral("서버접속에 실패했습니다."), {}}}));
     }
 
     void withoutPresetTheWindowOpensAtOnce_data()
@@ -136,7 +143,7 @@ private slots:
         QVERIFY(!logIn(start, arguments));
 
         QCOMPARE(m_loginWindows, 1);
-        QVERIFY(m_boxes.shown.isEmpty()); // no connect was tried
+        QVERIFY(m_told.isEmpty()); // no connect was tried
     }
 
     void missingTemplatesAreReported()
@@ -146,8 +153,8 @@ private slots:
         QVERIFY(!logIn(start, {QStringLiteral("QX_ADM")}));
 
         QVERIFY(m_context->templates.slXmlName.isEmpty());
-        QVERIFY(!m_boxes.shown.isEmpty());
-        QVERIFY(m_boxes.shown.first().text.startsWith(QStringLiteral("프로그램 실행에 중요한 파일이 없습니다.")));
+        QVERIFY(!m_told.isEmpty());
+        QCOMPARE(m_told.first(), (qx::Notice{qx::MessageKind::Information, qx::MissingTemplatesText, {}}));
     }
 
     void theLoadGoesToTheContextsLists()

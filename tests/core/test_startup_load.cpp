@@ -54,6 +54,7 @@ class TestStartupLoad : public QObject {
 
     QTemporaryDir m_home;
     RecordingPresenter m_boxes;
+    std::optional<qx::Notice> m_failure; // of the last load
     qx::ProgramContext m_context{qx::ProgramPaths{}};
     std::unique_ptr<LiveMiddleware> m_live;
 
@@ -62,6 +63,7 @@ class TestStartupLoad : public QObject {
     {
         qx::StartupLoad loaded = qx::loadStartupLists(program, m_context.requests, m_context.session.user, hooks);
         m_context.lists = std::move(loaded.lists);
+        m_failure = loaded.failure;
         return loaded.completed;
     }
 
@@ -260,9 +262,11 @@ void TestStartupLoad::errorAnswerEndsTheLoadKeepingEarlierLists()
     QVERIFY(!load(Program::Store, {{}, [&] { ++delayChecks; }}));
 
     QCOMPARE(delayChecks, 0);
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown.first().kind, qx::MessageKind::Error);
-    QVERIFY(!m_boxes.shown.first().text.startsWith("0000"));
+    QVERIFY(m_failure);
+    QCOMPARE(m_failure->kind, qx::MessageKind::Error);
+    QVERIFY(!m_failure->text.startsWith("0000"));
+    QCOMPARE(m_failure->cause, m_failure->text); // the server's error text
+    QVERIFY(m_boxes.shown.isEmpty()); // the window presents it
     QCOMPARE(m_context.lists.stMap.size(), 5);
     QCOMPARE(m_context.lists.charge.size(), 3);
     QCOMPARE(m_context.lists.userMap.size(), 3);
@@ -296,6 +300,7 @@ void TestStartupLoad::storeValuesCannotChangeTheStatements()
 
     QVERIFY(load(Program::Store));
 
+    QVERIFY2(!m_failure, qPrintable(m_failure.value_or(qx::Notice{}).text));
     QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(boxTexts(m_boxes).join('|')));
     QVERIFY(m_context.lists.stMap.isEmpty());
     QVERIFY(m_context.lists.charge.isEmpty());

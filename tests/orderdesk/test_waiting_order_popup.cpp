@@ -58,7 +58,7 @@ class TestWaitingOrderPopup : public QObject {
     QStringList orderInDatabase(int uid)
     {
         const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(QString(kOrderProbe).arg(uid))});
-        return answer.records.value(0);
+        return answer.valueOr({}).value(0);
     }
 
     static WaitingOrder order(const QString &uid)

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qx::store;
@@ -454,11 +455,16 @@ private slots:
     void serverErrorIsShownAndKeepsGauges()
     {
         gates->checks.proc_RemainPay();
+        QSignalSpy notices(&gates->checks, &qx::NoticeSource::notice);
         QVERIFY(fixture->live->exec(QStringLiteral("ALTER TABLE C_COMPANY RENAME TO C_COMPANY_GONE")));
         gates->checks.proc_RemainPay();
         QCOMPARE(gates->checks.gauges().lb_CompanyCash.text, QStringLiteral("12,345"));
-        QCOMPARE(fixture->boxes.shown.size(), 1);
-        QCOMPARE(fixture->boxes.shown.first().kind, qx::MessageKind::Error);
+        QCOMPARE(notices.size(), 1);
+        const auto told = notices.first().first().value<qx::Notice>();
+        QCOMPARE(told.kind, qx::MessageKind::Error);
+        QVERIFY(!told.text.isEmpty());
+        QCOMPARE(told.cause, told.text); // the server's error text
+        QVERIFY(fixture->boxes.shown.isEmpty()); // the main window presents it
     }
 };
 

@@ -326,7 +326,7 @@ private slots:
 
         window->createChildWindows();
         const QString byKey = orderdesk::storeOrderByKeyStatement(fixture->context.session.user.StoreID, left.order.requestKey);
-        QTRY_COMPARE(readAnswer({fixture->context.requests.select(byKey)}).records.size(), 1);
+        QTRY_COMPARE(readAnswer({fixture->context.requests.select(byKey)}).valueOr({}).size(), 1);
         QCOMPARE(orderdesk::RequestOutbox(file).entries(fixture->context.session.user.StoreID).size(), 0);
     }
 

@@ -25,18 +25,18 @@ class TestRiderSimulator : public QObject {
     {
         const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(
             QStringLiteral("SELECT ORDER_STATE, RIDER_ID, ORDER_BUY_TYPE_REAL, ORDER_SPEED FROM ORDERS WHERE UID = %1").arg(uid))});
-        return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+        return answer.valueOr({}).isEmpty() ? QString() : answer.valueOr({}).first().join(QLatin1Char('/'));
     }
 
     QString riderRow()
     {
         const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(kRiderProbe)});
-        return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+        return answer.valueOr({}).isEmpty() ? QString() : answer.valueOr({}).first().join(QLatin1Char('/'));
     }
     QStringList attendance()
     {
         QStringList rows;
-        for (const QStringList &r : qx::readAnswer(m_context.requests.selectPages(kAttendanceProbe)).records)
+        for (const QStringList &r : qx::readAnswer(m_context.requests.selectPages(kAttendanceProbe)).valueOr({}))
             rows << r.join(QLatin1Char('/'));
         return rows;
     }

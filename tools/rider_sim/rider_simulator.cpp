@@ -1,5 +1,6 @@
 #include "rider_simulator.h"
 #include "core/envelopes.h"
+#include "core/log.h"
 #include "core/requests.h"
 #include "core/sql_text.h"
 #include "core/statements/desk_statements.h"
@@ -16,15 +17,23 @@ namespace st = qx::statements;
 
 const QString DATE_FORMAT = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// The stand-in has no one to tell: a refusal goes to the log.
+bool logged(const AnswerState &answer)
+{
+    if (!answer.cause().isEmpty())
+        Log(QStringLiteral("rider_sim:") + answer.cause());
+    return answer.ok();
+}
+
 QList<QStringList> select(Requests &requests, const QString &sql)
 {
     const AnswerRecords answer = readAnswer(requests.selectPages(sql));
-    return answer.ok() ? answer.records : QList<QStringList>{};
+    return logged(answer) ? *answer : QList<QStringList>{};
 }
 
 bool execute(Requests &requests, const std::optional<QString> &sql)
 {
-    return sql && executeStatement(requests, *sql, KEY_ORDER_CHANGE);
+    return sql && logged(runStatement(requests, *sql, KEY_ORDER_CHANGE));
 }
 
 // A statement narrowed to the rows whose `column` is the agency, when the

@@ -1,4 +1,5 @@
 #include "store_entry_window.h"
+#include "core/ui/notice_boxes.h"
 #include "core/message_box.h"
 #include "core/text.h"
 
@@ -22,6 +23,7 @@ TfrmSubAgent::TfrmSubAgent(StoreEntry &entry, QList<AgencyStore> stores, QWidget
     , m_entry(entry)
     , m_stores(std::move(stores))
 {
+    connect(&m_entry, &StoreEntry::notice, this, &presentNotice);
     setWindowTitle(QStringLiteral("상점 오더접수"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(520, 520);

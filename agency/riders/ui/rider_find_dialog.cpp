@@ -1,4 +1,5 @@
 #include "rider_find_dialog.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@ TfrmRiderFind::TfrmRiderFind(RiderFind &finder, QWidget *parent)
     : QDialog(parent)
     , m_finder(finder)
 {
+    connect(&m_finder, &RiderFind::notice, this, &presentNotice);
     setWindowTitle(QStringLiteral("기사검색"));
     resize(640, 420);
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "rider_monitor_window.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,6 +27,7 @@ TfrmRiderMonitoring2::TfrmRiderMonitoring2(RiderMonitor &monitor, QWidget *paren
     : QWidget(parent, Qt::Window)
     , m_monitor(monitor)
 {
+    connect(&m_monitor, &RiderMonitor::notice, this, &presentNotice);
     setWindowTitle(QStringLiteral("위치관리"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1200, 800);

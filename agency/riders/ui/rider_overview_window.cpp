@@ -1,4 +1,5 @@
 #include "rider_overview_window.h"
+#include "core/ui/notice_boxes.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +83,7 @@ TfrmRiderOperateState::TfrmRiderOperateState(RiderOverview &overview, const QDat
                                              QWidget *parent)
     : QDialog(parent)
 {
+    connect(&overview, &RiderOverview::notice, this, &presentNotice);
     setWindowTitle(QStringLiteral("기사배차현황"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(WindowWidth, 760);

@@ -194,7 +194,7 @@ private slots:
         QVERIFY(tokens[0] != tokens[1]);
         const auto logIn = [this](const QString &password) {
             const std::optional<QString> sql = qx::fillSql(qx::statements::StoreLogin.text(), {QStringLiteral("st01"), password});
-            return qx::readAnswer({f->context.requests.select(sql.value())}).records.size();
+            return qx::readAnswer({f->context.requests.select(sql.value())}).valueOr({}).size();
         };
         QCOMPARE(logIn(tokens[1]), 1);
         QCOMPARE(logIn(tokens[0]), 1);

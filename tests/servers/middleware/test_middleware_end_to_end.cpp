@@ -69,9 +69,9 @@ void TestMiddlewareEndToEnd::cleanup()
 void TestMiddlewareEndToEnd::selectsOnePage()
 {
     const qx::AnswerRecords answer = qx::readAnswer({m_context.requests.select(kStoresSql)});
-    QVERIFY2(answer.ok(), qPrintable(answer.error));
-    QCOMPARE(answer.records.size(), 5);
-    QCOMPARE(answer.records.first(), (QStringList{"S1", "가맹점 1호 & <본점>"}));
+    QVERIFY2(answer.ok(), qPrintable(answer.cause()));
+    QCOMPARE(answer.valueOr({}).size(), 5);
+    QCOMPARE(answer.valueOr({}).first(), (QStringList{"S1", "가맹점 1호 & <본점>"}));
 }
 
 void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
@@ -79,9 +79,9 @@ void TestMiddlewareEndToEnd::selectsEveryPageInOrder()
     const QStringList pages = m_context.requests.selectPages(kStoresSql, qx::TIMEOUT_BOARD_MS);
     QCOMPARE(pages.size(), 3);
     const qx::AnswerRecords answer = qx::readAnswer(pages);
-    QVERIFY2(answer.ok(), qPrintable(answer.error));
+    QVERIFY2(answer.ok(), qPrintable(answer.cause()));
     QStringList ids;
-    for (const QStringList &record : answer.records)
+    for (const QStringList &record : answer.valueOr({}))
         ids << record.first();
     QCOMPARE(ids, (QStringList{"S1", "S2", "S3", "S4", "S5"}));
 }
@@ -95,7 +95,7 @@ void TestMiddlewareEndToEnd::executesAndReportsErrors()
     QCOMPARE(qx::GetXmlRecordCount(page), 1);
 
     const qx::AnswerRecords changed = qx::readAnswer({m_context.requests.select(QStringLiteral("SELECT COMNAME FROM C_COMPANY WHERE COMID='S3'"))});
-    QCOMPARE(changed.records, QList<QStringList>{{QStringLiteral("김밥 &amp; 떡볶이 ]]> '<b>'")}});
+    QCOMPARE(changed.valueOr({}), QList<QStringList>{{QStringLiteral("김밥 &amp; 떡볶이 ]]> '<b>'")}});
 
     const QString failed = m_context.requests.execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET A=1"), qx::KEY_ORDER_CHANGE);
     QVERIFY(!failed.isEmpty());

@@ -32,8 +32,8 @@ QList<QStringList> records(const QStringList &pages)
 {
     const qx::AnswerRecords answer = qx::readAnswer(pages);
     if (!answer.ok())
-        qWarning("answer not ok: %s", qPrintable(answer.error));
-    return answer.records;
+        qWarning("answer not ok: %s", qPrintable(answer.cause()));
+    return answer.valueOr({});
 }
 
 // Holds requests marked with a leading "/*GATE*/" comment until opened, so a

@@ -235,7 +235,7 @@ private slots:
         for (RawClient &link : links) {
             const QStringList answer = link.ask(QStringLiteral("SEL01"), byKey, token);
             QCOMPARE(qx::GetXmlErrorCode(answer.value(0)), QString(ServiceError::Ok));
-            QCOMPARE(qx::readAnswer(answer).records, (QList<QStringList>{{stored}}));
+            QCOMPARE(qx::readAnswer(answer).valueOr({}), (QList<QStringList>{{stored}}));
         }
     }
 };

@@ -107,7 +107,7 @@ class TestBoardController : public QObject {
     {
         const qx::AnswerRecords answer =
             qx::readAnswer({m_context.requests.select(QStringLiteral("SELECT ORDER_STATE, ORDER_BUY_CASH, CANCEL_CTYPE FROM ORDERS WHERE UID = %1").arg(uid))});
-        return answer.records.isEmpty() ? QString() : answer.records.first().join(QLatin1Char('/'));
+        return answer.valueOr({}).isEmpty() ? QString() : answer.valueOr({}).first().join(QLatin1Char('/'));
     }
 
     std::unique_ptr<BoardController> board() { return board(m_context.requests); }

@@ -152,8 +152,8 @@ private slots:
             QVERIFY2(edit(QLatin1String(name))->text().isEmpty(), name);
 
         const AnswerRecords answer = readAnswer({fixture->context.requests.select(QString::fromUtf8(kSentOrderProbe))});
-        QCOMPARE(answer.records.size(), 1);
-        const QStringList &o = answer.records.first();
+        QCOMPARE(answer.valueOr({}).size(), 1);
+        const QStringList o = answer.valueOr({}).first();
         QCOMPARE(o[0], QStringLiteral("010-9876-5432"));
         QCOMPARE(o[1], QStringLiteral("서울특별시 강남구 강남대로 396"));
         QCOMPARE(o[2], QStringLiteral("★전화먼저★2층"));

@@ -41,7 +41,7 @@ QList<QMap<QString, QString>> storeOrders(qx::Requests &requests)
     const AnswerRecords answer = readAnswer({requests.select(storeOrdersSql())});
     const QStringList names = QString(OrderColumns).remove(QLatin1Char(' ')).split(QLatin1Char(','));
     QList<QMap<QString, QString>> rows;
-    for (const QStringList &record : answer.records) {
+    for (const QStringList &record : answer.valueOr({})) {
         QMap<QString, QString> row;
         for (int i = 0; i < names.size(); ++i)
             row.insert(names[i], record.value(i));
@@ -120,8 +120,9 @@ private slots:
         entry = std::make_unique<QuickEntryController>(fixture->context.session, fixture->context.userSet,
                                                        fixture->context.settings, fixture->context.lists,
                                                        fixture->context.requests, http, gate, outbox->sender, confirmer);
-        // The clerk reads what the board window would show.
+        // The clerk reads what the main window would show, the outbox's too.
         connect(entry.get(), &QuickEntryController::notice, this, &presentNotice);
+        connect(&outbox->sender, &qx::orderdesk::OutboxSender::notice, this, &presentNotice);
         boardCalls.clear();
         connect(entry.get(), &QuickEntryController::sendStarted, this, [this] { boardCalls << QStringLiteral("pause"); });
         connect(entry.get(), &QuickEntryController::sendFinished, this, [this] { boardCalls << QStringLiteral("reload"); });

@@ -36,7 +36,7 @@ QString storeOrdersSql()
 // The store's orders in the order stored: phone, request key, UID.
 QList<QStringList> storedOrders(Requests &requests)
 {
-    return readAnswer({requests.select(storeOrdersSql())}).records;
+    return readAnswer({requests.select(storeOrdersSql())}).valueOr({});
 }
 
 QStringList column(const QList<QStringList> &rows, int index)
